@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "common/format.h"
+#include "common/js_math.h"
+#include "common/json_util.h"
+#include "common/log.h"
+#include "common/rng.h"
+#include "common/task_queue.h"
+#include "common/thread_pool.h"
+#include "common/utf8.h"
+
+namespace tw {
+namespace {
+
+TEST(JsMath, RoundMatchesMathRound) {
+  struct Case {
+    double in, out;
+  } cases[] = {{2.5, 3}, {-2.5, -2},   {-2.51, -3},        {0.49999999999999994, 0},
+               {1.5, 2}, {-0.5, -0.0}, {123456.5, 123457}, {-7.0, -7},
+               {0.1, 0}};
+  for (auto c : cases) EXPECT_EQ(js::round(c.in), c.out) << c.in;
+  EXPECT_TRUE(std::signbit(js::round(-0.2)));
+  EXPECT_TRUE(std::isnan(js::round(NAN)));
+}
+
+TEST(JsMath, IntegerOpsWrapLikeJavaScript) {
+  EXPECT_EQ(js::imul(0x7fffffff, 2), -2);
+  EXPECT_EQ(js::imul(-5, 12), -60);
+  EXPECT_EQ(js::imul(0xffff, 0xffff), -131071);
+  EXPECT_EQ(js::ushr(-1, 0), 4294967295u);
+  EXPECT_EQ(js::ushr(-8, 1), 2147483644u);
+  EXPECT_EQ(js::toInt32(4294967296.0 + 5), 5);
+  EXPECT_EQ(js::toInt32(-1.9), -1);
+  EXPECT_EQ(js::toInt32(2147483648.0), -2147483648);
+  EXPECT_EQ(js::toUint32(-1), 4294967295u);
+  EXPECT_EQ(js::shl(1, 31), INT32_MIN);
+}
+
+TEST(JsMath, Mulberry32GoldenValues) {
+  // Values produced by the reference JavaScript mulberry32 for seed 1 and seed 12345.
+  js::Mulberry32 a(1);
+  EXPECT_DOUBLE_EQ(a.next(), 0.6270739405881613);
+  EXPECT_DOUBLE_EQ(a.next(), 0.002735721180215478);
+  EXPECT_DOUBLE_EQ(a.next(), 0.5274470399599522);
+  js::Mulberry32 b(12345);
+  EXPECT_DOUBLE_EQ(b.next(), 0.9797282677609473);
+}
+
+TEST(Rng, FakeAndSeededAreRepeatable) {
+  FakeRng fake({0.25, 0.75});
+  EXPECT_EQ(fake.next(), 0.25);
+  EXPECT_EQ(fake.next(), 0.75);
+  EXPECT_EQ(fake.next(), 0.25);
+  EXPECT_EQ(fake.uniform(-10, 10), 5.0);
+  SeededRng s1(7), s2(7);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(s1.next(), s2.next());
+  FakeRng edge({0.999999999});
+  EXPECT_EQ(edge.below(4), 3);
+}
+
+TEST(Utf8, CountsAndCutsByCodePoint) {
+  const std::string s = "Olá 🚓 cidade";
+  EXPECT_EQ(utf8::length(s), 12u);
+  EXPECT_EQ(utf8::substr(s, 4, 1), "🚓");
+  EXPECT_EQ(utf8::truncate(s, 3), "Olá");
+  EXPECT_EQ(utf8::substr(s, 50, 2), "");
+  EXPECT_EQ(utf8::encode(utf8::decode(s)), s);
+  EXPECT_TRUE(utf8::isValid(s));
+}
+
+TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
+  const std::string bad[] = {"\xff", "\xe2\x82", "\xc0\xaf", "\xed\xa0\x80", "a\xf0\x9f\x9a"};
+  for (const auto& b : bad) {
+    EXPECT_FALSE(utf8::isValid(b)) << b.size();
+    for (char32_t cp : utf8::decode(b)) EXPECT_TRUE(cp == 0xFFFD || cp == 'a');
+  }
+  EXPECT_TRUE(utf8::isValid("\xef\xbf\xbd"));  // a real U+FFFD
+}
+
+TEST(Format, PtBrNumbers) {
+  EXPECT_EQ(fmt::ptBr(int64_t{1250}), "1.250");
+  EXPECT_EQ(fmt::ptBr(int64_t{999}), "999");
+  EXPECT_EQ(fmt::ptBr(int64_t{-1234567}), "-1.234.567");
+  EXPECT_EQ(fmt::ptBr(int64_t{0}), "0");
+  EXPECT_EQ(fmt::ptBr(INT64_MIN), "-9.223.372.036.854.775.808");
+  EXPECT_EQ(fmt::ptBr(1250.5), "1.250,5");
+  EXPECT_EQ(fmt::ptBr(3.14159), "3,142");
+  EXPECT_EQ(fmt::ptBr(2.0, 2, 2), "2,00");
+  EXPECT_EQ(fmt::ptBr(-12000.75, 2, 2), "-12.000,75");
+  EXPECT_EQ(fmt::ptBr(-0.0001), "0");
+  EXPECT_EQ(fmt::fixed(16.666, 1), "16.7");
+  EXPECT_EQ(fmt::fixed(-0.04, 1), "0.0");
+}
+
+TEST(Json, AbsentNullAndValueSurviveARoundTrip) {
+  const auto doc = *json::parse(R"({"a": 3, "b": null, "c": "x", "d": 1.5})");
+  auto a = json::read<int>(doc, "a");
+  auto b = json::read<int>(doc, "b");
+  auto missing = json::read<int>(doc, "zz");
+  EXPECT_TRUE(a.hasValue());
+  EXPECT_TRUE(b.isNull());
+  EXPECT_TRUE(missing.isAbsent());
+  EXPECT_TRUE(json::read<int>(doc, "c").isAbsent());  // wrong type reads as absent
+  EXPECT_TRUE(json::read<int>(doc, "d").isAbsent());  // fractional is not an integer
+  EXPECT_TRUE(json::read<bool>(doc, "a").isAbsent());
+  json::Json out = json::Json::object();
+  json::write(out, "a", a);
+  json::write(out, "b", b);
+  json::write(out, "zz", missing);
+  EXPECT_EQ(out.dump(), R"({"a":3,"b":null})");
+  EXPECT_EQ(json::getOr<std::string>(doc, "c", "?"), "x");
+  EXPECT_FALSE(json::parse("{bad").has_value());
+}
+
+TEST(MainThreadQueue, RunsInArrivalOrderAndNothingAfterClose) {
+  MainThreadQueue q;
+  std::vector<int> seen;
+  q.post([&] {
+    seen.push_back(1);
+    q.post([&] { seen.push_back(3); });  // lands in the next drain
+  });
+  q.post([&] { seen.push_back(2); });
+  EXPECT_EQ(q.drain(), 2u);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  q.post([&] {
+    seen.push_back(4);
+    q.close();
+  });
+  q.post([&] { seen.push_back(5); });
+  q.drain();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_FALSE(q.post([&] { seen.push_back(6); }));
+  q.drain();
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(ThreadPool, WorkersReportBackThroughTheQueue) {
+  MainThreadQueue q;
+  std::atomic<int> posted{0};
+  {
+    ThreadPool pool(3, "test-pool");
+    for (int i = 0; i < 50; ++i) {
+      pool.submit([&] {
+        q.post([] {});
+        ++posted;
+      });
+    }
+    while (posted < 50) std::this_thread::yield();
+  }
+  EXPECT_EQ(q.drain(), 50u);
+}
+
+TEST(Log, SinkCapturesTaggedLines) {
+  std::vector<std::string> lines;
+  auto old = log::setSink([&](log::Level l, std::string_view t) {
+    lines.push_back((l == log::Level::Warn ? "W " : "I ") + std::string(t));
+  });
+  log::info("[GameApp] olá");
+  log::warn("[Storage] falhou");
+  log::setSink(old);
+  EXPECT_EQ(lines, (std::vector<std::string>{"I [GameApp] olá", "W [Storage] falhou"}));
+}
+
+}  // namespace
+}  // namespace tw
