@@ -1,0 +1,164 @@
+// GameApp: the one controller object of the game. It owns the game-side systems, runs the start-up
+// sequence behind the preload splash and the frame loop that updates the systems and draws the
+// world and the HUD once per display frame. It also owns the pause menu's settings and the toasts.
+// The instance is reachable process-wide through gameApp() / game().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/core/desktop_performance_service.h"
+#include "game/core/frame_timing.h"
+#include "game/core/graphics_settings.h"
+#include "game/core/toasts.h"
+
+namespace tw {
+class Clock;
+class KeyValueStore;
+class TimerQueue;
+}  // namespace tw
+
+namespace tw::host {
+class HostBridge;
+}
+
+namespace tw::game {
+
+class PreloadSplash;
+class Prewarmer;
+
+// What the client draws in each frame that runs. GameApp calls it inside the frame's error guards.
+class FrameView {
+ public:
+  virtual ~FrameView() = default;
+  virtual void drawWorld(double dt) = 0;
+  virtual void drawHud() = 0;
+};
+
+// Where an input event is aimed, as the panel layer reports it.
+struct UiEventTarget {
+  bool textFieldFocused = false;  // the focus is in a field that takes text
+  bool insidePanel = false;       // the event targets a panel, button or field
+};
+
+struct GameAppDeps {
+  const Clock& clock;
+  KeyValueStore& store;  // persistent settings
+  TimerQueue& timers;
+  host::HostBridge* bridge = nullptr;
+  WindowFullscreen* windowFullscreen = nullptr;
+  FrameView* view = nullptr;
+  Prewarmer* prewarmer = nullptr;
+  // Ends the program when there is no host bridge to ask.
+  std::function<void()> closeWindow;
+};
+
+class GameApp {
+ public:
+  explicit GameApp(GameAppDeps deps);
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  // Starts up: runs the preload splash, then starts the frame loop.
+  void init();
+  // One display frame; returns whether the frame ran (and must be presented) or was skipped.
+  bool _gameLoop(double currentTime);
+
+  void showToast(std::string_view message, ToastType type = ToastType::Info);
+  void showActionToast(std::string_view message, ToastType type = ToastType::Info);
+
+  // Whether a game key or click must stay away from the world.
+  bool isUIActive(const UiEventTarget& target = {}) const;
+  void togglePauseMenu(std::optional<bool> forceOpen = std::nullopt);
+  void openGraphicsPanel(bool isOpen);
+  // Escape, when the focus is not in a text field: closes the innermost open thing.
+  void onEscapeKey();
+
+  void cycleFpsLimit();
+  void toggleShowFps();
+  void cycleRenderScale();
+  void toggleMinimap(std::optional<bool> force = std::nullopt);
+  void _toggleFullscreen();
+  void _handleQuitGame();
+
+  bool isRunning() const { return isRunning_; }
+  bool isDuduJoined() const { return isDuduJoined_; }
+  int targetFps() const { return targetFps_; }
+  bool showFpsCounter() const { return showFpsCounter_; }
+  bool showMinimap() const { return showMinimap_; }
+  int currentRealFps() const { return currentRealFps_; }
+  double lastFrameTime() const { return frameCap_.lastFrameTime(); }
+  double lastTime() const { return lastTime_; }
+  bool isPauseMenuOpen() const { return isPauseMenuOpen_; }
+  bool isEscGraphicsPanelOpen() const { return isEscGraphicsPanelOpen_; }
+  const std::optional<PerformanceStats>& performanceStats() const { return performanceStats_; }
+  // The FPS meter's tooltip: the last frame profile, empty until one was taken.
+  const std::string& fpsMeterTooltip() const { return fpsMeterTooltip_; }
+  // The colour the local player starts with.
+  const std::string& avatarColor() const { return avatarColor_; }
+  // The world surface's scale; it moves to the renderer when that exists.
+  const RenderScale& renderScale() const { return renderScale_; }
+  // The splash while start-up runs; null before init().
+  const PreloadSplash* splash() const { return splash_.get(); }
+  ToastList& toasts() { return toasts_; }
+  DesktopPerformanceService& desktopPerf() { return desktopPerf_; }
+
+ private:
+  // Runs one drawing step; an exception is logged with failureText and the frame goes on.
+  void guarded(std::string_view failureText, const std::function<void()>& step);
+  void sampleFps(double currentTime);
+  void profileFrame(double frameStart, const FrameProfiler::Sample& sample);
+  void onSplashRemoved();
+
+  // Publishes the instance before anything else is built and withdraws it last.
+  struct Publication {
+    explicit Publication(GameApp* app);
+    ~Publication();
+    GameApp* app;
+  };
+
+  Publication publication_;
+  const Clock& clock_;
+  KeyValueStore& store_;
+  TimerQueue& timers_;
+  host::HostBridge* bridge_;
+  FrameView* view_;
+  Prewarmer* prewarmer_;
+  std::function<void()> closeWindow_;
+
+  // Application state.
+  bool isRunning_ = false;
+  bool isDuduJoined_ = false;
+  int targetFps_;
+  bool showFpsCounter_;
+  bool showMinimap_;
+  int currentRealFps_ = 60;
+  double lastTime_;
+  bool isPauseMenuOpen_ = false;
+  bool isEscGraphicsPanelOpen_ = false;
+  std::optional<PerformanceStats> performanceStats_;
+  std::string fpsMeterTooltip_;
+  std::string avatarColor_;
+  RenderScale renderScale_;
+
+  FrameRateCap frameCap_;
+  FpsSampler fpsSampler_;
+  FrameProfiler profiler_;
+  ToastList toasts_;
+  std::unique_ptr<PreloadSplash> splash_;
+
+  // Owned systems, declared in the order the constructor creates them (world map, renderer,
+  // player controller, radar, network, audio, then the gameplay systems). A new system takes its
+  // place in this order and its update call its step in _gameLoop.
+  DesktopPerformanceService desktopPerf_;
+};
+
+// The running application, or null when there is none.
+GameApp* gameApp();
+GameApp* game();
+
+}  // namespace tw::game
