@@ -1,0 +1,140 @@
+#include "host/host_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/fake_host_services.h"
+
+namespace tw::host {
+namespace {
+
+using test::FakeHostWindow;
+using test::HostCommandsHarness;
+
+constexpr WindowSize kGame{1280, 720};
+const FakeHostWindow::Point kGameCentred{(1920 - 1280) / 2, (1080 - 720) / 2};
+
+void expectGameWindow(const FakeHostWindow& w) {
+  EXPECT_FALSE(w.fullscreen);
+  EXPECT_TRUE(w.resizable);
+  EXPECT_TRUE(w.bordered);
+  EXPECT_EQ(w.windowed, kGame);
+  EXPECT_EQ(w.position, kGameCentred);
+}
+
+TEST(LaunchGame, AppliesTheFiveStepsInOrder) {
+  HostCommandsHarness h;
+  const auto result = h.call("launch_game");
+  ASSERT_TRUE(result && result->ok);
+  EXPECT_EQ(result->valueJson, "null");
+  EXPECT_EQ(h.nativeWindow.calls, (std::vector<std::string>{"resizable:1", "bordered:1",
+                                                            "size:1280x720", "centre", "focus"}));
+  expectGameWindow(h.nativeWindow);
+}
+
+TEST(LaunchGame, TwiceAfterThePlayerResizedEndsAt1280x720Centred) {
+  HostCommandsHarness h;
+  ASSERT_TRUE(h.call("launch_game"));
+  h.nativeWindow.userResize({1000, 600}, {10, 10});
+  ASSERT_TRUE(h.call("launch_game"));
+  expectGameWindow(h.nativeWindow);
+}
+
+TEST(LaunchGame, ResolvesWithoutWindow) {
+  HostCommandsHarness h;
+  h.removeMainWindow();
+  const auto result = h.call("launch_game");
+  ASSERT_TRUE(result && result->ok);
+  EXPECT_TRUE(h.nativeWindow.calls.empty());
+}
+
+// The launcher switches to full screen before launch_game; the windowed game layout it asks for
+// must be the one the player gets on leaving full screen.
+TEST(LaunchGame, InFullScreenTheGameLayoutIsRestoredOnLeaving) {
+  for (const char* leave : {"set_game_fullscreen", "toggle_game_fullscreen"}) {
+    SCOPED_TRACE(leave);
+    HostCommandsHarness h;
+    ASSERT_EQ(h.call("set_game_fullscreen", {{"fullscreen", true}})->valueJson, "true");
+    ASSERT_TRUE(h.call("launch_game")->ok);
+    EXPECT_TRUE(h.nativeWindow.fullscreen);
+    const auto left = std::string(leave) == "set_game_fullscreen"
+                          ? h.call(leave, {{"fullscreen", false}})
+                          : h.call(leave);
+    ASSERT_TRUE(left && left->ok);
+    EXPECT_EQ(left->valueJson, "false");
+    expectGameWindow(h.nativeWindow);
+  }
+}
+
+TEST(Fullscreen, SetTrueWhenAlreadyFullScreenChangesNothing) {
+  HostCommandsHarness h;
+  ASSERT_TRUE(h.call("set_game_fullscreen", {{"fullscreen", true}}));
+  const auto again = h.call("set_game_fullscreen", {{"fullscreen", true}});
+  ASSERT_TRUE(again && again->ok);
+  EXPECT_EQ(again->valueJson, "true");
+  EXPECT_EQ(h.nativeWindow.calls, std::vector<std::string>{"fullscreen:1"});
+}
+
+TEST(Fullscreen, ToggleTwiceReturnsTrueThenFalseAndLeavesTheWindowAsItWas) {
+  HostCommandsHarness h;
+  const FakeHostWindow before = h.nativeWindow;
+  EXPECT_EQ(h.call("toggle_game_fullscreen")->valueJson, "true");
+  EXPECT_TRUE(h.nativeWindow.fullscreen);
+  EXPECT_EQ(h.call("toggle_game_fullscreen")->valueJson, "false");
+  EXPECT_FALSE(h.nativeWindow.fullscreen);
+  EXPECT_EQ(h.nativeWindow.windowed, before.windowed);
+  EXPECT_EQ(h.nativeWindow.position, before.position);
+  EXPECT_EQ(h.nativeWindow.bordered, before.bordered);
+  EXPECT_EQ(h.nativeWindow.resizable, before.resizable);
+}
+
+TEST(Fullscreen, MissingWindowAndPlatformRefusalReject) {
+  struct Case {
+    const char* command;
+    nlohmann::json args;
+  };
+  for (const Case& c : {Case{"set_game_fullscreen", {{"fullscreen", true}}},
+                        Case{"toggle_game_fullscreen", nlohmann::json::object()}}) {
+    SCOPED_TRACE(c.command);
+    HostCommandsHarness missing;
+    missing.removeMainWindow();
+    const auto noWindow = missing.call(c.command, c.args);
+    ASSERT_TRUE(noWindow && !noWindow->ok);
+    EXPECT_EQ(noWindow->error, "Janela principal não encontrada");
+
+    HostCommandsHarness refused;
+    refused.nativeWindow.refusal = "modo de vídeo indisponível";
+    const auto refusal = refused.call(c.command, c.args);
+    ASSERT_TRUE(refusal && !refusal->ok);
+    EXPECT_EQ(refusal->error, "modo de vídeo indisponível");
+  }
+}
+
+TEST(PerformanceStatus, ReportsTheRealFullScreenStateAndNeverRejects) {
+  const std::string windowed = R"({"high_priority_enabled":true,"high_precision_timer":true,)"
+                               R"("execution_state_active":true,"is_fullscreen":false})";
+  const std::string fullscreen = R"({"high_priority_enabled":true,"high_precision_timer":true,)"
+                                 R"("execution_state_active":true,"is_fullscreen":true})";
+
+  HostCommandsHarness h;
+  EXPECT_EQ(h.call("get_performance_status")->valueJson, windowed);
+  ASSERT_TRUE(h.call("set_game_fullscreen", {{"fullscreen", true}}));
+  EXPECT_EQ(h.call("get_performance_status")->valueJson, fullscreen);
+  h.removeMainWindow();
+  const auto noWindow = h.call("get_performance_status");
+  ASSERT_TRUE(noWindow && noWindow->ok);
+  EXPECT_EQ(noWindow->valueJson, windowed);
+}
+
+TEST(WindowCommands, MinimizeWithoutWindowDoesNothingAndResolves) {
+  HostCommandsHarness h;
+  h.removeMainWindow();
+  const auto result = h.call("minimize_launcher");
+  ASSERT_TRUE(result && result->ok);
+  EXPECT_TRUE(h.nativeWindow.calls.empty());
+}
+
+}  // namespace
+}  // namespace tw::host

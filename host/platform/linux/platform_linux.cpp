@@ -1,0 +1,93 @@
+// Linux: nice values stand in for priority classes (raising needs privileges; refusals are
+// ignored), the kernel's timers are already fine-grained, and the screen saver is held off by SDL.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "host/platform/platform.h"
+
+namespace tw::host::platform {
+namespace {
+
+constexpr int kHighNice = -10;
+constexpr int kAboveNormalNice = -5;
+
+int niceFor(Priority priority) {
+  return priority == Priority::High ? kHighNice : kAboveNormalNice;
+}
+
+// The parent pid from /proc/<pid>/stat; the command name (field 2) may hold spaces and
+// parentheses, so parsing starts after its last ')'.
+std::optional<pid_t> parentOf(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(stat.substr(close + 1));
+  char state = 0;
+  pid_t parent = 0;
+  if (!(rest >> state >> parent)) return std::nullopt;
+  return parent;
+}
+
+bool isNumber(const char* name) {
+  if (!*name) return false;
+  for (const char* c = name; *c; ++c) {
+    if (*c < '0' || *c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void setProcessPriority(Priority priority) {
+  setpriority(PRIO_PROCESS, 0, niceFor(priority));
+}
+
+void requestHighResolutionTimer() {}
+
+void keepAwake() {}
+
+void raiseChildProcessPriority() {
+  DIR* proc = opendir("/proc");
+  if (!proc) return;
+  const pid_t self = getpid();
+  while (dirent* entry = readdir(proc)) {
+    if (!isNumber(entry->d_name)) continue;
+    if (parentOf(entry->d_name) == self) {
+      setpriority(PRIO_PROCESS, static_cast<id_t>(std::atoi(entry->d_name)),
+                  niceFor(Priority::AboveNormal));
+    }
+  }
+  closedir(proc);
+}
+
+std::optional<std::string> getEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+bool setEnv(const char* name, std::string_view value) {
+  return ::setenv(name, std::string(value).c_str(), 1) == 0;
+}
+
+std::string restartSelf() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  execv("/proc/self/exe", argv.data());
+  return std::string("execv: ") + std::strerror(errno);
+}
+
+}  // namespace tw::host::platform

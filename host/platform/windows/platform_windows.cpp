@@ -1,0 +1,116 @@
+// Windows: priority classes, the multimedia timer, the thread execution state, the toolhelp
+// process walk and process creation. Win32 only.
+#include <windows.h>
+// Separate block: tlhelp32.h needs windows.h first.
+#include <tlhelp32.h>
+
+#include <string>
+#include <vector>
+
+#include "host/platform/platform.h"
+
+// timeBeginPeriod lives in winmm; declared here so the file needs no mmsystem header order.
+extern "C" __declspec(dllimport) UINT WINAPI timeBeginPeriod(UINT period);
+
+namespace tw::host::platform {
+namespace {
+
+std::wstring widen(std::string_view text) {
+  if (text.empty()) return {};
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::string lastErrorText() {
+  const DWORD code = GetLastError();
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = length ? narrow(std::wstring(buffer, length)) : "erro " + std::to_string(code);
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+void setProcessPriority(Priority priority) {
+  SetPriorityClass(GetCurrentProcess(),
+                   priority == Priority::High ? HIGH_PRIORITY_CLASS : ABOVE_NORMAL_PRIORITY_CLASS);
+}
+
+void requestHighResolutionTimer() {
+  timeBeginPeriod(1);
+}
+
+void keepAwake() {
+  SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
+}
+
+void raiseChildProcessPriority() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  const DWORD self = GetCurrentProcessId();
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != self) continue;
+    if (HANDLE child = OpenProcess(PROCESS_SET_INFORMATION, FALSE, entry.th32ProcessID)) {
+      SetPriorityClass(child, ABOVE_NORMAL_PRIORITY_CLASS);
+      CloseHandle(child);
+    }
+  }
+  CloseHandle(snapshot);
+}
+
+std::optional<std::string> getEnv(const char* name) {
+  const std::wstring wideName = widen(name);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD written = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  value.resize(written);
+  return narrow(value);
+}
+
+bool setEnv(const char* name, std::string_view value) {
+  return SetEnvironmentVariableW(widen(name).c_str(), widen(value).c_str()) != 0;
+}
+
+std::string restartSelf() {
+  std::vector<wchar_t> path(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return lastErrorText();
+    if (n < path.size()) break;
+    path.resize(path.size() * 2);
+  }
+  std::wstring commandLine = GetCommandLineW();
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(path.data(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return lastErrorText();
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return {};
+}
+
+}  // namespace tw::host::platform
