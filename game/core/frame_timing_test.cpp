@@ -61,9 +61,10 @@ TEST(FrameRateCap, ResynchronisesAfterAStallInsteadOfBursting) {
   t += 1000;  // the window was hidden for a second
   ASSERT_TRUE(cap.admit(t, 60));
   EXPECT_DOUBLE_EQ(cap.lastFrameTime(), t);
+  // The next 14 display frames (97 ms) hold 5 runs at the 60 FPS rhythm: no catch-up burst.
   int runs = 0;
-  for (int i = 1; i <= 14; ++i) runs += cap.admit(t + i * frame, 60);  // the next ~100 ms
-  EXPECT_EQ(runs, 6);
+  for (int i = 1; i <= 14; ++i) runs += cap.admit(t + i * frame, 60);
+  EXPECT_EQ(runs, 5);
 }
 
 TEST(FrameRateCap, AdvancesByExactlyOneIntervalWithinTheCadence) {

@@ -66,7 +66,9 @@ class GameAppTest : public testing::Test {
   GameApp& started(bool withBridge = true) {
     GameApp& a = make(withBridge);
     a.init();
-    clock.advance(PreloadSplash::kHoldMs + PreloadSplash::kFadeOutMs);
+    clock.advance(PreloadSplash::kHoldMs);
+    timers.runDue();
+    clock.advance(PreloadSplash::kFadeOutMs);
     timers.runDue();
     bridge.runPending();
     return a;
@@ -102,7 +104,9 @@ TEST_F(GameAppTest, LoopRunsOnlyAfterTheSplash) {
   a.init();
   EXPECT_FALSE(a.isRunning());
   EXPECT_FALSE(a.isDuduJoined());
-  clock.advance(949);
+  clock.advance(350);
+  timers.runDue();
+  clock.advance(599);
   timers.runDue();
   EXPECT_FALSE(a._gameLoop(clock.nowMs()));
   clock.advance(1);
@@ -261,8 +265,10 @@ TEST_F(GameAppTest, EscapeChain) {
   a.init();
   a.onEscapeKey();  // not in the city yet (splash): nothing happens
   EXPECT_FALSE(a.isPauseMenuOpen());
-  clock.advance(1000);
-  timers.runDue();
+  for (int i = 0; i < 2; ++i) {
+    clock.advance(1000);
+    timers.runDue();
+  }
 
   struct Step {
     const char* action;

@@ -119,6 +119,7 @@ TEST_F(PreloadSplashTest, WithoutAPrewarmerTheRaceEndsAtOnce) {
   splash.run([&] { ++removedCalls; });
   EXPECT_EQ(splash.phase(), Phase::Ready);
   EXPECT_EQ(splash.percentText(), "100%");
+  at(350);
   at(950);
   EXPECT_EQ(removedCalls, 1);
 }
