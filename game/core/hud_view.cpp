@@ -75,7 +75,7 @@ void drawToasts(ToastList& toasts) {
   const float gap = 8;
 
   // The newest toast sits at the bottom; older ones stack above it in arrival order.
-  float bottom = viewport->Pos.y + viewport->Size.y - 96;
+  float bottom = viewport->Pos.y + viewport->Size.y - 48;
   for (auto it = live.rbegin(); it != live.rend(); ++it) {
     const std::string text = ui::emojiText(it->message);
     const ImVec2 textSize = font->CalcTextSizeA(size, FLT_MAX, maxTextWidth, text.c_str());

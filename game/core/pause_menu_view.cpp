@@ -134,8 +134,10 @@ void drawPauseMenu(GameApp& app, bool windowFullscreen) {
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(3, 6, 12, 170));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::Begin("esc-pause-backdrop", nullptr,
                kFixed | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   const bool backdropClicked =
       ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left);

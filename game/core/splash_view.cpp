@@ -42,6 +42,7 @@ void drawPreloadSplash(const PreloadSplash& splash) {
   ImGui::SetNextWindowPos(viewport->Pos);
   ImGui::SetNextWindowSize(viewport->Size);
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, static_cast<float>(splash.opacity()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImU32{0xFF120B07});
   ImGui::Begin("splash-screen", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
@@ -57,7 +58,7 @@ void drawPreloadSplash(const PreloadSplash& splash) {
   centredText(ui::Font::Body, splash.detailsText(), ui::color::kMuted);
   ImGui::End();
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
 }
 
 }  // namespace tw::game
