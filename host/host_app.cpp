@@ -1,0 +1,187 @@
+#include "host/host_app.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <string>
+
+#include "common/log.h"
+#include "host/host_commands.h"
+#include "host/launcher/launcher_scene.h"
+#include "host/performance.h"
+#include "host/ui/theme.h"
+
+namespace tw::host {
+namespace {
+
+constexpr int kLauncherWidth = 840;
+constexpr int kLauncherHeight = 520;
+
+// Hints that must be in place before the video subsystem starts.
+void setVideoHints() {
+#ifdef _WIN32
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "direct3d11");
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");  // window sizes in logical pixels
+#else
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+#endif
+  // Full screen stays up when focus goes elsewhere; the loop never slows down in the background.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
+    return renderer;
+  }
+  log::warn(std::string("[Host] Renderizador acelerado indisponível (") + SDL_GetError() +
+            "); usando o renderizador de software");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+std::unique_ptr<KeyValueStore> openStore() {
+  char* folder = SDL_GetPrefPath("TidewellCity", "TidewellDudu");
+  const std::string path = persistentStorePath(folder ? folder : "");
+  SDL_free(folder);
+  return openPersistentStore(path);
+}
+
+}  // namespace
+
+HostApp::HostApp()
+    : discord_(DiscordState::appIdFromEnvironment(), std::make_unique<AbsentDiscordClient>(),
+               clock_),
+      steam_(SteamState::appIdFromEnvironment(), std::make_unique<AbsentSteamClient>()) {
+  registerHostCommands(bridge_, {windows_, appControl_, steam_, discord_, media_, updater_});
+}
+
+bool HostApp::open(SceneFactory game) {
+  runSetupStep();
+  if (!createWindow()) return false;
+  installWake();
+  store_ = openStore();
+  context_.bridge = &bridge_;
+  context_.mainQueue = &mainQueue_;
+  context_.timers = &timers_;
+  context_.clock = &clock_;
+  context_.store = store_.get();
+  context_.windowStore = &windowStore_;
+  context_.switchScene = [this](std::unique_ptr<Scene> next) { scenes_.request(std::move(next)); };
+  auto enterGame = [this, game = std::move(game)] {
+    scenes_.request([this, game] { return game(context_); });
+  };
+  scenes_.request(
+      [this, enterGame] { return std::make_unique<LauncherScene>(context_, enterGame); });
+  scenes_.applyPending(timers_);
+  resetFramePacer();
+  return true;
+}
+
+// Runs on the UI thread while the application starts. The Discord and Steam threads talk to the
+// absent clients until the native clients are plugged into DiscordState and SteamState.
+void HostApp::runSetupStep() {
+  startDiscordThread(discord_);
+  applyPerformanceSettings();
+  startSteamThread(steam_);
+}
+
+bool HostApp::createWindow() {
+  setVideoHints();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    log::error(std::string("[Host] Falha ao iniciar o vídeo: ") + SDL_GetError());
+    return false;
+  }
+  SDL_Window* window = SDL_CreateWindow(
+      "Tidewell Dudu", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLauncherWidth,
+      kLauncherHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+  if (!window) {
+    log::error(std::string("[Host] Falha ao criar a janela: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window, kLauncherWidth, kLauncherHeight);
+  SDL_RaiseWindow(window);
+  SDL_Renderer* renderer = createRenderer(window);
+  if (!renderer) {
+    log::error(std::string("[Host] Falha ao criar o renderizador: ") + SDL_GetError());
+    return false;
+  }
+  SDL_DisableScreenSaver();
+
+  sdlWindow_ = std::make_unique<SdlHostWindow>(window);
+  mainWindow_ = std::make_unique<FullscreenAwareWindow>(*sdlWindow_);
+  windows_.add(std::string(kMainWindowLabel), *mainWindow_);
+  context_.window = window;
+  context_.renderer = renderer;
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui_ImplSDL2_InitForSDLRenderer(window);
+  ImGui_ImplSDLRenderer_Init(renderer);
+  ui::setupTheme(1.0f);
+  return true;
+}
+
+// Posting to the main-thread queue wakes the loop with one user event at a time.
+void HostApp::installWake() {
+  wakeEvent_ = SDL_RegisterEvents(1);
+  mainQueue_.setWakeCallback([this] {
+    if (wakePending_.exchange(true)) return;
+    SDL_Event wake{};
+    wake.type = wakeEvent_;
+    SDL_PushEvent(&wake);
+  });
+}
+
+void HostApp::resetFramePacer() {
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(context_.window);
+  const bool known = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0;
+  pacer_ = FramePacer(known ? mode.refresh_rate : 0);
+}
+
+void HostApp::run() {
+  for (;;) {
+    wakePending_ = false;
+    mainQueue_.drain();
+    scenes_.applyPending(timers_);
+    timers_.runDue();
+    scenes_.applyPending(timers_);
+    const double now = clock_.nowMs();
+    if (pacer_.frameDue(now)) {
+      scenes_.current()->onDisplayFrame(now);
+      scenes_.applyPending(timers_);
+    }
+    const int timeout =
+        mainQueue_.pending() > 0
+            ? 0
+            : waitTimeoutMs(clock_.nowMs(), pacer_.nextFrameMs(), timers_.nextDueMs());
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout)) {
+      do {
+        handleEvent(event);
+      } while (SDL_PollEvent(&event));
+    }
+  }
+}
+
+void HostApp::handleEvent(const SDL_Event& event) {
+  if (event.type == wakeEvent_) return;
+  // Closing the window ends the process at once, even while background threads still wait.
+  const bool closed = event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT &&
+                                                 event.window.event == SDL_WINDOWEVENT_CLOSE);
+  if (closed) {
+    windows_.remove(kMainWindowLabel);
+    appControl_.exit(0);
+  }
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+    resetFramePacer();
+  }
+  ImGui_ImplSDL2_ProcessEvent(&event);
+  scenes_.current()->onEvent(event);
+  scenes_.applyPending(timers_);
+}
+
+}  // namespace tw::host

@@ -1,0 +1,24 @@
+// The desktop client: the host raises its priority, hands the renderer switches to the
+// environment, builds the application and opens the launcher; PLAY enters the game.
+#include <cstdio>
+
+#include "common/log.h"
+#include "game/core/game_scene.h"
+#include "host/host_app.h"
+#include "host/performance.h"
+#include "host/platform/platform.h"
+
+int main(int, char**) {
+  using namespace tw::host;
+  platform::setProcessPriority(platform::Priority::High);
+  if (!exportSwitchList()) {
+    tw::log::error("[Host] Falha fatal: não foi possível definir o ambiente do renderizador");
+    return 1;
+  }
+  auto* app = new HostApp();  // lives until the process ends
+  if (!app->open(tw::game::createGameScene)) {
+    tw::log::error("[Host] Falha fatal ao iniciar a aplicação");
+    return 1;
+  }
+  app->run();
+}
