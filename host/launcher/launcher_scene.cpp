@@ -162,9 +162,9 @@ void LauncherScene::drawHome() {
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(0, 200, 214, 255));
   ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(6, 10, 18, 255));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 6);
-  if (playing_) ImGui::BeginDisabled();
+  ImGui::BeginDisabled(playing_);
   if (ImGui::Button(playing_ ? "INICIANDO..." : "JOGAR", button)) play();
-  if (playing_) ImGui::EndDisabled();
+  ImGui::EndDisabled();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(4);
   ImGui::PopFont();
