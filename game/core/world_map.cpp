@@ -535,8 +535,15 @@ void WorldMap::notifyEntityMoved(const Entity* entity) {
     dropCaches();
     return;
   }
-  if (entity->isVehicle || isVehicleEntity(*entity)) return;
-  // Position-keyed lookups must follow a static object that really moved.
+  // Vehicles are never in the static collision grid.
+  if (isVehicleEntity(*entity)) return;
+  // Position-keyed lookups follow a static object only when it really moved (a barrier gate
+  // swapping its animation frame stays where it was indexed).
+  if (collisionGrid_ && entity->gridded && entity->gridX == entity->x &&
+      entity->gridZ == entity->z) {
+    return;
+  }
+  collisionGrid_.reset();
   if (entity->type == "wild-bush") bushGrid_.reset();
   if (kinds_) kinds_->cover.clear();
 }
@@ -549,6 +556,8 @@ void WorldMap::dropCaches() {
   idMap_.reset();
   kinds_.reset();
   bushGrid_.reset();
+  collidables_.reset();
+  collisionGrid_.reset();
 }
 
 const std::vector<Entity*>& WorldMap::kindList(int kind) const {

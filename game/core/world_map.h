@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/world_physics.h"
 #include "game/core/world_types.h"
 #include "game/models/stack.h"
 
@@ -85,6 +86,10 @@ struct Entity {
 
   std::vector<std::pair<std::string, std::string>> extra;
 
+  // Where the static collision grid indexed this entity (valid while the grid exists).
+  double gridX = 0, gridZ = 0, gridRadius = 0;
+  bool gridded = false;
+
   std::string idText() const { return std::to_string(id); }
   const std::string* extraField(std::string_view key) const;
   void setExtraField(std::string_view key, std::string rawJson);
@@ -115,6 +120,8 @@ struct ModelMetadata {
   bool isTank = false;
 };
 
+struct ModelPhysics;
+
 struct ModelEntry {
   std::string id;
   std::shared_ptr<const models::StackData> stack;
@@ -125,6 +132,8 @@ struct ModelEntry {
   std::optional<int> scanDepth;
   ModelMetadata metadata;
   ModelTraits traits;
+  // Collision maps, voxel grid and top heights, built on first use (see world_physics.h).
+  mutable std::shared_ptr<ModelPhysics> physics;
 };
 
 struct Plot {
@@ -267,6 +276,26 @@ class WorldMap {
   // Rebuilds the road, wall, rail and mountain grids in that order.
   void rebuildCollisionMap();
 
+  // ---- physics queries (world_physics.cpp) ----
+  const std::vector<Entity*>& getCollidableEntities() const;
+  std::vector<Entity*> getCollidablesNear(double x, double z, double searchRadius = 50) const;
+  const ModelCollision* getModelCollisionData(std::string_view typeId) const;
+  std::optional<VoxelHit> checkVoxelCollision(double x, double y, double height,
+                                              std::string_view ignoreEntityId = {}) const;
+  double sampleModelTopHeight(std::string_view type, double centreX, double centreY, double angle,
+                              double scale, double x, double y, bool allowBuild = true) const;
+  TopSurface getTopSurfaceAt(double x, double y, BuildBudget* budget = nullptr) const;
+  PhysicsResult queryWorldPhysicsAt(const PhysicsQuery& query) const;
+  PhysicsResult queryWorldPhysicsAt(double x, double z, double playerRadius = 1.2,
+                                    std::string_view playerMode = "character") const {
+    return queryWorldPhysicsAt(
+        PhysicsQuery{.x = x, .z = z, .playerRadius = playerRadius, .playerMode = playerMode});
+  }
+  // Moving bodies that are not world entities (traffic cars, pedestrians), supplied by their
+  // systems so the body query can test against them.
+  std::function<std::vector<MovingBody>()> trafficBodies;
+  std::function<std::vector<MovingBody>()> pedestrianBodies;
+
   // ---- plots ----
   const std::vector<Plot>& plots() const { return plots_; }
   Plot& addPlot(Plot plot);
@@ -333,6 +362,8 @@ class WorldMap {
   mutable std::unique_ptr<std::unordered_map<std::string, Entity*>> idMap_;
   mutable std::unique_ptr<KindCaches> kinds_;
   mutable std::unique_ptr<std::unordered_map<int64_t, std::vector<Entity*>>> bushGrid_;
+  mutable std::unique_ptr<std::vector<Entity*>> collidables_;
+  mutable std::unique_ptr<std::unordered_map<int64_t, std::vector<Entity*>>> collisionGrid_;
 };
 
 }  // namespace tw::world
