@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Our full map load against Node's bare JSON.parse of the same document.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target map_load_bench
+doc=$(mktemp --suffix=.json)
+trap 'rm -f "$doc"' EXIT
+build/bench/bench/map_load_bench --write-map "$doc"
+node bench/node_json_parse.js "$doc"
+build/bench/bench/map_load_bench --benchmark_filter=MapLoad
