@@ -62,7 +62,6 @@ class DiscordState {
                    const std::optional<std::string>& smallImage,
                    const std::optional<std::string>& smallText);
   void close();
-  int64_t startTime() const { return startTime_; }
 
  private:
   bool connectLocked(const std::string& appId);
