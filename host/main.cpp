@@ -1,6 +1,8 @@
 // The desktop client: the host raises its priority, hands the renderer switches to the
 // environment, builds the application and opens the launcher; PLAY enters the game.
-#include <cstdio>
+
+// SDL.h first: on Windows it turns main into SDL_main behind the windowed program entry.
+#include <SDL.h>
 
 #include "common/log.h"
 #include "game/core/game_scene.h"
