@@ -1,6 +1,7 @@
 #include "game/core/world_map.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -69,17 +70,18 @@ bool& layerFlag(Layer layer, Entity& e) {
 }
 
 bool inLayer(Layer layer, const Entity& e) {
+  const std::string_view t = e.type;
   switch (layer) {
     case Layer::Road:
-      return e.isRoad || inSet(ROAD_TYPES, e.type);
+      return e.isRoad || (t.starts_with("road-") && inSet(ROAD_TYPES, t));
     case Layer::Rail:
-      return e.isRail || inSet(RAIL_TYPES, e.type);
+      return e.isRail || (t.starts_with("rail-") && inSet(RAIL_TYPES, t));
     case Layer::Wall:
-      return e.isWall || inSet(WALL_TYPES, e.type);
+      return e.isWall || (t.starts_with("military-wall") && inSet(WALL_TYPES, t));
     case Layer::Mountain:
       break;
   }
-  return e.isMountain || inSet(MOUNTAIN_TYPES, e.type);
+  return e.isMountain || (t.starts_with("mountain-") && inSet(MOUNTAIN_TYPES, t));
 }
 
 std::pair<std::optional<int>&, std::optional<int>&> layerCellFields(Layer layer, Entity& e) {
@@ -454,8 +456,8 @@ Entity& WorldMap::addEntity(std::string_view type, double x, double z, double an
   entities_.push_back(std::move(owned));
   ++entityVersion_;
   if (idMap_) {
-    (*idMap_)[e.idText()] = &e;
-    if (!e.uniqueId.empty()) (*idMap_)[e.uniqueId] = &e;
+    idMap_->byId[e.id] = &e;
+    if (!e.uniqueId.empty()) idMap_->byUniqueId[e.uniqueId] = &e;
   }
   if (inSet(MOUNTAIN_TYPES, e.type) || e.isMountain) snapMountain(e);
   return e;
@@ -505,15 +507,35 @@ std::unique_ptr<Entity> WorldMap::removeEntity(std::string_view id) {
 Entity* WorldMap::getEntityById(std::string_view id) const {
   if (id.empty() || id == "null" || id == "undefined") return nullptr;
   if (!idMap_) {
-    idMap_ = std::make_unique<std::unordered_map<std::string, Entity*>>();
-    idMap_->reserve(entities_.size() * 2);
+    idMap_ = std::make_unique<IdMap>();
+    idMap_->byId.reserve(entities_.size());
+    idMap_->byUniqueId.reserve(entities_.size());
     for (const auto& e : entities_) {
-      (*idMap_)[e->idText()] = e.get();
-      if (!e->uniqueId.empty()) (*idMap_)[e->uniqueId] = e.get();
+      idMap_->byId[e->id] = e.get();
+      if (!e->uniqueId.empty()) idMap_->byUniqueId[e->uniqueId] = e.get();
     }
   }
-  auto it = idMap_->find(std::string(id));
-  return it == idMap_->end() ? nullptr : it->second;
+  // A text that is exactly an entity's id in decimal finds it by number; anything else by unique
+  // id. (An all-digit unique id that equals another entity's id resolves to the later entity.)
+  Entity* byUnique = nullptr;
+  if (auto it = idMap_->byUniqueId.find(id); it != idMap_->byUniqueId.end()) byUnique = it->second;
+  int64_t numeric = 0;
+  auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), numeric);
+  if (ec != std::errc() || end != id.data() + id.size() || (id.size() > 1 && id[0] == '0') ||
+      id[0] == '+') {
+    return byUnique;
+  }
+  auto it = idMap_->byId.find(numeric);
+  Entity* byNumber = it == idMap_->byId.end() ? nullptr : it->second;
+  if (!byNumber || !byUnique) return byNumber ? byNumber : byUnique;
+  return indexOf(byNumber) > indexOf(byUnique) ? byNumber : byUnique;
+}
+
+size_t WorldMap::indexOf(const Entity* e) const {
+  for (size_t i = 0; i < entities_.size(); ++i) {
+    if (entities_[i].get() == e) return i;
+  }
+  return entities_.size();
 }
 
 Entity* WorldMap::getEntityById(double id) const {
@@ -650,16 +672,15 @@ void WorldMap::registerModel(std::string_view id, std::shared_ptr<const models::
 
 const ModelEntry* WorldMap::getModel(std::string_view id) const {
   if (id.empty()) return nullptr;
-  const std::string key(id);
-  if (auto it = models_.find(key); it != models_.end()) return &it->second;
-  if (auto alias = aliases_.find(key); alias != aliases_.end()) {
+  if (auto it = models_.find(id); it != models_.end()) return &it->second;
+  if (auto alias = aliases_.find(id); alias != aliases_.end()) {
     if (auto it = models_.find(alias->second); it != models_.end()) return &it->second;
   }
   return nullptr;
 }
 
 bool WorldMap::isDrivableType(std::string_view type) const {
-  return drivable_.contains(std::string(type));
+  return drivable_.contains(type);
 }
 
 // ---- vegetation ----
@@ -972,24 +993,35 @@ void WorldMap::autotileMountainNeighbours(Cell cell) {
 }
 
 void WorldMap::rebuildGrid(Layer layer) {
-  auto& cells = grid(layer).cells;
-  cells.clear();
-  std::vector<Cell> railCells;
+  rebuildGrids({layer});
+}
+
+void WorldMap::rebuildGrids(std::initializer_list<Layer> order) {
+  // One pass sorts the pieces by layer; the layers are then indexed in the order asked.
+  std::vector<Entity*> members[4];
   for (const auto& owned : entities_) {
-    Entity& e = *owned;
-    if (!inLayer(layer, e)) continue;
     // Crossing gates belong to no layer even though they stand on a rail cell.
-    if (e.isRailwayCrossing) continue;
-    normaliseLayerEntity(layer, e);
-    const Cell cell = cellOfLayerEntity(layer, e);
-    auto [cx, cy] = layerCellFields(layer, e);
-    cx = cell.x;
-    cy = cell.y;
-    cells[cellKey(cell.x, cell.y)] = &e;
-    if (layer == Layer::Rail) railCells.push_back(cell);
+    if (owned->isRailwayCrossing) continue;
+    for (Layer layer : order) {
+      if (inLayer(layer, *owned)) members[static_cast<int>(layer)].push_back(owned.get());
+    }
   }
-  for (const Cell& c : railCells) {
-    if (hasAt(Layer::Road, c)) checkAndGenerateCrossingGates(c.x, c.y);
+  for (Layer layer : order) {
+    auto& cells = grid(layer).cells;
+    cells.clear();
+    std::vector<Cell> railCells;
+    for (Entity* e : members[static_cast<int>(layer)]) {
+      normaliseLayerEntity(layer, *e);
+      const Cell cell = cellOfLayerEntity(layer, *e);
+      auto [cx, cy] = layerCellFields(layer, *e);
+      cx = cell.x;
+      cy = cell.y;
+      cells[cellKey(cell.x, cell.y)] = e;
+      if (layer == Layer::Rail) railCells.push_back(cell);
+    }
+    for (const Cell& c : railCells) {
+      if (hasAt(Layer::Road, c)) checkAndGenerateCrossingGates(c.x, c.y);
+    }
   }
 }
 
@@ -1127,10 +1159,7 @@ int WorldMap::removeCrossingGatesAt(int rx, int ry) {
 }
 
 void WorldMap::rebuildCollisionMap() {
-  rebuildGrid(Layer::Road);
-  rebuildGrid(Layer::Wall);
-  rebuildGrid(Layer::Rail);
-  rebuildGrid(Layer::Mountain);
+  rebuildGrids({Layer::Road, Layer::Wall, Layer::Rail, Layer::Mountain});
 }
 
 // ---- plots ----

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -185,6 +186,12 @@ AutotilePiece autotileMountain(bool n, bool ne, bool e, bool se, bool s, bool sw
 
 class WorldMap {
  public:
+  // Hash for text-keyed tables looked up by string_view without building a string.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
   static constexpr int kRoadCell = 160;
   static constexpr int kWallCell = 64;
   static constexpr double kBushBreakMs = 30000;
@@ -271,6 +278,8 @@ class WorldMap {
   void autotileAt(Layer layer, Cell cell);
   void autotileWithNeighbors(Layer layer, Cell cell);
   void rebuildGrid(Layer layer);
+  // Rebuilds several layers with one pass over the entities, in the order given.
+  void rebuildGrids(std::initializer_list<Layer> order);
   void checkAndGenerateCrossingGates(int rx, int ry);
   int removeCrossingGatesAt(int rx, int ry);
   // Rebuilds the road, wall, rail and mountain grids in that order.
@@ -323,6 +332,7 @@ class WorldMap {
   struct LayerGrid;
 
   void dropCaches();
+  size_t indexOf(const Entity* e) const;
   void clearLayerGrids();
   void rebuildVegetationIndex();
   void indexVegetation(const Entity& e);
@@ -349,9 +359,12 @@ class WorldMap {
   int64_t nextEntityId_ = 1;
   uint64_t entityVersion_ = 0;
 
-  std::unordered_map<std::string, ModelEntry> models_;
-  std::unordered_map<std::string, std::string> aliases_;
-  std::unordered_set<std::string> drivable_;
+  template <class V>
+  using TextMap = std::unordered_map<std::string, V, TextHash, std::equal_to<>>;
+
+  TextMap<ModelEntry> models_;
+  TextMap<std::string> aliases_;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> drivable_;
 
   std::unique_ptr<LayerGrid> grids_[4];
   std::unordered_set<int64_t> vegetationCells_;
@@ -359,7 +372,14 @@ class WorldMap {
   std::vector<Entity*> brokenBushes_;
 
   // Lazily built lookups, dropped on change.
-  mutable std::unique_ptr<std::unordered_map<std::string, Entity*>> idMap_;
+  // Id lookups: numeric ids and unique ids, each entity under both (a later entity wins). The
+  // unique-id keys view the entities' own strings: a unique id is fixed once the entity is in
+  // the world, and the map is dropped whenever an entity comes or goes.
+  struct IdMap {
+    std::unordered_map<int64_t, Entity*> byId;
+    std::unordered_map<std::string_view, Entity*> byUniqueId;
+  };
+  mutable std::unique_ptr<IdMap> idMap_;
   mutable std::unique_ptr<KindCaches> kinds_;
   mutable std::unique_ptr<std::unordered_map<int64_t, std::vector<Entity*>>> bushGrid_;
   mutable std::unique_ptr<std::vector<Entity*>> collidables_;

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -137,55 +138,84 @@ enum class Field {
   Ignored,
 };
 
-const std::unordered_map<std::string_view, Field>& fieldTable() {
-  static const std::unordered_map<std::string_view, Field> table = {
-      {"id", Field::Id},
-      {"uniqueId", Field::UniqueId},
-      {"type", Field::Type},
-      {"name", Field::Name},
-      {"x", Field::X},
-      {"y", Field::Y},
-      {"z", Field::Z},
-      {"angle", Field::Angle},
-      {"scale", Field::Scale},
-      {"hasCollision", Field::HasCollision},
-      {"category", Field::Category},
-      {"isVehicle", Field::IsVehicle},
-      {"spawnX", Field::SpawnX},
-      {"spawnZ", Field::SpawnZ},
-      {"spawnAngle", Field::SpawnAngle},
-      {"elevation", Field::Elevation},
-      {"isRoad", Field::IsRoad},
-      {"roadCellX", Field::RoadCellX},
-      {"roadCellY", Field::RoadCellY},
-      {"isRail", Field::IsRail},
-      {"railCellX", Field::RailCellX},
-      {"railCellY", Field::RailCellY},
-      {"isWall", Field::IsWall},
-      {"wallCellX", Field::WallCellX},
-      {"wallCellY", Field::WallCellY},
-      {"isMountain", Field::IsMountain},
-      {"mountainCellX", Field::MountainCellX},
-      {"mountainCellY", Field::MountainCellY},
-      {"isRailwayCrossing", Field::IsRailwayCrossing},
-      {"crossingCellX", Field::CrossingCellX},
-      {"crossingCellY", Field::CrossingCellY},
-      {"isOpen", Field::IsOpen},
-      {"armProgress", Field::ArmProgress},
-      {"driverId", Field::DriverId},
-      {"passengers", Field::Passengers},
-      {"isPickup", Field::IsPickup},
-      {"itemType", Field::ItemType},
-      {"respawnTime", Field::RespawnTime},
-      {"ammoCount", Field::AmmoCount},
-      {"isArcade", Field::IsArcade},
-      {"dimensions", Field::Dimensions},
-      {"radius", Field::Ignored},
-      {"visible", Field::Ignored},
-      {"isAvailable", Field::Ignored},
-      {"isDestroyed", Field::Ignored},
-  };
-  return table;
+// The entity fields the loader knows, by name; a switch on the length keeps it to one or two
+// comparisons per field of a 10 000-entity document.
+std::optional<Field> lookupField(std::string_view k) {
+  switch (k.size()) {
+    case 1:
+      if (k == "x") return Field::X;
+      if (k == "y") return Field::Y;
+      if (k == "z") return Field::Z;
+      break;
+    case 2:
+      if (k == "id") return Field::Id;
+      break;
+    case 4:
+      if (k == "type") return Field::Type;
+      if (k == "name") return Field::Name;
+      break;
+    case 5:
+      if (k == "angle") return Field::Angle;
+      if (k == "scale") return Field::Scale;
+      break;
+    case 6:
+      if (k == "spawnX") return Field::SpawnX;
+      if (k == "spawnZ") return Field::SpawnZ;
+      if (k == "isRoad") return Field::IsRoad;
+      if (k == "isRail") return Field::IsRail;
+      if (k == "isWall") return Field::IsWall;
+      if (k == "isOpen") return Field::IsOpen;
+      if (k == "radius") return Field::Ignored;
+      if (k == "assets") return Field::Ignored;
+      break;
+    case 7:
+      if (k == "visible") return Field::Ignored;
+      break;
+    case 8:
+      if (k == "uniqueId") return Field::UniqueId;
+      if (k == "category") return Field::Category;
+      if (k == "driverId") return Field::DriverId;
+      if (k == "isPickup") return Field::IsPickup;
+      if (k == "itemType") return Field::ItemType;
+      if (k == "isArcade") return Field::IsArcade;
+      break;
+    case 9:
+      if (k == "isVehicle") return Field::IsVehicle;
+      if (k == "elevation") return Field::Elevation;
+      if (k == "roadCellX") return Field::RoadCellX;
+      if (k == "roadCellY") return Field::RoadCellY;
+      if (k == "railCellX") return Field::RailCellX;
+      if (k == "railCellY") return Field::RailCellY;
+      if (k == "wallCellX") return Field::WallCellX;
+      if (k == "wallCellY") return Field::WallCellY;
+      if (k == "ammoCount") return Field::AmmoCount;
+      break;
+    case 10:
+      if (k == "spawnAngle") return Field::SpawnAngle;
+      if (k == "isMountain") return Field::IsMountain;
+      if (k == "passengers") return Field::Passengers;
+      if (k == "dimensions") return Field::Dimensions;
+      break;
+    case 11:
+      if (k == "armProgress") return Field::ArmProgress;
+      if (k == "respawnTime") return Field::RespawnTime;
+      if (k == "isAvailable") return Field::Ignored;
+      if (k == "isDestroyed") return Field::Ignored;
+      break;
+    case 12:
+      if (k == "hasCollision") return Field::HasCollision;
+      break;
+    case 13:
+      if (k == "mountainCellX") return Field::MountainCellX;
+      if (k == "mountainCellY") return Field::MountainCellY;
+      if (k == "crossingCellX") return Field::CrossingCellX;
+      if (k == "crossingCellY") return Field::CrossingCellY;
+      break;
+    case 17:
+      if (k == "isRailwayCrossing") return Field::IsRailwayCrossing;
+      break;
+  }
+  return std::nullopt;
 }
 
 // What the document said, before the derived rules apply.
@@ -338,8 +368,6 @@ void readField(Field f, element v, Entity& e, RawEntity& raw) {
         }
         e.dimensions = d;
       }
-      // Kept raw as well so the exact record travels on.
-      e.extra.emplace_back("dimensions", simdjson::minify(v));
       break;
     }
   }
@@ -374,6 +402,26 @@ std::optional<int> gridSize(simdjson::dom::object root, std::string_view key, in
     return std::nullopt;
   }
   return static_cast<int>(*d);
+}
+
+// The tile grid: an array as it is, an object's values in key order; short grids are padded
+// with concrete.
+void readTiles(const element* tiles, size_t cellCount, std::vector<uint8_t>& out) {
+  out.reserve(cellCount);
+  simdjson::dom::array tileArray;
+  simdjson::dom::object tileObject;
+  if (tiles && tiles->get_array().get(tileArray) == simdjson::SUCCESS) {
+    for (element v : tileArray) {
+      if (out.size() == cellCount) break;
+      out.push_back(tileValue(v));
+    }
+  } else if (tiles && tiles->get_object().get(tileObject) == simdjson::SUCCESS) {
+    for (auto [k, v] : tileObject) {
+      if (out.size() == cellCount) break;
+      out.push_back(tileValue(v));
+    }
+  }
+  out.resize(cellCount, CONCRETE);
 }
 
 Plot readPlot(simdjson::dom::object obj) {
@@ -421,17 +469,39 @@ Plot readPlot(simdjson::dom::object obj) {
 class WorldMapLoader {
  public:
   static bool load(WorldMap& world, std::string_view json);
-  static void buildEntity(const WorldMap& world, simdjson::dom::object obj, int64_t id, Entity& e);
+  // What the loading rules derive from a type alone, worked out once per distinct type.
+  struct TypeFacts {
+    const ModelEntry* model = nullptr;
+    bool roadType = false;
+    bool boat = false;
+    bool vehicle = false;
+  };
+  using TypeCache = std::unordered_map<std::string, TypeFacts, WorldMap::TextHash, std::equal_to<>>;
+  static const TypeFacts& typeFacts(const WorldMap& world, TypeCache& cache, std::string_view type);
+  static void buildEntity(const WorldMap& world, TypeCache& cache, simdjson::dom::object obj,
+                          int64_t id, Entity& e);
 };
 
-void WorldMapLoader::buildEntity(const WorldMap& world, simdjson::dom::object obj, int64_t id,
-                                 Entity& e) {
+const WorldMapLoader::TypeFacts& WorldMapLoader::typeFacts(const WorldMap& world, TypeCache& cache,
+                                                           std::string_view type) {
+  if (auto it = cache.find(type); it != cache.end()) return it->second;
+  TypeFacts f;
+  f.model = world.getModel(type);
+  f.roadType = inSet(ROAD_TYPES, type);
+  f.boat = type == "speed-boat" || (f.model && f.model->traits.isBoat) ||
+           containsAny(type, {"boat", "lancha", "barco", "jetski", "iate"});
+  f.vehicle = f.boat || world.isDrivableType(type) ||
+              (f.model && (f.model->category == "vehicle" || f.model->category == "aircraft")) ||
+              type.starts_with("tuning-");
+  return cache.emplace(std::string(type), f).first->second;
+}
+
+void WorldMapLoader::buildEntity(const WorldMap& world, TypeCache& cache, simdjson::dom::object obj,
+                                 int64_t id, Entity& e) {
   RawEntity raw;
-  const auto& table = fieldTable();
   for (auto [key, value] : obj) {
-    auto it = table.find(key);
-    if (it != table.end()) {
-      readField(it->second, value, e, raw);
+    if (auto field = lookupField(key)) {
+      readField(*field, value, e, raw);
     } else {
       e.extra.emplace_back(std::string(key), simdjson::minify(value));
     }
@@ -445,8 +515,9 @@ void WorldMapLoader::buildEntity(const WorldMap& world, simdjson::dom::object ob
   e.roadCellX = raw.roadCellX ? *raw.roadCellX : static_cast<int>(js::round(e.x / 160));
   e.roadCellY = raw.roadCellY ? *raw.roadCellY : static_cast<int>(js::round(e.z / 160));
 
-  e.isRoad = raw.isRoad.value_or(false) || inSet(ROAD_TYPES, e.type);
-  const ModelEntry* model = world.getModel(e.type);
+  const TypeFacts& facts = typeFacts(world, cache, e.type);
+  const ModelEntry* model = facts.model;
+  e.isRoad = raw.isRoad.value_or(false) || facts.roadType;
   if (raw.uniqueId && !containsAny(*raw.uniqueId, {"NaN", "null", "undefined"})) {
     e.uniqueId = std::string(*raw.uniqueId);
   } else if (e.isRoad) {
@@ -461,11 +532,8 @@ void WorldMapLoader::buildEntity(const WorldMap& world, simdjson::dom::object ob
     e.radius = model ? model->radius * e.scale : 4.0;
     e.hasCollision = raw.hasCollision ? *raw.hasCollision : (model ? model->collision : true);
   }
-  const bool isBoat = e.type == "speed-boat" || (model && model->traits.isBoat) ||
-                      containsAny(e.type, {"boat", "lancha", "barco", "jetski", "iate"});
-  e.isVehicle = isBoat || world.isDrivableType(e.type) ||
-                (model && (model->category == "vehicle" || model->category == "aircraft")) ||
-                e.type.starts_with("tuning-");
+  const bool isBoat = facts.boat;
+  e.isVehicle = facts.vehicle;
   if (e.isRoad) {
     e.category = "ground";
   } else if (isBoat) {
@@ -501,9 +569,14 @@ bool WorldMapLoader::load(WorldMap& world, std::string_view json) {
     log::error("Failed to parse world map JSON: " + std::string(why));
     return false;
   };
-  simdjson::dom::parser parser;
+  // The parser and its padded input buffer are kept per thread and reused by every load: fresh
+  // buffers for a city-sized document cost more in page faults than the parse itself.
+  thread_local simdjson::dom::parser parser;
+  thread_local std::string padded;
+  padded.assign(json);
+  padded.reserve(json.size() + simdjson::SIMDJSON_PADDING);
   simdjson::dom::element rootElement;
-  if (auto err = parser.parse(json.data(), json.size(), true).get(rootElement); err) {
+  if (auto err = parser.parse(padded.data(), padded.size(), false).get(rootElement); err) {
     return fail(simdjson::error_message(err));
   }
   simdjson::dom::object root;
@@ -519,23 +592,8 @@ bool WorldMapLoader::load(WorldMap& world, std::string_view json) {
   doc.height = *h;
   doc.tileSize = *ts;
 
-  const size_t cellCount = static_cast<size_t>(doc.width) * doc.height;
-  doc.tiles.reserve(cellCount);
   element tilesEl;
-  if (root.at_key("tiles").get(tilesEl) == simdjson::SUCCESS) {
-    if (tilesEl.is_array()) {
-      for (element v : tilesEl.get_array().value_unsafe()) {
-        if (doc.tiles.size() == cellCount) break;
-        doc.tiles.push_back(tileValue(v));
-      }
-    } else if (tilesEl.is_object()) {
-      for (auto [k, v] : tilesEl.get_object().value_unsafe()) {
-        if (doc.tiles.size() == cellCount) break;
-        doc.tiles.push_back(tileValue(v));
-      }
-    }
-  }
-  doc.tiles.resize(cellCount, CONCRETE);
+  const bool hasTiles = root.at_key("tiles").get(tilesEl) == simdjson::SUCCESS;
 
   simdjson::dom::array entitiesArr;
   std::vector<simdjson::dom::object> records;
@@ -547,36 +605,49 @@ bool WorldMapLoader::load(WorldMap& world, std::string_view json) {
     }
   }
   // Id repair: keep positive integer ids (duplicates too), number the rest above the largest.
-  std::vector<std::optional<int64_t>> ids(records.size());
-  std::unordered_set<int64_t> used;
-  used.reserve(records.size());
+  std::vector<int64_t> ids(records.size(), 0);
   int64_t largest = 0;
+  bool missing = false;
   for (size_t i = 0; i < records.size(); ++i) {
     element idEl;
-    if (records[i].at_key("id").get(idEl) == simdjson::SUCCESS) ids[i] = positiveId(idEl);
-    if (ids[i]) {
-      used.insert(*ids[i]);
-      largest = std::max(largest, *ids[i]);
+    if (records[i].at_key("id").get(idEl) == simdjson::SUCCESS) {
+      if (auto id = positiveId(idEl)) ids[i] = *id;
     }
+    largest = std::max(largest, ids[i]);
+    missing = missing || ids[i] == 0;
   }
-  int64_t fallback = std::max<int64_t>(largest, 100);
-  doc.entities.reserve(records.size());
-  for (size_t i = 0; i < records.size(); ++i) {
-    int64_t id;
-    if (ids[i]) {
-      id = *ids[i];
-    } else {
+  if (missing) {
+    std::unordered_set<int64_t> used(ids.begin(), ids.end());
+    int64_t fallback = std::max<int64_t>(largest, 100);
+    for (auto& id : ids) {
+      if (id != 0) continue;
       do {
         ++fallback;
       } while (used.contains(fallback));
       used.insert(fallback);
       id = fallback;
+      largest = std::max(largest, id);
     }
-    auto e = std::make_unique<Entity>();
-    buildEntity(world, records[i], id, *e);
-    largest = std::max(largest, id);
-    doc.entities.push_back(std::move(e));
   }
+
+  // Both cores: the tile grid and half of the entities on a worker, the other half here. The
+  // workers only read the parsed document and the model registry.
+  doc.entities.resize(records.size());
+  const auto buildRange = [&](size_t from, size_t to) {
+    TypeCache cache;
+    for (size_t i = from; i < to; ++i) {
+      doc.entities[i] = std::make_unique<Entity>();
+      buildEntity(world, cache, records[i], ids[i], *doc.entities[i]);
+    }
+  };
+  const size_t half = records.size() / 2;
+  auto worker = std::async(std::launch::async, [&] {
+    readTiles(hasTiles ? &tilesEl : nullptr, static_cast<size_t>(doc.width) * doc.height,
+              doc.tiles);
+    buildRange(half, records.size());
+  });
+  buildRange(0, half);
+  worker.get();
   doc.nextEntityId = std::max<int64_t>(1, largest + 1);
 
   simdjson::dom::array plotsArr;
@@ -593,17 +664,15 @@ bool WorldMapLoader::load(WorldMap& world, std::string_view json) {
   world.tileSize_ = doc.tileSize;
   world.tiles_ = std::move(doc.tiles);
   if (world.onDimensionsChanged) world.onDimensionsChanged(world.width_, world.height_, 0);
-  world.entities_ = std::move(doc.entities);
+  world.entities_.swap(doc.entities);
+  doc.entities.clear();  // the previous world's entities
   world.brokenBushes_.clear();
   world.clearLayerGrids();
   world.dropCaches();
   ++world.entityVersion_;
   if (world.onEntitiesRebuilt) world.onEntitiesRebuilt();
   world.nextEntityId_ = doc.nextEntityId;
-  world.rebuildGrid(Layer::Road);
-  world.rebuildGrid(Layer::Rail);
-  world.rebuildGrid(Layer::Wall);
-  world.rebuildGrid(Layer::Mountain);
+  world.rebuildGrids({Layer::Road, Layer::Rail, Layer::Wall, Layer::Mountain});
   world.dropCaches();
   world.rebuildVegetationIndex();
   world.plots_ = std::move(doc.plots);

@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
       }
     }
   }
+  for (FT_Face face : faces) FT_Done_Face(face);
+  FT_Done_FreeType(ft);
   if (!stbi_write_png(argv[1], width, height, 4, atlas.data(), width * 4)) {
     std::fprintf(stderr, "emoji_atlas: cannot write %s\n", argv[1]);
     return 1;
