@@ -171,6 +171,33 @@ void Entity::setExtraField(std::string_view key, std::string rawJson) {
   extra.emplace_back(std::string(key), std::move(rawJson));
 }
 
+// ---- type rules ----
+
+bool isBoatType(std::string_view t, const ModelEntry* model) {
+  if (t.starts_with("pier-") || t == "police-cruiser" || t == "cruiser-police") return false;
+  if (t == "speed-boat" || t == "cabin-cruiser") return true;
+  for (auto w : {"boat", "lancha", "barco", "jetski", "iate"}) {
+    if (contains(t, w)) return true;
+  }
+  if (contains(t, "cruiser") && !contains(t, "police")) return true;
+  return model && (model->category == "boat" || model->metadata.isBoat);
+}
+
+bool isTankType(std::string_view t, const ModelEntry* model) {
+  if (contains(t, "tank")) return true;  // retro-tank, amphibious-tank, tank, ...
+  return model && (model->category == "tank" || model->metadata.isTank);
+}
+
+bool isAmphibiousType(std::string_view t, const ModelEntry* model) {
+  if (t == "amphibious-tank") return true;
+  return model && (model->metadata.isAmphibious || model->category == "amphibious");
+}
+
+bool isTwoWheelerType(std::string_view t) {
+  return contains(t, "motorcycle") || contains(t, "scooter") ||
+         (contains(t, "bike") && !contains(t, "quad"));
+}
+
 // ---- autotile tables ----
 
 AutotilePiece autotileFourWay(Layer layer, int mask) {
@@ -646,6 +673,14 @@ const std::vector<Entity*>& WorldMap::getDrivableVehicles() const {
 
 void WorldMap::registerModel(std::string_view id, std::shared_ptr<const models::StackData> stack,
                              ModelMetadata metadata) {
+  if (stack && (stack->width <= 0 || stack->height <= 0)) {
+    // A stack without a size takes its first slice's, else 32 x 32.
+    auto sized = std::make_shared<models::StackData>(*stack);
+    const models::Slice* first = sized->slices.empty() ? nullptr : &sized->slices.front();
+    if (sized->width <= 0) sized->width = first && first->width > 0 ? first->width : 32;
+    if (sized->height <= 0) sized->height = first && first->height > 0 ? first->height : 32;
+    stack = std::move(sized);
+  }
   ModelEntry entry;
   entry.id = std::string(id);
   const int w = stack ? stack->width : 32, h = stack ? stack->height : 32;
@@ -657,16 +692,21 @@ void WorldMap::registerModel(std::string_view id, std::shared_ptr<const models::
   entry.scanDepth =
       metadata.scanDepth ? metadata.scanDepth : (stack ? stack->scanDepth : std::nullopt);
   const auto& c = entry.category;
-  entry.traits.isVehicle = isVehicleCategory(c);
-  entry.traits.isBoat = c == "boat" || metadata.isBoat;
-  entry.traits.isAircraft = c == "aircraft";
-  entry.traits.isWalkIn =
-      c == "building" && ((stack && stack->roofStartLayer) || metadata.roofStartLayer);
-  entry.traits.headingStepDeg =
-      (entry.traits.isVehicle || c == "vehicles" || c == "character" || c == "creatures") ? 5 : 45;
+  ModelTraits& t = entry.traits;
+  t.isVehicle = isVehicleCategory(c);
+  t.isHelicopter = entry.id == "helicopter" || entry.id == "military-helicopter";
+  t.isAircraft = c == "aircraft" || t.isHelicopter || entry.id == "military-cargo-plane";
+  t.isTwoWheeler = isTwoWheelerType(entry.id);
+  t.isWalkIn = c == "building" && ((stack && stack->roofStartLayer) || metadata.roofStartLayer);
+  const bool person = c == "character" || entry.id.find("character") != std::string::npos;
+  t.headingStepDeg = (t.isVehicle || c == "vehicles" || c == "creatures" || person) ? 5 : 45;
+  entry.metadata = std::move(metadata);
+  // The boat, tank and amphibious rules read the entry's category and flags.
+  t.isBoat = isBoatType(entry.id, &entry);
+  t.isTank = isTankType(entry.id, &entry);
+  t.isAmphibious = isAmphibiousType(entry.id, &entry);
   if (entry.traits.isVehicle) drivable_.insert(entry.id);
   entry.stack = std::move(stack);
-  entry.metadata = std::move(metadata);
   models_.insert_or_assign(entry.id, std::move(entry));
 }
 

@@ -97,13 +97,25 @@ struct Entity {
 };
 
 // Type rules other systems test, computed once when a model is registered.
+// Type rules other systems test, computed once when a model is registered instead of substring
+// tests at every use.
 struct ModelTraits {
-  bool isVehicle = false;  // category vehicle, aircraft or boat
-  bool isBoat = false;
-  bool isAircraft = false;
-  bool isWalkIn = false;    // a building with a roof start layer
-  int headingStepDeg = 45;  // heading step of baked images
+  bool isVehicle = false;   // category vehicle, aircraft or boat: drivable
+  bool isBoat = false;      // the vehicle catalogue's boat rule
+  bool isAircraft = false;  // helicopters, the cargo plane, category aircraft
+  bool isHelicopter = false;
+  bool isTank = false;
+  bool isAmphibious = false;
+  bool isTwoWheeler = false;  // one skid mark, not two
+  bool isWalkIn = false;      // a building with a roof start layer
+  int headingStepDeg = 45;    // heading step of baked images (5 for vehicles, people, creatures)
 };
+
+// The rules by themselves, for types that have no registered model.
+bool isBoatType(std::string_view type, const struct ModelEntry* model = nullptr);
+bool isTankType(std::string_view type, const struct ModelEntry* model = nullptr);
+bool isAmphibiousType(std::string_view type, const struct ModelEntry* model = nullptr);
+bool isTwoWheelerType(std::string_view type);
 
 // Free registration options beside the stack.
 struct ModelMetadata {

@@ -94,6 +94,48 @@ TEST_F(WorldMapTest, VehicleRulesAndRegistry) {
   }
 }
 
+TEST_F(WorldMapTest, ModelTraitsAreWorkedOutAtRegistration) {
+  struct Case {
+    const char* id;
+    const char* category;
+    bool boat, tank, amphibious, twoWheeler, aircraft;
+    int step;
+  } cases[] = {
+      {"speed-boat", "boat", true, false, false, false, false, 5},
+      {"police-cruiser", "vehicle", false, false, false, false, false, 5},
+      {"cabin-cruiser", "boat", true, false, false, false, false, 5},
+      {"pier-boat-dock", "props", false, false, false, false, false, 45},
+      {"amphibious-tank", "vehicle", false, true, true, false, false, 5},
+      {"quad-bike", "vehicle", false, false, false, false, false, 5},
+      {"sport-bike-1000cc", "vehicle", false, false, false, true, false, 5},
+      {"military-helicopter", "aircraft", false, false, false, false, true, 5},
+      {"human-character-police", "character", false, false, false, false, false, 5},
+      {"grand-oak-tree", "nature", false, false, false, false, false, 45},
+  };
+  for (const auto& c : cases) {
+    world.registerModel(c.id, stack(20, 20), {.category = c.category});
+    const ModelTraits& t = world.getModel(c.id)->traits;
+    EXPECT_EQ(t.isBoat, c.boat) << c.id;
+    EXPECT_EQ(t.isTank, c.tank) << c.id;
+    EXPECT_EQ(t.isAmphibious, c.amphibious) << c.id;
+    EXPECT_EQ(t.isTwoWheeler, c.twoWheeler) << c.id;
+    EXPECT_EQ(t.isAircraft, c.aircraft) << c.id;
+    EXPECT_EQ(t.headingStepDeg, c.step) << c.id;
+  }
+  // A stack without a size takes its first slice's, else 32 x 32.
+  auto unsized = std::make_shared<models::StackData>();
+  unsized->width = unsized->height = 0;
+  unsized->slices.emplace_back(7, 5);
+  world.registerModel("odd", unsized);
+  EXPECT_EQ(world.getModel("odd")->stack->width, 7);
+  EXPECT_EQ(world.getModel("odd")->stack->height, 5);
+  auto empty = std::make_shared<models::StackData>();
+  empty->width = 0;
+  world.registerModel("empty", empty);
+  EXPECT_EQ(world.getModel("empty")->stack->width, 32);
+  EXPECT_DOUBLE_EQ(world.getModel("empty")->radius, 32 * 0.15);
+}
+
 TEST_F(WorldMapTest, FourWayAutotileTable) {
   struct Case {
     int mask;
