@@ -122,6 +122,35 @@ TEST(VoxelBuilder, ShapesFillWhatTheyDescribe) {
   EXPECT_GT(tyre, 8);
 }
 
+TEST(VoxelBuilder, CabHasFramePillarsGlassAndARakedWindscreen) {
+  VoxelBuilder b(20, 10, 12);
+  CabSpec cab{.x0 = 2,
+              .x1 = 14,
+              .y0 = 1,
+              .y1 = 8,
+              .z0 = 0,
+              .z1 = 10,
+              .frame = Rgba{40, 40, 40},
+              .roof = Rgba{200, 30, 30},
+              .pillar = Rgba{20, 20, 20},
+              .glass = Rgba{100, 150, 200, 160},
+              .glassBright = Rgba{210, 235, 255, 190},
+              .slant = 2,
+              .doorX = 8};
+  b.cab(cab);
+  EXPECT_EQ(*b.get(5, 4, 0), cab.frame);        // frame layer
+  EXPECT_EQ(*b.get(2, 1, 6), cab.pillar);       // corner pillar
+  EXPECT_EQ(*b.get(8, 1, 6), cab.pillar);       // door column
+  EXPECT_EQ(*b.get(5, 1, 1), cab.pillar);       // belt line above the frame
+  EXPECT_EQ(b.get(5, 1, 5)->a, 160);            // side glass
+  EXPECT_EQ(*b.get(6, 1, 7), cab.glassBright);  // every sixth voxel by x + y + z
+  EXPECT_TRUE(b.filled(14, 4, 2));              // windscreen foot at the front
+  EXPECT_FALSE(b.filled(14, 4, 9));             // raked back higher up
+  EXPECT_TRUE(b.filled(11, 4, 9));
+  EXPECT_EQ(*b.get(5, 4, 10), cab.roof);
+  EXPECT_TRUE(b.filled(3, 4, 1));  // interior floor
+}
+
 TEST(CarBody, ShellIsSkinOnlyWithOpenArchesAndGlassCabin) {
   VoxelBuilder b(30, 14, 14);
   CarShellSpec shell{.x0 = 0,
