@@ -143,7 +143,7 @@ TEST(VoxelBuilder, CabHasFramePillarsGlassAndARakedWindscreen) {
   EXPECT_EQ(*b.get(8, 1, 6), cab.pillar);       // door column
   EXPECT_EQ(*b.get(5, 1, 1), cab.pillar);       // belt line above the frame
   EXPECT_EQ(b.get(5, 1, 5)->a, 160);            // side glass
-  EXPECT_EQ(*b.get(6, 1, 7), cab.glassBright);  // every sixth voxel by x + y + z
+  EXPECT_EQ(*b.get(4, 1, 7), cab.glassBright);  // every sixth voxel by x + y + z
   EXPECT_TRUE(b.filled(14, 4, 2));              // windscreen foot at the front
   EXPECT_FALSE(b.filled(14, 4, 9));             // raked back higher up
   EXPECT_TRUE(b.filled(11, 4, 9));
