@@ -25,12 +25,6 @@ int roundi(double v) {
 
 }  // namespace
 
-std::optional<Rgba> Paint::at(int x, int y, int z) const {
-  if (const auto* c = std::get_if<Rgba>(&v_)) return *c;
-  if (const auto* fn = std::get_if<Fn>(&v_)) return (*fn)(x, y, z);
-  return std::nullopt;
-}
-
 VoxelBuilder::VoxelBuilder(int width, int height, int layers)
     : width_(width),
       height_(height),

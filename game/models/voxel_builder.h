@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "game/models/stack.h"
@@ -19,12 +18,13 @@ class Paint {
  public:
   using Fn = std::function<std::optional<Rgba>(int x, int y, int z)>;
   Paint() = default;
-  Paint(Rgba c) : v_(c) {}             // NOLINT: colours convert implicitly
-  Paint(Fn fn) : v_(std::move(fn)) {}  // NOLINT
-  std::optional<Rgba> at(int x, int y, int z) const;
+  Paint(Rgba c) : colour_(c) {}         // NOLINT: colours convert implicitly
+  Paint(Fn fn) : fn_(std::move(fn)) {}  // NOLINT
+  std::optional<Rgba> at(int x, int y, int z) const { return fn_ ? fn_(x, y, z) : colour_; }
 
  private:
-  std::variant<std::monostate, Rgba, Fn> v_;
+  std::optional<Rgba> colour_;
+  Fn fn_;
 };
 
 struct WheelParts {
