@@ -33,10 +33,22 @@ void addNatureModels(RecipeList& out);    // trees, palms, grass tufts, wild bus
 void addDebrisModels(RecipeList& out);    // explosion debris
 void addVehicleModels(RecipeList& out);   // cars, trucks, bikes, boats, aircraft, trains, ...
 
+// A finished stack: the size is the first slice's; `slices` may be empty only for a 0-layer model.
+std::shared_ptr<StackData> makeStack(std::string id, std::string name, std::string category,
+                                     std::vector<Slice> slices);
+
 // Every recipe of every family, in registration order.
 RecipeList catalogRecipes();
 
-// Generates every recipe (in parallel when a pool is given) and registers the results in order.
+// Runs every recipe, on the pool's workers when a pool is given (else on the caller), and returns
+// the stacks in recipe order. A generator's exception is rethrown once every task has ended.
+std::vector<std::shared_ptr<const StackData>> generateRecipes(const RecipeList& recipes,
+                                                              ThreadPool* pool = nullptr);
+
+// Generates the recipes and registers the results in recipe order (a later id wins).
+void registerRecipes(world::WorldMap& world, const RecipeList& recipes, ThreadPool* pool = nullptr);
+
+// Generates every recipe of the catalogue and registers the results in order.
 void registerCatalog(world::WorldMap& world, ThreadPool* pool = nullptr);
 
 }  // namespace tw::models

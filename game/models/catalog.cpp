@@ -1,0 +1,94 @@
+#include "game/models/catalog.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+#include "common/thread_pool.h"
+
+namespace tw::models {
+
+std::shared_ptr<StackData> makeStack(std::string id, std::string name, std::string category,
+                                     std::vector<Slice> slices) {
+  auto stack = std::make_shared<StackData>();
+  stack->id = std::move(id);
+  stack->name = std::move(name);
+  stack->category = std::move(category);
+  if (!slices.empty()) {
+    stack->width = slices.front().width;
+    stack->height = slices.front().height;
+  }
+  stack->slices = std::move(slices);
+  return stack;
+}
+
+RecipeList catalogRecipes() {
+  RecipeList out;
+  addGroundModels(out);
+  // The vehicle family joins here once its file lands: addVehicleModels(out);
+  addNatureModels(out);
+  addMountainModels(out);
+  addDebrisModels(out);
+  return out;
+}
+
+std::vector<std::shared_ptr<const StackData>> generateRecipes(const RecipeList& recipes,
+                                                              ThreadPool* pool) {
+  std::vector<std::shared_ptr<const StackData>> stacks(recipes.size());
+  std::atomic<size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable done;
+  size_t running = 0;
+  std::exception_ptr failure;
+
+  // Each worker takes the next unclaimed recipe until none is left.
+  const auto work = [&] {
+    for (size_t i = next++; i < recipes.size(); i = next++) {
+      try {
+        stacks[i] = recipes[i].generate();
+      } catch (...) {
+        const std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  const auto worker = [&] {
+    work();
+    const std::lock_guard lock(mutex);
+    if (--running == 0) done.notify_all();
+  };
+
+  const size_t workers = pool ? std::min(pool->size(), recipes.size()) : 0;
+  for (size_t i = 0; i < workers; ++i) {
+    {
+      const std::lock_guard lock(mutex);
+      ++running;
+    }
+    if (!pool->submit(worker)) {
+      const std::lock_guard lock(mutex);
+      --running;
+      break;
+    }
+  }
+  std::unique_lock lock(mutex);
+  done.wait(lock, [&] { return running == 0; });
+  lock.unlock();
+  // Without a pool, or with one that refused the tasks, the caller does what is left itself.
+  work();
+  if (failure) std::rethrow_exception(failure);
+  return stacks;
+}
+
+void registerRecipes(world::WorldMap& world, const RecipeList& recipes, ThreadPool* pool) {
+  auto stacks = generateRecipes(recipes, pool);
+  for (size_t i = 0; i < recipes.size(); ++i) {
+    world.registerModel(recipes[i].id, std::move(stacks[i]), recipes[i].metadata);
+  }
+}
+
+void registerCatalog(world::WorldMap& world, ThreadPool* pool) {
+  registerRecipes(world, catalogRecipes(), pool);
+}
+
+}  // namespace tw::models

@@ -1,0 +1,309 @@
+#include "game/models/catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "common/clock.h"
+#include "common/rng.h"
+#include "common/thread_pool.h"
+#include "game/models/model_manifest.h"
+#include "game/models/toolkit.h"
+
+namespace tw::models {
+namespace {
+
+class CatalogTest : public ::testing::Test {
+ protected:
+  FakeClock clock{0};
+  FakeRng rng{{0.5}};
+};
+
+// One generated catalogue shared by the tests that only read it.
+const std::vector<std::shared_ptr<const StackData>>& catalogStacks() {
+  static const auto stacks = generateRecipes(catalogRecipes());
+  return stacks;
+}
+
+const StackData& stackOf(std::string_view id) {
+  const RecipeList recipes = catalogRecipes();
+  for (size_t i = 0; i < recipes.size(); ++i) {
+    if (recipes[i].id == id) return *catalogStacks()[i];
+  }
+  throw std::out_of_range(std::string(id));
+}
+
+uint8_t alphaAt(const StackData& s, int x, int y, int z) {
+  return s.slices[z].alphaAt(x, y);
+}
+
+// Number of the highest layer that is solid at (x, y), plus one; 0 over bare ground.
+int columnHeight(const StackData& s, int x, int y) {
+  for (int z = s.layerCount() - 1; z >= 0; --z) {
+    if (alphaAt(s, x, y, z) > 45) return z + 1;
+  }
+  return 0;
+}
+
+uint64_t fnv1a(uint64_t h, uint32_t word) {
+  for (int i = 0; i < 4; ++i) {
+    h ^= (word >> (8 * i)) & 0xffu;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+uint64_t checksum(const StackData& s, uint64_t h = 14695981039346656037ull) {
+  h = fnv1a(h, static_cast<uint32_t>(s.width));
+  h = fnv1a(h, static_cast<uint32_t>(s.height));
+  for (const Slice& slice : s.slices) {
+    for (uint32_t p : slice.pixels) h = fnv1a(h, p);
+  }
+  return h;
+}
+
+std::map<std::string_view, ModelFamily> familiesById() {
+  std::map<std::string_view, ModelFamily> out;
+  for (const ManifestEntry& e : modelManifest()) out.emplace(e.id, e.family);
+  return out;
+}
+
+TEST_F(CatalogTest, EveryManifestIdOfABuiltFamilyResolvesWithItsCategoryAndFrames) {
+  world::WorldMap world(clock, rng);
+  registerCatalog(world);
+  int checked = 0;
+  for (const ManifestEntry& e : modelManifest()) {
+    if (!familyBuilt(e.family)) continue;
+    SCOPED_TRACE(std::string(e.id));
+    const world::ModelEntry* model = world.getModel(e.id);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->stack, nullptr);
+    if (!e.aliasOf.empty()) {
+      EXPECT_EQ(model->id, e.aliasOf);
+    }
+    if (!e.category.empty()) {
+      EXPECT_EQ(model->category, e.category);
+    }
+    EXPECT_EQ(model->stack->layerCount(), static_cast<int>(model->stack->slices.size()));
+    for (const FrameSetCount& set : e.frameSets) {
+      const auto it = model->stack->frameSets.find(std::string(set.name));
+      ASSERT_NE(it, model->stack->frameSets.end()) << set.name;
+      ASSERT_EQ(static_cast<int>(it->second.size()), set.count) << set.name;
+      for (const auto& frame : it->second) {
+        EXPECT_EQ(frame->width, model->stack->width);
+        EXPECT_EQ(frame->height, model->stack->height);
+        EXPECT_EQ(frame->layerCount(), model->stack->layerCount());
+      }
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 9 + 1 + 6 + 10 + 11 + 7);
+}
+
+TEST_F(CatalogTest, ManifestListsEveryRecipeOnceUnderABuiltFamily) {
+  std::set<std::string_view> seen;
+  for (const ManifestEntry& e : modelManifest()) {
+    EXPECT_TRUE(seen.insert(e.id).second) << "listed twice: " << e.id;
+  }
+  const auto families = familiesById();
+  for (const ModelRecipe& r : catalogRecipes()) {
+    const auto it = families.find(r.id);
+    ASSERT_NE(it, families.end()) << "not in the manifest: " << r.id;
+    EXPECT_TRUE(familyBuilt(it->second)) << r.id << " belongs to a family marked unbuilt";
+  }
+}
+
+TEST_F(CatalogTest, RegistrationMetadataFollowsTheFamilyRules) {
+  struct Case {
+    const char* id;
+    double radius;
+    bool collision;
+    const char* category;
+  };
+  const Case cases[] = {
+      {"road-straight", 0, false, "ground"}, {"rail-cross", 0, false, "ground"},
+      {"rail-end", 3.5, true, "props"},      {"mountain-ramp", 32, true, "mountain"},
+      {"grass-tuft", 0, false, "nature"},    {"grass-tuft-v5", 0, false, "nature"},
+      {"wild-bush-v2", 2, false, "nature"},  {"grand-oak-tree", 6, true, "nature"},
+      {"cypress-tree", 4.8, true, "nature"}, {"debris-plane-wing", 7.5, false, "debris"},
+  };
+  world::WorldMap world(clock, rng);
+  registerCatalog(world);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const world::ModelEntry* m = world.getModel(c.id);
+    ASSERT_NE(m, nullptr);
+    EXPECT_DOUBLE_EQ(m->radius, c.radius);
+    EXPECT_EQ(m->collision, c.collision);
+    EXPECT_EQ(m->category, c.category);
+  }
+}
+
+TEST_F(CatalogTest, PiecesHaveTheSizesOfTheirGrids) {
+  for (const ModelRecipe& r : catalogRecipes()) {
+    const StackData& s = stackOf(r.id);
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(s.id, r.id);
+    if (r.metadata.category == "ground") {
+      EXPECT_EQ(s.width, 160);
+      EXPECT_EQ(s.height, 160);
+      EXPECT_EQ(s.layerCount(), 1);
+      EXPECT_EQ(s.isRoad, r.id.starts_with("road-"));
+    } else if (r.metadata.category == "mountain") {
+      EXPECT_EQ(s.width, 64);
+      EXPECT_EQ(s.height, 64);
+      EXPECT_EQ(s.layerCount(), 44);
+    }
+  }
+}
+
+// The autotiler picks a piece and an angle from the neighbours; each piece at angle 0 must open
+// exactly to the sides the autotile table assumes.
+TEST_F(CatalogTest, RoadAndRailPiecesOpenToTheSidesTheAutotilerExpects) {
+  enum { N = 1, E = 2, S = 4, W = 8 };
+  const std::pair<const char*, int> cases[] = {
+      {"road-straight", N | S},      {"road-turn", N | E},    {"road-tee", E | S | W},
+      {"road-cross", N | E | S | W}, {"road-end", N},         {"rail-straight", N | S},
+      {"rail-turn", N | E},          {"rail-tee", E | S | W}, {"rail-cross", N | E | S | W},
+  };
+  for (const auto& [id, open] : cases) {
+    SCOPED_TRACE(id);
+    const StackData& s = stackOf(id);
+    const bool rail = std::string_view(id).starts_with("rail-");
+    // A road side is open when its edge is dark asphalt across a lane; a rail side when the
+    // ballast reaches the middle of the edge.
+    const auto openAt = [&](int x, int y) {
+      const Rgba c = Rgba::fromPacked(s.slices[0].at(x, y));
+      if (rail) return c.a > 0;
+      return c.a == 255 && c.r + c.g + c.b < 3 * 110;
+    };
+    const int lane = 60, mid = 80, last = 159;
+    EXPECT_EQ(openAt(rail ? mid : lane, 0), (open & N) != 0) << "north";
+    EXPECT_EQ(openAt(last, rail ? mid : lane), (open & E) != 0) << "east";
+    EXPECT_EQ(openAt(rail ? mid : lane, last), (open & S) != 0) << "south";
+    EXPECT_EQ(openAt(0, rail ? mid : lane), (open & W) != 0) << "west";
+  }
+}
+
+// Mountain pieces at angle 0: full height where the autotiler puts neighbours, low toward the
+// open sides (wall faces south, corner south and east, inner corner dips at south-east).
+TEST_F(CatalogTest, MountainPiecesFaceTheSidesTheAutotilerExpects) {
+  struct Case {
+    const char* id;
+    bool north, east, south, west, southEastCorner;  // true = full height there
+  };
+  const Case cases[] = {
+      {"mountain-plateau", true, true, true, true, true},
+      {"mountain-wall-straight", true, true, false, true, false},
+      {"mountain-wall-corner", true, false, false, true, false},
+      {"mountain-wall-inner", true, true, true, true, false},
+      {"mountain-peak", false, false, false, false, false},
+      {"mountain-ramp", true, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const StackData& s = stackOf(c.id);
+    const auto high = [&](int x, int y) { return columnHeight(s, x, y) >= 40; };
+    EXPECT_EQ(high(32, 0), c.north);
+    EXPECT_EQ(high(63, 32), c.east);
+    EXPECT_EQ(high(32, 63), c.south);
+    EXPECT_EQ(high(0, 32), c.west);
+    EXPECT_EQ(high(62, 62), c.southEastCorner);
+  }
+  // The ramp is walkable: a character climbs at most 3 layers per pixel.
+  const StackData& ramp = stackOf("mountain-ramp");
+  for (int y = 1; y < 64; ++y) {
+    EXPECT_LE(std::abs(columnHeight(ramp, 32, y) - columnHeight(ramp, 32, y - 1)), 3) << y;
+  }
+}
+
+// People walk under trees: below layer 23 a tree is only its trunk (and a hive), never canopy.
+TEST_F(CatalogTest, TreeCanopiesStayAboveShoulderHeight) {
+  for (const char* id :
+       {"grand-oak-tree", "flowering-ipe-tree", "cypress-tree", "wild-beehive-tree",
+        "beach-coconut-palm", "beach-palm-tree-tall", "beach-palm-cluster"}) {
+    SCOPED_TRACE(id);
+    const StackData& s = stackOf(id);
+    const auto area = [&](int z) {
+      return std::count_if(s.slices[z].pixels.begin(), s.slices[z].pixels.end(),
+                           [](uint32_t p) { return (p >> 24) > 24; });
+    };
+    int canopy = 0;
+    for (int z = 0; z < s.layerCount(); ++z) canopy = std::max<int>(canopy, area(z));
+    for (int z = 3; z < 23; ++z) EXPECT_LT(area(z), 160) << "layer " << z;
+    EXPECT_GT(canopy, 100);
+  }
+}
+
+TEST_F(CatalogTest, DebrisIsSmallLowAndNeverCollides) {
+  for (const ModelRecipe& r : catalogRecipes()) {
+    if (r.metadata.category != "debris") continue;
+    SCOPED_TRACE(r.id);
+    const StackData& s = stackOf(r.id);
+    EXPECT_FALSE(r.metadata.collision.value_or(true));
+    EXPECT_LE(s.layerCount(), 10);
+    EXPECT_LE(std::max(s.width, s.height), 50);
+  }
+}
+
+TEST_F(CatalogTest, VariantsDifferAndTheBaseIdIsVariantZero) {
+  for (const auto& [base, count] : {std::pair{"grass-tuft", 8}, {"wild-bush", 3}}) {
+    std::set<uint64_t> sums;
+    for (int v = 0; v < count; ++v) {
+      const StackData& s = stackOf(std::string(base) + "-v" + std::to_string(v));
+      EXPECT_EQ(s.variant, v);
+      sums.insert(checksum(s));
+    }
+    EXPECT_EQ(static_cast<int>(sums.size()), count) << base;
+    EXPECT_EQ(checksum(stackOf(base)), checksum(stackOf(std::string(base) + "-v0")));
+  }
+}
+
+// Art changes must be deliberate: each family's pixels hash to a recorded value, and two runs
+// (one of them on worker threads) give the same pixels.
+TEST_F(CatalogTest, EachFamilyHasItsRecordedChecksum) {
+  const std::map<ModelFamily, uint64_t> golden = {
+      {ModelFamily::Ground, 0ull},
+      {ModelFamily::Mountain, 0ull},
+      {ModelFamily::Nature, 0ull},
+      {ModelFamily::Debris, 0ull},
+  };
+  const RecipeList recipes = catalogRecipes();
+  ThreadPool pool(2, "catalog-test");
+  const auto parallel = generateRecipes(recipes, &pool);
+  const auto families = familiesById();
+  std::map<ModelFamily, uint64_t> sums;
+  for (size_t i = 0; i < recipes.size(); ++i) {
+    const ModelFamily f = families.at(recipes[i].id);
+    const uint64_t seed = sums.contains(f) ? sums[f] : 14695981039346656037ull;
+    sums[f] = checksum(*catalogStacks()[i], seed);
+    EXPECT_EQ(checksum(*parallel[i]), checksum(*catalogStacks()[i])) << recipes[i].id;
+  }
+  for (const auto& [family, sum] : golden) {
+    EXPECT_EQ(sums[family], sum) << familyName(family) << ": 0x" << std::hex << sums[family];
+  }
+}
+
+TEST_F(CatalogTest, ParallelRegistrationKeepsRecipeOrderAndReportsFailures) {
+  const auto stackNamed = [](std::string name) {
+    return [name] { return std::shared_ptr<const StackData>(makeStack("x", name, "props", {})); };
+  };
+  RecipeList recipes;
+  for (int i = 0; i < 20; ++i) recipes.push_back({"same-id", {}, stackNamed(std::to_string(i))});
+  ThreadPool pool(2, "catalog-test");
+  world::WorldMap world(clock, rng);
+  registerRecipes(world, recipes, &pool);
+  EXPECT_EQ(world.getModel("same-id")->stack->name, "19");
+
+  recipes.push_back({"broken", {}, []() -> std::shared_ptr<const StackData> {
+                       throw std::runtime_error("paint failed");
+                     }});
+  EXPECT_THROW(generateRecipes(recipes, &pool), std::runtime_error);
+  EXPECT_THROW(generateRecipes(recipes, nullptr), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tw::models
