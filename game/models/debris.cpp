@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "game/models/catalog.h"
+#include "game/models/noise.h"
 #include "game/models/toolkit.h"
-#include "game/models/variants.h"
 #include "game/models/voxel_builder.h"
 
 namespace tw::models {
@@ -15,17 +15,17 @@ struct DebrisPalette {
   Rgba paint = hexRgb("#8c2f2b"), paintDark = hexRgb("#6a2421");
   Rgba metal = hexRgb("#7b8188"), metalDark = hexRgb("#555a60"), metalLight = hexRgb("#a4abb2");
   Rgba soot = hexRgb("#2a2826"), rubber = hexRgb("#1f2022"), tread = hexRgb("#34363a");
-  Rgba glass = hexRgb("#8fb6c9"), wing = hexRgb("#a9b0b6"), wingStripe = hexRgb("#3d5a80");
+  Rgba glass = hexRgb("#8fb6c9"), wing = hexRgb("#8f979e"), wingStripe = hexRgb("#3d5a80");
 };
 const DebrisPalette kDebris;
 
-// Soot and scorch over a base colour: the spatial hash blackens about one voxel in four and
-// darkens the rest unevenly.
+// Soot over a base colour: black flecks, denser in burnt patches, and uneven darkening.
 Paint scorched(Rgba base) {
   return Paint::Fn([base](int x, int y, int z) -> std::optional<Rgba> {
-    const uint32_t h = spatialHash(x, y, z) >> 4;
-    if (h % 4 == 0) return kDebris.soot;
-    return shadeRgb(base, 0.8 + (h % 5) * 0.06);
+    const uint32_t h = hashNoise(x, y, z);
+    const bool burntPatch = hashNoise(x / 4, y / 4, 97) % 3 == 0;
+    if (h % (burntPatch ? 2 : 7) == 0) return kDebris.soot;
+    return shadeRgb(base, 0.75 + (h >> 8) % 6 * 0.05);
   });
 }
 
@@ -125,7 +125,7 @@ VoxelBuilder planeWing() {
     for (int y = y0; y < y0 + chord; ++y) {
       const double u = static_cast<double>(y - y0) / chord;
       const int thick = u < 0.45 ? 2 : u < 0.8 ? 1 : 0;  // thick leading edge
-      const bool torn = x < 3 && (spatialHash(x, y, 0) >> 4) % 3 == 0;
+      const bool torn = x < 3 && hashNoise(x, y, 0) % 3 == 0;
       if (torn) continue;
       const Rgba skin = x >= 30 && x < 34 ? kDebris.wingStripe : kDebris.wing;
       for (int z = 0; z <= thick; ++z)

@@ -8,8 +8,8 @@
 #include <numbers>
 
 #include "game/models/catalog.h"
+#include "game/models/noise.h"
 #include "game/models/toolkit.h"
-#include "game/models/variants.h"
 #include "game/models/voxel_builder.h"
 
 namespace tw::models {
@@ -39,7 +39,7 @@ struct RailPalette {
 const RailPalette kRail;
 
 uint32_t noise(int x, int y, int salt) {
-  return spatialHash(x, y, salt) >> 7;
+  return hashNoise(x, y, salt);
 }
 
 // ---- roads ----

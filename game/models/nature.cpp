@@ -9,6 +9,7 @@
 
 #include "common/js_math.h"
 #include "game/models/catalog.h"
+#include "game/models/noise.h"
 #include "game/models/toolkit.h"
 #include "game/models/variants.h"
 #include "game/models/voxel_builder.h"
@@ -37,7 +38,7 @@ const Tones kPalmTrunk = {hexRgb("#6e5638"), hexRgb("#857050"), hexRgb("#9c8663"
                           hexRgb("#b29d78"), hexRgb("#c8b48d")};
 
 uint32_t noise(int x, int y, int z, int salt) {
-  return spatialHash(x + 31 * salt, y, z) >> 3;
+  return hashNoise(x + 131 * salt, y, z);
 }
 
 // Picks a tone from a light value in [0, 1] with a little dither so bands do not show.
@@ -156,9 +157,9 @@ VoxelBuilder cypress() {
   VoxelBuilder vb(24, 24, 60);
   limb(vb, 12, 12, 0, 12, 12, 30, 2, 1.5, kBark);
   for (int z = kCanopyFloor; z < 60; ++z) {
+    // Full low down, tapering to a spire.
     const double t = (z - kCanopyFloor) / (60.0 - kCanopyFloor);
-    const double r = 7.5 * std::sin(std::min(1.0, t * 1.25) * std::numbers::pi * 0.85 + 0.35) *
-                     (1 - 0.7 * t * t);
+    const double r = 9.5 * std::pow(1 - t, 0.6) * std::min(1.0, 0.55 + 3 * t);
     foliage(vb, {12, 12, static_cast<double>(z), std::max(1.0, r), std::max(1.0, r), 1.2},
             kCypressLeaves, 31 + z % 3);
   }
@@ -319,9 +320,9 @@ VoxelBuilder grassTuft(int variant) {
                         hexRgb("#9cc65c")};
   const Rgba seedHead = hexRgb("#d9cf8a");
   js::Mulberry32 rng(grassTuftSeed(variant));
-  const int count = 10 + static_cast<int>(rng.next() * 6);
+  const int count = 16 + static_cast<int>(rng.next() * 8);
   for (int b = 0; b < count; ++b) {
-    const double bx = 8 + (rng.next() - 0.5) * 7, by = 8 + (rng.next() - 0.5) * 7;
+    const double bx = 8 + (rng.next() - 0.5) * 6, by = 8 + (rng.next() - 0.5) * 6;
     const double a = rng.next() * 2 * std::numbers::pi;
     const double lean = 0.3 + rng.next() * 0.5;
     const int height = 3 + static_cast<int>(rng.next() * 4);

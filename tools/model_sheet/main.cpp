@@ -36,6 +36,7 @@ struct Options {
   double pitch = 52;
   double zoom = 2;
   std::string background = "#8c9a7c";
+  int columns = 1;
 };
 
 // Every id the selection names, in catalogue order, without repeats.
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   app.add_option("--pitch", o.pitch, "camera pitch in degrees (52 angled, 90 top-down)");
   app.add_option("--zoom", o.zoom, "sheet pixels per world pixel");
   app.add_option("--background", o.background, "background colour #rrggbb");
+  app.add_option("--columns", o.columns, "models per line of the sheet");
   CLI11_PARSE(app, argc, argv);
 
   tw::FakeClock clock{0};
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const tw::models::Rgba bg = tw::models::hexRgb(o.background);
-  const tw::sheet::Image sheet = tw::sheet::composeSheet(rows, bg.packed(), 2);
+  const tw::sheet::Image sheet = tw::sheet::composeSheet(rows, bg.packed(), 2, o.columns);
   if (!stbi_write_png(o.out.c_str(), sheet.width, sheet.height, 4, sheet.pixels.data(),
                       sheet.width * 4)) {
     std::fprintf(stderr, "[ModelSheet] could not write %s\n", o.out.c_str());

@@ -101,29 +101,58 @@ void drawText(Image& dst, int x, int y, const std::string& text, uint32_t colour
   }
 }
 
-Image composeSheet(const std::vector<SheetRow>& rows, uint32_t background, int labelScale) {
-  const int labelH = 12 * labelScale;
-  int width = 0, height = kPad;
-  for (const SheetRow& row : rows) {
-    int w = kPad, h = 0;
-    for (const Image& cell : row.cells) {
-      w += cell.width + kPad;
-      h = std::max(h, cell.height);
-    }
-    width = std::max({width, w, textWidth(row.label, labelScale) + 2 * kPad});
-    height += h + labelH + kPad;
+namespace {
+
+struct Block {
+  int width = 0;   // cells and gaps
+  int height = 0;  // tallest cell
+};
+
+Block measure(const SheetRow& row, int labelScale) {
+  Block b{0, 0};
+  for (const Image& cell : row.cells) {
+    b.width += cell.width + kPad;
+    b.height = std::max(b.height, cell.height);
   }
-  Image sheet(std::max(1, width), std::max(1, height), background);
+  b.width = std::max(b.width, textWidth(row.label, labelScale) + kPad);
+  return b;
+}
+
+}  // namespace
+
+Image composeSheet(const std::vector<SheetRow>& rows, uint32_t background, int labelScale,
+                   int columns) {
+  columns = std::max(1, columns);
+  const int labelH = 12 * labelScale;
+  const int lines = (static_cast<int>(rows.size()) + columns - 1) / columns;
+  std::vector<int> colWidth(columns, 0), lineHeight(lines, 0);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Block b = measure(rows[i], labelScale);
+    colWidth[i % columns] = std::max(colWidth[i % columns], b.width);
+    lineHeight[i / columns] = std::max(lineHeight[i / columns], b.height);
+  }
+  int width = kPad, height = kPad;
+  for (int w : colWidth) width += w + kPad;
+  for (int h : lineHeight) height += h + labelH + kPad;
+  Image sheet(width, height, background);
+
   int y = kPad;
-  for (const SheetRow& row : rows) {
-    int x = kPad, h = 0;
-    for (const Image& cell : row.cells) h = std::max(h, cell.height);
-    for (const Image& cell : row.cells) {
-      blit(sheet, cell, x, y + h - cell.height);
-      x += cell.width + kPad;
+  for (int line = 0; line < lines; ++line) {
+    int x = kPad;
+    const int h = lineHeight[line];
+    for (int col = 0; col < columns; ++col) {
+      const size_t i = static_cast<size_t>(line) * columns + col;
+      if (i >= rows.size()) break;
+      int cx = x;
+      for (const Image& cell : rows[i].cells) {
+        blit(sheet, cell, cx, y + h - cell.height);
+        cx += cell.width + kPad;
+      }
+      const std::string& label = rows[i].label;
+      drawText(sheet, x + labelScale, y + h + 2 + labelScale, label, 0xff000000u, labelScale);
+      drawText(sheet, x, y + h + 2, label, 0xffffffffu, labelScale);
+      x += colWidth[col] + kPad;
     }
-    drawText(sheet, kPad + labelScale, y + h + 2 + labelScale, row.label, 0xff000000u, labelScale);
-    drawText(sheet, kPad, y + h + 2, row.label, 0xffffffffu, labelScale);
     y += h + labelH + kPad;
   }
   return sheet;

@@ -45,7 +45,9 @@ struct SheetRow {
   std::vector<Image> cells;  // one per heading
 };
 
-// Rows top to bottom, cells left to right, the label under each row's cells.
-Image composeSheet(const std::vector<SheetRow>& rows, uint32_t background, int labelScale = 1);
+// Models in a grid of `columns` per line; each model's cells side by side with its label under
+// them.
+Image composeSheet(const std::vector<SheetRow>& rows, uint32_t background, int labelScale = 1,
+                   int columns = 1);
 
 }  // namespace tw::sheet
