@@ -266,10 +266,10 @@ TEST_F(CatalogTest, VariantsDifferAndTheBaseIdIsVariantZero) {
 // (one of them on worker threads) give the same pixels.
 TEST_F(CatalogTest, EachFamilyHasItsRecordedChecksum) {
   const std::map<ModelFamily, uint64_t> golden = {
-      {ModelFamily::Ground, 0ull},
-      {ModelFamily::Mountain, 0ull},
-      {ModelFamily::Nature, 0ull},
-      {ModelFamily::Debris, 0ull},
+      {ModelFamily::Ground, 0x0fbdc0ab57b45439ull},
+      {ModelFamily::Mountain, 0x3ac17f6ad7d834faull},
+      {ModelFamily::Nature, 0x9042203382a4bf6aull},
+      {ModelFamily::Debris, 0xe0868151a180f178ull},
   };
   const RecipeList recipes = catalogRecipes();
   ThreadPool pool(2, "catalog-test");
