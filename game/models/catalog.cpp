@@ -26,7 +26,7 @@ std::shared_ptr<StackData> makeStack(std::string id, std::string name, std::stri
 RecipeList catalogRecipes() {
   RecipeList out;
   addGroundModels(out);
-  // The vehicle family joins here once its file lands: addVehicleModels(out);
+  addVehicleModels(out);
   addNatureModels(out);
   addMountainModels(out);
   addDebrisModels(out);

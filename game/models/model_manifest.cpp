@@ -238,9 +238,9 @@ bool familyBuilt(ModelFamily family) {
     case ModelFamily::Mountain:
     case ModelFamily::Nature:
     case ModelFamily::Debris:
-      return true;
-    // Not painted yet. Vehicles: add it here with the vehicle family's registration.
     case ModelFamily::Vehicles:
+      return true;
+    // Not painted yet.
     case ModelFamily::Characters:
     case ModelFamily::Npcs:
     case ModelFamily::Creatures:
