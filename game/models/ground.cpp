@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <numbers>
 
 #include "game/models/catalog.h"
 #include "game/models/noise.h"

@@ -114,7 +114,7 @@ Block measure(const SheetRow& row, int labelScale) {
     b.width += cell.width + kPad;
     b.height = std::max(b.height, cell.height);
   }
-  b.width = std::max(b.width, textWidth(row.label, labelScale) + kPad);
+  b.width = std::max(b.width, textWidth(row.label, labelScale) + kPad + 6 * labelScale);
   return b;
 }
 
