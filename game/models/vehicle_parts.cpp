@@ -7,6 +7,19 @@
 #include "game/models/catalog.h"
 
 namespace tw::models::vehicle {
+namespace {
+
+// Whether a voxel colour is body paint a livery may cover, rather than one of the shared parts.
+bool isPaintwork(Rgba c) {
+  if (c.a < 255) return false;  // glass
+  for (Rgba part : {HEADLIGHT, TAILLIGHT, INDICATOR, TYRE, TREAD, HUB, PILLAR, INTERIOR,
+                    shade(INTERIOR, 1.3), BEACON_RED, BEACON_BLUE}) {
+    if (c == part) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void wheelPair(VoxelBuilder& b, const Axle& a, int yLeft, int yRight, int tread, Rgba rim) {
   const double cz = a.cz > 0 ? a.cz : a.r;
@@ -52,7 +65,8 @@ void lightBar(VoxelBuilder& b, int x0, int x1, int y0, int y1, int z) {
 
 void stripe(VoxelBuilder& b, int x0, int x1, int y0, int y1, int z0, int z1, Rgba colour) {
   b.box(x0, x1, y0, y1, z0, z1, Paint([&b, colour](int x, int y, int z) -> std::optional<Rgba> {
-          if (!b.filled(x, y, z)) return std::nullopt;
+          const std::optional<Rgba> c = b.get(x, y, z);
+          if (!c || !isPaintwork(*c)) return std::nullopt;
           return colour;
         }));
 }

@@ -69,7 +69,8 @@ void shellBox(VoxelBuilder& b, int x0, int x1, int y0, int y1, int z0, int z1, c
 // A roof light bar across the car at x0..x1: red on the left, blue on the right.
 void lightBar(VoxelBuilder& b, int x0, int x1, int y0, int y1, int z);
 
-// Paints a horizontal band (a livery stripe) over existing voxels only.
+// Paints a livery band over the paintwork inside the box: glass, lamps, tyres, pillars and the
+// cabin interior keep their colours, and empty voxels stay empty.
 void stripe(VoxelBuilder& b, int x0, int x1, int y0, int y1, int z0, int z1, Rgba colour);
 
 // The usual passenger-car body: shell with wheel arches, glass cabin, bumpers, lights, wheels.

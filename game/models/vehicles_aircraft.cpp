@@ -15,8 +15,7 @@ using namespace vehicle;
 constexpr double kRotorPoseDeg[] = {0, 22.5, 45, 67.5};
 
 struct Rotor {
-  double hubX = 0, hubY = 0;
-  int hubZ = 0;
+  int hubX = 0, hubY = 0, hubZ = 0;
   double radius = 0;
   Rgba blade{};
 };
@@ -27,8 +26,7 @@ void drawRotor(VoxelBuilder& b, const Rotor& r, double angleDeg) {
     b.beamXY(r.hubX, r.hubY, r.hubX + r.radius * std::cos(a), r.hubY + r.radius * std::sin(a), 0.6,
              r.hubZ, r.hubZ, r.blade);
   }
-  b.box(static_cast<int>(r.hubX) - 1, static_cast<int>(r.hubX) + 1, static_cast<int>(r.hubY) - 1,
-        static_cast<int>(r.hubY) + 1, r.hubZ, r.hubZ, HUB);
+  b.box(r.hubX - 1, r.hubX + 1, r.hubY - 1, r.hubY + 1, r.hubZ, r.hubZ, HUB);
 }
 
 // The finished helicopter: the base pose with the rotor at 0 degrees, and `rotorFrames`.
@@ -44,8 +42,8 @@ StackPtr withRotorFrames(const VoxelBuilder& body, const Rotor& rotor, const std
     frames.push_back(std::move(pose));
   }
   base->frameSets["rotorFrames"] = std::move(frames);
-  base->hubX = static_cast<int>(rotor.hubX);
-  base->hubY = static_cast<int>(rotor.hubY);
+  base->hubX = rotor.hubX;
+  base->hubY = rotor.hubY;
   base->hubZ = rotor.hubZ;
   return base;
 }
@@ -100,7 +98,7 @@ StackPtr generateHelicopter() {
   b.box(24, 31, 21, 26, 17, 17, hexRgb("#9aa3ad"));  // engine cowling
   b.box(45, 45, 22, 25, 6, 6, HEADLIGHT);            // landing light
   b.box(1, 1, 23, 24, 17, 17, TAILLIGHT);
-  const Rotor rotor{27, cy, 19, 23, hexRgb("#30343b")};
+  const Rotor rotor{27, 24, 19, 23, hexRgb("#30343b")};
   b.box(26, 28, 22, 25, 18, 18, TRIM);  // mast
   return withRotorFrames(b, rotor, "helicopter", "Helicóptero Civil");
 }
@@ -134,7 +132,7 @@ StackPtr generateMilitaryHelicopter() {
   b.box(46, 46, 23, 24, 7, 7, HEADLIGHT);
   b.box(0, 0, 23, 24, 17, 17, TAILLIGHT);
   b.box(23, 29, 21, 26, 14, 16, dark);  // engine humps
-  const Rotor rotor{26, cy, 18, 22, hexRgb("#1f2318")};
+  const Rotor rotor{26, 24, 18, 22, hexRgb("#1f2318")};
   b.box(25, 27, 22, 25, 17, 17, TRIM);
   auto stack = withRotorFrames(b, rotor, "military-helicopter", "Helicóptero de Ataque");
   return stack;
@@ -163,7 +161,7 @@ StackPtr generateMilitaryCargoPlane() {
   // High wings with four turboprop engines, propeller discs forward.
   for (int x = 48; x <= 62; ++x) {
     const int sweep = (62 - x) / 3;
-    b.box(x, x, 2 + sweep, 101 - sweep, 16, 17, grey);
+    b.box(x, x, 1 + sweep, 102 - sweep, 16, 17, grey);
   }
   for (int y : {16, 32, 71, 87}) {
     b.drumX(

@@ -80,6 +80,9 @@ StackPtr generateSpeedBoat() {
     b.set(34, y, 11, GLASS);
   }
   b.box(33, 33, 10, 11, 8, 9, TRIM);  // the wheel
+  // The wakeboard tower arching over the cockpit.
+  for (int y : {6, 21}) b.beamXZ(20, 8, 24, 18, 0.6, y, y, CHROME);
+  b.box(23, 25, 6, 21, 18, 18, CHROME);
   b.box(0, 3, 10, 17, 6, 14, hexRgb("#26292e"));
   b.box(0, 1, 12, 15, 1, 5, hexRgb("#4b5563"));
   b.box(0, 3, 11, 16, 15, 15, hexRgb("#e23b2e"));

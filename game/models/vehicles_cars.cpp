@@ -345,6 +345,7 @@ StackPtr generateTuningSedan() {
   b.box(0, 2, 4, 27, 1, 2, carbon);
   for (int y : {8, 10, 21, 23}) b.box(0, 0, y, y, 2, 2, hexRgb("#60a5fa"));
   rearWing(b, 0, 5, 3, 28, 8, 20, carbon, carbon);
+  b.box(0, 1, 3, 28, 21, 21, carbon);  // the wing's raised trailing edge
   return vehicle::finishStack(b, "tuning-sedan", "Apex Sentinel GT", kCategory);
 }
 
@@ -403,9 +404,9 @@ StackPtr generateTuningClassic() {
   d.beltZ = 7;
   d.cabinRear = 17;
   d.cabinFront = 40;
-  d.roofZ = 15;
-  d.rakeR = 1.4;
-  d.rakeF = 1.3;
+  d.roofZ = 17;
+  d.rakeR = 1.2;
+  d.rakeF = 1.1;
   d.tumble = 3;
   d.noseDrop = 0;
   d.tailDrop = 0;
@@ -418,9 +419,10 @@ StackPtr generateTuningClassic() {
   // Supercharger blower through the hood with its red butterflies up at the roof line.
   b.box(46, 54, 11, 18, 8, 12, hexRgb("#9aa3ad"));
   b.box(48, 52, 12, 17, 13, 14, CHROME);
-  b.box(49, 51, 13, 16, 15, 15, hexRgb("#e11d1d"));
+  b.box(49, 51, 13, 16, 15, 17, hexRgb("#e11d1d"));
   // Ducktail lip, side-dump headers and fat rear slicks with white letters.
   b.box(0, 2, 3, 26, 8, 8, TRIM);
+  b.box(26, 28, 9, 20, 18, 19, paint);  // the roof peak's lip
   for (int y : {0, 29}) b.box(24, 30, y, y, 3, 4, CHROME);
   wheelPair(b, {13, 5.5, 0}, 0, 29, 5, hexRgb("#e5e7eb"));
   return vehicle::finishStack(b, "tuning-classic", "Phoenix RT-69 Muscle", kCategory);

@@ -68,7 +68,7 @@ StackPtr generateCrawlerExcavator() {
   b.box(14, 48, 9, 30, 4, 7, P.black);  // the undercarriage and slew ring
   // The upper house: counterweight at the rear, engine deck, cab on the left front.
   b.box(4, 44, 4, 35, 8, 17, P.paint);
-  b.box(4, 10, 4, 35, 8, 19, P.paintDark);
+  b.box(2, 10, 4, 35, 8, 19, P.paintDark);
   for (int x = 14; x <= 26; x += 3) b.box(x, x, 20, 33, 17, 17, P.black);  // engine grille
   b.box(20, 21, 30, 31, 18, 24, P.black);                                  // exhaust
   operatorCab(b, 32, 44, 4, 15, 17, 30);
@@ -77,7 +77,8 @@ StackPtr generateCrawlerExcavator() {
   b.beamXZ(64, 31, 76, 8, 1.6, 18, 22, P.paint);
   b.beamXZ(48, 20, 62, 29, 0.6, 17, 17, P.steel);  // hydraulic ram
   bucket(b, 72, 82, 14, 26, 1, 8);
-  machineLamps(b, 44, 4, 5, 34, 20, 11);
+  lampPair(b, 61, 17, 23, 1, 28, 29, HEADLIGHT);  // work lamps on the boom
+  tailLights(b, 2, 5, 34, 2, 14, 15);
   return vehicle::finishStack(b, "construction-crawler-excavator", "Escavadeira de Esteira",
                               kCategory);
 }
@@ -188,11 +189,11 @@ StackPtr generateCementMixerTruck() {
 StackPtr generateRoadRoller() {
   VoxelBuilder b(66, 32, 30);
   // The steel drum in its yoke at the front, the engine body, the canopy over the seat.
-  b.drumY(52, 10, 10, 2, 29, P.steel);
-  b.drumY(52, 10, 3, 1, 30, P.steelDark);
-  for (int y : {0, 31}) b.beamXZ(41, 16, 52, 10, 1.5, y, y, P.paint);
+  b.drumY(53, 10, 10, 2, 29, P.steel);
+  b.drumY(53, 10, 3, 1, 30, P.steelDark);
+  for (int y : {0, 31}) b.beamXZ(41, 16, 53, 10, 1.5, y, y, P.paint);
   b.box(41, 44, 0, 31, 14, 19, P.paint);
-  b.box(4, 40, 4, 27, 6, 16, P.paint);
+  b.box(1, 40, 4, 27, 6, 16, P.paint);
   for (int x = 8; x <= 20; x += 3) b.box(x, x, 6, 25, 16, 16, P.black);
   b.box(26, 36, 10, 21, 17, 18, P.black);  // the seat deck
   b.box(28, 30, 12, 19, 19, 21, P.black);
@@ -202,7 +203,7 @@ StackPtr generateRoadRoller() {
   b.box(23, 39, 4, 27, 29, 29, P.paint);
   b.box(30, 31, 15, 16, 29, 29, P.beacon);
   headlights(b, 44, 2, 29, 2, 18, 19);
-  tailLights(b, 4, 4, 27, 2, 13, 14);
+  tailLights(b, 1, 4, 27, 2, 13, 14);
   wheelPair(b, {14, 6, 0}, 0, 31, 5, P.paint);
   return vehicle::finishStack(b, "construction-road-roller", "Rolo Compactador", kCategory);
 }
@@ -233,6 +234,7 @@ StackPtr generateTelehandler() {
   VoxelBuilder b(74, 32, 30);
   // A low chassis, the cab on the left, the engine on the right, the boom along the middle.
   b.box(8, 62, 4, 27, 4, 11, P.paint);
+  b.box(3, 7, 6, 25, 5, 12, P.paintDark);  // counterweight
   operatorCab(b, 30, 46, 3, 13, 11, 28);
   b.box(12, 30, 19, 28, 11, 16, P.paint);
   for (int x = 14; x <= 28; x += 3) b.box(x, x, 20, 27, 16, 16, P.black);
@@ -242,7 +244,7 @@ StackPtr generateTelehandler() {
   b.box(66, 67, 8, 24, 6, 24, P.black);
   for (int y : {10, 21}) b.box(66, 73, y, y + 1, 6, 6, P.steelDark);
   headlights(b, 62, 4, 27, 2, 9, 10);
-  tailLights(b, 8, 4, 27, 2, 9, 10);
+  tailLights(b, 3, 6, 25, 2, 9, 10);
   wheelPair(b, {18, 6.5, 0}, 0, 31, 5, P.paint);
   wheelPair(b, {54, 6.5, 0}, 0, 31, 5, P.paint);
   return vehicle::finishStack(b, "construction-telehandler", "Manipulador Telescópico", kCategory);

@@ -58,7 +58,6 @@ StackPtr generatePoliceTransportVan() {
   // Bonnet, cab, and the windowless prisoner box with barred slits.
   b.box(60, 71, 1, 28, 5, 12, body);
   b.box(71, 71, 5, 24, 7, 10, TRIM);
-  headlights(b, 71, 1, 28, 3, 10, 11);
   b.box(71, 71, 1, 28, 5, 5, TRIM);
   b.box(46, 59, 1, 28, 5, 13, body);
   b.cab(truckCab(46, 59, 1, 28, 13, 24, body, 3));
@@ -71,6 +70,7 @@ StackPtr generatePoliceTransportVan() {
   }
   stripe(b, 0, 71, 0, 29, 9, 11, blue);
   stripe(b, 0, 45, 0, 29, 25, 25, blue);
+  headlights(b, 71, 1, 28, 3, 10, 11);
   b.box(0, 0, 14, 15, 6, 26, TRIM);  // rear door seam
   tailLights(b, 0, 1, 28, 2, 7, 10);
   lightBar(b, 50, 52, 4, 25, 25);
@@ -124,7 +124,6 @@ StackPtr generateAmbulance() {
   b.box(3, 50, 4, 19, 3, 4, CHASSIS);
   b.box(45, 53, 1, 22, 5, 12, body);
   b.box(53, 53, 5, 18, 7, 10, TRIM);
-  headlights(b, 53, 1, 22, 3, 10, 11);
   b.box(53, 53, 1, 22, 5, 5, TRIM);
   b.box(35, 44, 1, 22, 5, 13, body);
   b.cab(truckCab(35, 44, 1, 22, 13, 23, body, 3));
@@ -132,6 +131,7 @@ StackPtr generateAmbulance() {
   shellBox(b, 0, 34, 0, 23, 5, 29, body);
   sideWindows(b, 24, 31, 0, 23, 20, 24, 6, body);
   stripe(b, 0, 53, 0, 23, 10, 12, red);
+  headlights(b, 53, 1, 22, 3, 10, 11);
   redCross(b, 14, 0, 20);
   redCross(b, 14, 23, 20);
   b.box(8, 20, 8, 15, 29, 29, red);

@@ -43,15 +43,15 @@ StackPtr generateMotorcycle() {
   b.box(22, 22, cy, cy + 1, 11, 12, HEADLIGHT);
   b.box(1, 1, cy, cy + 1, 10, 10, TAILLIGHT);
   b.beamXZ(4, 5, 11, 5, 0.6, cy + 3, cy + 3, CHROME);  // exhaust on the right
-  handlebar(b, 17, 2, 11, 15);
+  handlebar(b, 17, 1, 12, 15);
   b.box(17, 17, cy, cy + 1, 16, 17, GLASS);  // the screen
   return vehicle::finishStack(b, "motorcycle", "Moto Esportiva", kCategory);
 }
 
 StackPtr generateChopperMotorcycle() {
-  VoxelBuilder b(42, 20, 20);
+  VoxelBuilder b(42, 16, 20);
   const Rgba paint = hexRgb("#1b1c20"), flame = hexRgb("#f28c28");
-  const int cy = 9;
+  const int cy = 7;
   bikeWheel(b, 6, 5.5, cy, CHROME);
   bikeWheel(b, 36, 4.5, cy, CHROME);
   // Low frame, V-twin, teardrop tank, stepped seat and sissy bar, raked fork reaching forward.
@@ -68,16 +68,16 @@ StackPtr generateChopperMotorcycle() {
   b.box(31, 31, cy, cy + 1, 13, 14, HEADLIGHT);
   b.box(2, 2, cy, cy + 1, 9, 9, TAILLIGHT);
   for (int y : {cy - 2, cy + 3}) b.beamXZ(3, 4, 18, 4, 0.6, y, y, CHROME);  // drag pipes
-  handlebar(b, 27, 4, 15, 17);
-  b.box(27, 27, 4, 4, 18, 19, CHROME);  // ape-hanger ends
-  b.box(27, 27, 15, 15, 18, 19, CHROME);
+  handlebar(b, 27, 1, 14, 17);
+  b.box(27, 27, 1, 1, 18, 19, CHROME);  // ape-hanger ends
+  b.box(27, 27, 14, 14, 18, 19, CHROME);
   return vehicle::finishStack(b, "chopper-motorcycle", "Moto Chopper", kCategory);
 }
 
 StackPtr generateSportBike1000cc() {
-  VoxelBuilder b(42, 20, 20);
+  VoxelBuilder b(42, 14, 20);
   const Rgba paint = hexRgb("#1f6fd1"), white = WHITE;
-  const int cy = 9;
+  const int cy = 6;
   bikeWheel(b, 7, 5, cy, hexRgb("#e9c22a"));
   bikeWheel(b, 35, 5, cy, hexRgb("#e9c22a"));
   // Swingarm, full fairing wrapping the engine, tank, seat hump and a raised tail.
@@ -96,7 +96,7 @@ StackPtr generateSportBike1000cc() {
   b.box(2, 2, cy, cy + 1, 14, 14, TAILLIGHT);
   b.beamXZ(35, 5, 32, 14, 0.6, cy - 1, cy + 2, CHROME);
   b.beamXZ(6, 9, 12, 6, 0.7, cy + 3, cy + 3, hexRgb("#9aa3ad"));  // the exhaust can
-  handlebar(b, 30, 5, 14, 15);
+  handlebar(b, 30, 1, 12, 15);
   return vehicle::finishStack(b, "sport-bike-1000cc", "Superbike 1000cc", kCategory);
 }
 
@@ -112,8 +112,8 @@ StackPtr generateElectricScooter() {
   b.beamXZ(20, 3, 18, 12, 0.5, cy, cy + 1, hexRgb("#9aa3ad"));
   handlebar(b, 18, 1, 10, 12);
   b.box(19, 19, cy, cy + 1, 10, 10, HEADLIGHT);
-  b.box(1, 1, cy, cy + 1, 3, 3, TAILLIGHT);
   b.beamXZ(1, 3, 4, 4, 0.5, cy, cy + 1, deck);  // rear mudguard
+  b.box(1, 1, cy, cy + 1, 4, 4, TAILLIGHT);
   return vehicle::finishStack(b, "electric-scooter", "Patinete Elétrico", kCategory);
 }
 
