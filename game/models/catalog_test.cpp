@@ -268,7 +268,7 @@ TEST_F(CatalogTest, EachFamilyHasItsRecordedChecksum) {
   const std::map<ModelFamily, uint64_t> golden = {
       {ModelFamily::Ground, 0x0fbdc0ab57b45439ull},
       {ModelFamily::Mountain, 0x3ac17f6ad7d834faull},
-      {ModelFamily::Nature, 0x9042203382a4bf6aull},
+      {ModelFamily::Nature, 0xfdd8a4422c50e870ull},
       {ModelFamily::Debris, 0xe0868151a180f178ull},
   };
   const RecipeList recipes = catalogRecipes();

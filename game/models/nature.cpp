@@ -265,12 +265,15 @@ void palm(VoxelBuilder& vb, const Palm& p, bool coconuts) {
       // Rises a little off the crown, then droops.
       const double z = p.crownZ + 2 + 3 * s - 11 * s * s;
       const double x = p.crownX + ux * len * s, y = p.crownY + uy * len * s;
-      const double half = 3.2 * std::sin(std::min(1.0, s * 1.4) * std::numbers::pi * 0.8) + 0.5;
+      const double half = 3.4 * std::sin(std::min(1.0, s * 1.4) * std::numbers::pi * 0.8) + 0.5;
       for (double w = -half; w <= half; w += 0.5) {
-        const double light = 0.75 - 0.35 * std::abs(w) / (half + 0.01) - 0.25 * s + 0.1 * (ux - uy);
+        const bool midrib = std::abs(w) <= 0.5;
+        // Leaflets on every other step along the frond, so it reads as a comb, not a blob.
+        if (!midrib && i % 2 != 0) continue;
+        const double light =
+            midrib ? 0.7 - 0.3 * s : 0.55 - 0.3 * std::abs(w) / half - 0.2 * s + 0.12 * (ux - uy);
         const double px = x - uy * w, py = y + ux * w;
-        // Leaflets sag at their tips.
-        const double pz = z - std::abs(w) * 0.35;
+        const double pz = z - std::abs(w) * 0.6;  // leaflets hang from the midrib
         vb.set(px, py, pz,
                tone(kPalmLeaves, light, static_cast<int>(px), static_cast<int>(py),
                     static_cast<int>(pz), p.salt + 1));
