@@ -88,7 +88,7 @@ StackPtr generateSpeedBoat() {
   b.box(0, 3, 11, 16, 15, 15, hexRgb("#e23b2e"));
   b.box(57 - 1, 56, 13, 14, 8, 9, HEADLIGHT);  // bow light
   tailLights(b, 4, 2, 25, 1, 8, 8);
-  return vehicle::finishStack(b, "speed-boat", "Lancha", kCategory);
+  return vehicle::finishStack(b, "speed-boat", "Lancha Esportiva V6", kCategory);
 }
 
 StackPtr generateCabinCruiser() {
@@ -121,7 +121,7 @@ StackPtr generateCabinCruiser() {
   b.box(0, 3, 6, 25, 4, 4, h.deck);  // swim platform
   b.box(75, 76, 15, 16, 10, 11, HEADLIGHT);
   tailLights(b, 4, 2, 29, 1, 9, 9);
-  return vehicle::finishStack(b, "cabin-cruiser", "Iate Cabin Cruiser", kCategory);
+  return vehicle::finishStack(b, "cabin-cruiser", "Iate Cabin Cruiser Luxo", kCategory);
 }
 
 }  // namespace tw::models

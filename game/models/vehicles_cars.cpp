@@ -110,7 +110,7 @@ StackPtr generateHatchback() {
   buildCar(b, d);
   // A roof spoiler over the hatch.
   b.box(6, 8, 3, 20, 19, 19, TRIM);
-  return vehicle::finishStack(b, "hatchback", "Hatchback", kCategory);
+  return vehicle::finishStack(b, "hatchback", "Apex Hot Hatch Turbo GT-R", kCategory);
 }
 
 StackPtr generateMinivan() {
@@ -138,7 +138,7 @@ StackPtr generateMinivan() {
   // Sliding-door rail and roof bars.
   stripe(b, 16, 30, 0, 25, 9, 9, TRIM);
   roofRails(b, 6, 30, 4, 21, 22);
-  return vehicle::finishStack(b, "minivan", "Minivan Familiar", kCategory);
+  return vehicle::finishStack(b, "minivan", "Minivan Familiar Luxo (7P)", kCategory);
 }
 
 StackPtr generateJeep() {
@@ -171,7 +171,7 @@ StackPtr generateJeep() {
   for (int y = 6; y <= 19; y += 2) b.box(47, 47, y, y, 8, 11, TRIM);
   b.box(4, 28, 2, 23, 21, 21, hexRgb("#2d3327"));
   spareWheel(b, 0, 1, 13, 12, 4.5);
-  return vehicle::finishStack(b, "jeep", "Jipe Off-Road", kCategory);
+  return vehicle::finishStack(b, "jeep", "Apex Trail-Blazer 4x4 (Jeep Rubicon)", kCategory);
 }
 
 StackPtr generateExecutiveSuv() {
@@ -202,7 +202,8 @@ StackPtr generateExecutiveSuv() {
   stripe(b, 2, 55, 0, 25, 7, 7, CHROME);
   b.box(57, 57, 6, 19, 8, 10, CHROME);  // the big grille
   roofRails(b, 8, 32, 3, 22, 21);
-  return vehicle::finishStack(b, "executive-suv", "SUV Executivo", kCategory);
+  return vehicle::finishStack(b, "executive-suv", "Vanguard Sovereign SUV (Presidential V12)",
+                              kCategory);
 }
 
 StackPtr generateRetroSupercar() {
@@ -230,7 +231,8 @@ StackPtr generateRetroSupercar() {
   for (int z = 4; z <= 6; ++z) stripe(b, 11, 22, 0, 25, z, z, (z % 2 == 0) ? TRIM : d.paint);
   for (int x = 3; x <= 14; x += 2) b.box(x, x, 5, 20, 9, 9, TRIM);
   b.box(0, 0, 3, 22, 6, 7, TAILLIGHT);  // the full-width tail lamp
-  return vehicle::finishStack(b, "retro-supercar", "Supercarro Retrô", kCategory);
+  return vehicle::finishStack(b, "retro-supercar", "Rosso F512 Retro Supercar (Testarossa)",
+                              kCategory);
 }
 
 StackPtr generateHotRod() {
@@ -268,7 +270,8 @@ StackPtr generateHotRod() {
   b.box(26, 36, 8, 15, 10, 11, CHROME);
   b.box(29, 33, 9, 14, 12, 13, hexRgb("#9aa3ad"));
   b.box(30, 32, 10, 13, 14, 14, hexRgb("#d8262b"));
-  return vehicle::finishStack(b, "hot-rod", "Hot Rod V8", kCategory);
+  return vehicle::finishStack(b, "hot-rod", "Skull & Flames V8 Hot Rod ('32 Deuce Coupe)",
+                              kCategory);
 }
 
 StackPtr generateRallyCar() {
@@ -299,7 +302,7 @@ StackPtr generateRallyCar() {
   b.box(16, 19, 10, 13, 19, 19, TRIM);
   b.box(44, 44, 6, 17, 11, 11, HEADLIGHT);
   rearWing(b, 0, 4, 2, 21, 12, 19, WHITE, TRIM);
-  return vehicle::finishStack(b, "rally-car", "Carro de Rali", kCategory);
+  return vehicle::finishStack(b, "rally-car", "Apex WRC Turbo AWD Rally Car", kCategory);
 }
 
 StackPtr generateTuningSedan() {

@@ -171,7 +171,8 @@ StackPtr generateLoggingTruck() {
   wheelPair(b, {12, 5, 0}, 0, 31);
   wheelPair(b, {24, 5, 0}, 0, 31);
   wheelPair(b, {78, 5, 0}, 0, 31);
-  return vehicle::finishStack(b, "logging-truck", "Caminhão de Toras", kCategory);
+  return vehicle::finishStack(b, "logging-truck", "Titan Timber Hauler (Caminhão de Madeira)",
+                              kCategory);
 }
 
 StackPtr generateGarbageTruck() {
@@ -192,7 +193,7 @@ StackPtr generateGarbageTruck() {
   wheelPair(b, {14, 5, 0}, 0, 29);
   wheelPair(b, {26, 5, 0}, 0, 29);
   wheelPair(b, {70, 5, 0}, 0, 29);
-  return vehicle::finishStack(b, "garbage-truck", "Caminhão de Lixo", kCategory);
+  return vehicle::finishStack(b, "garbage-truck", "Caminhão de Coleta & Reciclagem", kCategory);
 }
 
 StackPtr generateMotorhomeVan() {
@@ -215,7 +216,7 @@ StackPtr generateMotorhomeVan() {
   tailLights(b, 0, 1, 28, 2, 7, 10);
   wheelPair(b, {14, 5, 0}, 0, 29);
   wheelPair(b, {60, 5, 0}, 0, 29);
-  return vehicle::finishStack(b, "motorhome-van", "Motorhome", kCategory);
+  return vehicle::finishStack(b, "motorhome-van", "Motorhome Van 4x4", kCategory);
 }
 
 StackPtr generateFoodTruckBurgerVan() {
@@ -292,7 +293,7 @@ StackPtr generateTractor() {
   b.box(0, 5, 11, 16, 7, 8, TRIM);  // the hitch
   wheelPair(b, {14, 9, 0}, 0, 27, 5, yellow);
   wheelPair(b, {46, 5, 0}, 1, 26, 3, yellow);
-  return vehicle::finishStack(b, "tractor", "Trator", kCategory);
+  return vehicle::finishStack(b, "tractor", "Trator Agrícola", kCategory);
 }
 
 }  // namespace tw::models
