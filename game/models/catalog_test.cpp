@@ -266,7 +266,7 @@ TEST_F(CatalogTest, VariantsDifferAndTheBaseIdIsVariantZero) {
 // (one of them on worker threads) give the same pixels.
 TEST_F(CatalogTest, EachFamilyHasItsRecordedChecksum) {
   const std::map<ModelFamily, uint64_t> golden = {
-      {ModelFamily::Ground, 0x0fbdc0ab57b45439ull},
+      {ModelFamily::Ground, 0x700fb93604d6a0edull},
       {ModelFamily::Mountain, 0x3ac17f6ad7d834faull},
       {ModelFamily::Nature, 0xfdd8a4422c50e870ull},
       {ModelFamily::Debris, 0xe0868151a180f178ull},

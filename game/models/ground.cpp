@@ -2,6 +2,7 @@
 // straight piece runs north-south (along y), a turn joins north and east, a tee leaves out north
 // and a road end opens to the north; other angles turn the piece counter-clockwise, as the
 // autotiler expects. Roads drive on the right.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -26,6 +27,7 @@ struct RoadPalette {
   Rgba paving = hexRgb("#b8b1a3"), pavingDark = hexRgb("#a69f91"), joint = hexRgb("#958e81");
   Rgba kerb = hexRgb("#dcd6ca"), island = hexRgb("#4f8a34"), islandLight = hexRgb("#62a143");
   Rgba white = hexRgb("#e9e7e0"), yellow = hexRgb("#e3b53b");
+  Rgba grate = hexRgb("#6a6d72"), iron = hexRgb("#36373a"), ironRim = hexRgb("#5e6065");
 };
 const RoadPalette kRoad;
 
@@ -92,8 +94,10 @@ Mask endMask() {
   return m;
 }
 
+// Off the cell the surface continues as at its edge, so no kerb or gutter runs along the border
+// where the next piece joins.
 bool asphaltAt(const Mask& m, int x, int y) {
-  return x >= 0 && y >= 0 && x < kSize && y < kSize && m[y][x];
+  return m[std::clamp(y, 0, kSize - 1)][std::clamp(x, 0, kSize - 1)];
 }
 
 bool touches(const Mask& m, int x, int y, bool value) {
@@ -101,8 +105,12 @@ bool touches(const Mask& m, int x, int y, bool value) {
          asphaltAt(m, x, y + 1) == value || asphaltAt(m, x, y - 1) == value;
 }
 
+// A storm drain every so often along the gutter: 6-px grates on a 40-px rhythm.
+bool drainAt(int x, int y) {
+  return (x + y) % 40 < 6;
+}
+
 // Paving slabs in a 16-px grid, kerb stones along the road, a dark gutter on the road side.
-// Pixels off the cell edge count as road so the kerb does not run along the cell border.
 Slice paveRoad(const Mask& m) {
   Slice s(kSize, kSize);
   for (int y = 0; y < kSize; ++y) {
@@ -110,7 +118,9 @@ Slice paveRoad(const Mask& m) {
       Rgba c;
       if (m[y][x]) {
         const uint32_t n = noise(x, y, 11) % 23;
-        c = touches(m, x, y, false) ? kRoad.gutter
+        const bool gutter = touches(m, x, y, false);
+        c = gutter && drainAt(x, y) ? ((x + y) % 2 ? kRoad.grate : kRoad.gutter)
+            : gutter                ? kRoad.gutter
             : n == 0                ? kRoad.asphaltLight
             : n < 3                 ? kRoad.asphaltDark
                                     : kRoad.asphalt;
@@ -187,9 +197,17 @@ void paintStraightMarkings(Slice& s, bool solidCentre, bool westHalf, bool eastH
   }
 }
 
+// A round iron cover with a lighter rim, the kind set into a lane.
+void paintManhole(Slice& s, int cx, int cy) {
+  fillCircle(s, kRoad.ironRim, cx, cy, 5);
+  fillCircle(s, kRoad.iron, cx, cy, 4);
+  for (int dx = -3; dx <= 3; dx += 2) fillPix(s, kRoad.ironRim, cx + dx, cy - 2, 1, 4);
+}
+
 Slice roadStraight() {
   Slice s = paveRoad(junctionMask(N | S));
   paintStraightMarkings(s, true, true, true);
+  paintManhole(s, 34, 118);
   return s;
 }
 
@@ -208,8 +226,9 @@ Slice roadTurn() {
 // The through road runs east-west; the branch leaves to the south.
 Slice roadTee() {
   Slice s = paveRoad(junctionMask(E | S | W));
+  // Through-road markings stop at the crossings of the east and west arms.
   for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
+    for (int x = kSidewalk; x < kSize - kSidewalk; ++x) {
       if (auto c = laneMarking(kSize - 1 - y, x, false, false, true)) put(s, x, y, *c);
     }
   }
