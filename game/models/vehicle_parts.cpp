@@ -12,8 +12,8 @@ namespace {
 // Whether a voxel colour is body paint a livery may cover, rather than one of the shared parts.
 bool isPaintwork(Rgba c) {
   if (c.a < 255) return false;  // glass
-  for (Rgba part : {HEADLIGHT, TAILLIGHT, INDICATOR, TYRE, TREAD, HUB, PILLAR, INTERIOR,
-                    shade(INTERIOR, 1.3), BEACON_RED, BEACON_BLUE}) {
+  for (Rgba part : {HEADLIGHT, TAILLIGHT, INDICATOR, TYRE, TREAD, HUB, PILLAR, INTERIOR, SEAT,
+                    BEACON_RED, BEACON_BLUE}) {
     if (c == part) return false;
   }
   return true;
@@ -101,8 +101,8 @@ void buildCockpit(VoxelBuilder& b, const CarDesign& d) {
   const int seatX = rear + (front - rear) / 3;
   const int mid = (y0 + y1) / 2;
   for (auto [a, c] : {std::pair{y0, mid - 1}, std::pair{mid + 1, y1}}) {
-    b.box(seatX, seatX + 2, a, c, d.beltZ - 1, d.beltZ - 1, shade(INTERIOR, 1.3));
-    b.box(seatX - 1, seatX - 1, a, c, d.beltZ - 1, d.beltZ + 2, shade(INTERIOR, 1.3));
+    b.box(seatX, seatX + 2, a, c, d.beltZ - 1, d.beltZ - 1, SEAT);
+    b.box(seatX - 1, seatX - 1, a, c, d.beltZ - 1, d.beltZ + 2, SEAT);
   }
 }
 
@@ -136,7 +136,7 @@ void buildCar(VoxelBuilder& b, const CarDesign& d) {
     b.box(rear, front, yL + 1, yR - 1, d.beltZ, d.beltZ, INTERIOR);
     const int row = (front - rear) / 3;
     for (int x : {rear + row / 2, rear + row / 2 + row}) {
-      if (x < front) b.box(x, x, yL + 2, yR - 2, d.beltZ + 1, d.beltZ + 2, shade(INTERIOR, 1.3));
+      if (x < front) b.box(x, x, yL + 2, yR - 2, d.beltZ + 1, d.beltZ + 2, SEAT);
     }
   }
 

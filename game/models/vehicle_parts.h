@@ -30,13 +30,10 @@ inline constexpr Rgba TRIM{44, 46, 52, 255};  // bumpers, sills, grilles
 inline constexpr Rgba CHASSIS{36, 37, 40, 255};
 inline constexpr Rgba PILLAR{34, 36, 42, 255};
 inline constexpr Rgba INTERIOR{52, 48, 46, 255};
+inline constexpr Rgba SEAT{67, 62, 59, 255};
 inline constexpr Rgba BEACON_RED{230, 36, 48, 255};
 inline constexpr Rgba BEACON_BLUE{40, 90, 240, 255};
 inline constexpr Rgba WHITE{236, 238, 240, 255};
-
-inline Rgba shade(Rgba c, double k) {
-  return shadeRgb(c, k);
-}
 
 // A wheel on each side of an axle at x = cx: the tyre spans `tread` voxels inwards from the
 // outer faces y = 0 and y = width - 1 of the builder (or of the given side limits).

@@ -86,7 +86,7 @@ StackPtr generateSpeedBoat() {
   b.box(0, 3, 10, 17, 6, 14, hexRgb("#26292e"));
   b.box(0, 1, 12, 15, 1, 5, hexRgb("#4b5563"));
   b.box(0, 3, 11, 16, 15, 15, hexRgb("#e23b2e"));
-  b.box(57 - 1, 56, 13, 14, 8, 9, HEADLIGHT);  // bow light
+  b.box(56, 56, 13, 14, 8, 9, HEADLIGHT);  // bow light
   tailLights(b, 4, 2, 25, 1, 8, 8);
   return vehicle::finishStack(b, "speed-boat", "Lancha Esportiva V6", kCategory);
 }

@@ -46,8 +46,8 @@ void drawHorse(VoxelBuilder& b, const HorsePose& p) {
   const int h = p.headDrop;
   b.beamXZ(47, 14, 50, 20 - h, 1.6, 9, 12, COAT);
   b.box(49, 53, 9, 12, 18 - h, 21 - h, COAT);
-  b.box(52, 53, 9, 12, 18 - h, 18 - h, shade(COAT, 0.7));  // muzzle
-  b.box(49, 50, 9, 9, 22 - h, 23 - h, COAT);               // ears
+  b.box(52, 53, 9, 12, 18 - h, 18 - h, shadeRgb(COAT, 0.7));  // muzzle
+  b.box(49, 50, 9, 9, 22 - h, 23 - h, COAT);                  // ears
   b.box(49, 50, 12, 12, 22 - h, 23 - h, COAT);
   b.beamXZ(46, 16, 49, 21 - h, 0.6, 10, 11, MANE);
   b.set(51, 8, 20 - h, MANE);  // eyes

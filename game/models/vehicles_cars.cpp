@@ -370,7 +370,7 @@ StackPtr generateTuningVan() {
   b.box(67, 67, 8, 25, 5, 8, TRIM);
   headlights(b, 67, 3, 30, 4, 7, 8);
   b.box(67, 67, 3, 30, 4, 4, INDICATOR);
-  b.box(68 - 1, 67, 2, 31, 2, 3, CHROME);
+  b.box(67, 67, 2, 31, 2, 3, CHROME);
   tailLights(b, 0, 3, 30, 3, 6, 8);
   for (int x = 8; x <= 46; ++x) {
     const int z = 4 + (x - 8) / 5;

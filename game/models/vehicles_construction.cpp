@@ -46,12 +46,6 @@ void tracks(VoxelBuilder& b, int x0, int x1, int width, int trackW, int height) 
   }
 }
 
-// Work lamps on a front face and red lamps on the rear.
-void machineLamps(VoxelBuilder& b, int xFront, int xRear, int yL, int yR, int zFront, int zRear) {
-  headlights(b, xFront, yL, yR, 2, zFront, zFront + 1);
-  tailLights(b, xRear, yL, yR, 2, zRear, zRear + 1);
-}
-
 void bucket(VoxelBuilder& b, int x0, int x1, int y0, int y1, int z0, int z1) {
   b.box(x0, x1, y0, y1, z0, z0, P.steelDark);
   b.box(x0, x0, y0, y1, z0, z1, P.steelDark);
@@ -123,7 +117,8 @@ StackPtr generateCrawlerBulldozer() {
     b.box(x, x, 0, 37, 1 + lean, 14 - (70 - x) / 3, x == 64 ? P.steelDark : P.paint);
   }
   b.box(71, 71, 0, 37, 1, 3, P.steel);  // cutting edge
-  machineLamps(b, 56, 8, 11, 26, 16, 9);
+  headlights(b, 56, 11, 26, 2, 16, 17);
+  tailLights(b, 8, 11, 26, 2, 9, 10);
   return vehicle::finishStack(b, "construction-crawler-bulldozer", "Trator de Esteira", kCategory);
 }
 

@@ -136,7 +136,7 @@ StackPtr generateMilitaryTruck() {
         const double dy = (y - 12.5) / 12.5, dz = (z - 10.0) / 19.0;
         if (dy * dy + dz * dz > 1.0 || dy * dy + dz * dz < 0.72) continue;
         const bool hoop = x % 10 == 5;
-        b.set(x, y, z, hoop ? shade(canvas, 0.8) : canvas);
+        b.set(x, y, z, hoop ? shadeRgb(canvas, 0.8) : canvas);
       }
     }
   }

@@ -19,9 +19,9 @@ StackPtr generateParachuteCanopy() {
       const double c = (21 - x) / 21.0;
       const int thick = c > 0.15 && c < 0.6 ? 1 : 0;
       const bool rib = y % 5 == 0;
-      b.box(x, x, y, y, arch - thick, arch, rib ? vehicle::shade(cell, 0.8) : cell);
+      b.box(x, x, y, y, arch - thick, arch, rib ? shadeRgb(cell, 0.8) : cell);
     }
-    b.set(21, y, arch - 1, vehicle::shade(cell, 0.55));  // the cell mouths along the front
+    b.set(21, y, arch - 1, shadeRgb(cell, 0.55));  // the cell mouths along the front
   }
   return vehicle::finishStack(b, "parachute-canopy", "Paraquedas", "props");
 }

@@ -38,11 +38,11 @@ StackPtr generateTrainLocomotive() {
   // Long hood behind the cab, the cab, a short nose ahead of it; railings along the walkways.
   b.box(3, 50, 6, 23, 8, 21, paint);
   for (int x = 6; x <= 48; x += 4) {
-    stripe(b, x, x, 0, 29, 10, 19, shade(paint, 0.85));  // hood doors
+    stripe(b, x, x, 0, 29, 10, 19, shadeRgb(paint, 0.85));  // hood doors
   }
   b.box(51, 63, 3, 26, 8, 15, paint);
   b.cab(truckCab(51, 63, 3, 26, 15, 25, paint));
-  b.box(50, 64, 2, 27, 26, 26, shade(paint, 0.8));
+  b.box(50, 64, 2, 27, 26, 26, shadeRgb(paint, 0.8));
   b.box(64, 73, 7, 22, 8, 17, paint);
   b.box(73, 73, 9, 20, 9, 15, cream);
   for (int y : {1, 28}) {
@@ -68,7 +68,7 @@ StackPtr generateTrainCargoWagon(int number) {
     case 1: {  // boxcar: ribbed sides, the sliding door, a roof walk
       const Rgba brown = hexRgb("#7a3b22");
       b.box(2, 61, 1, 26, 8, 24, brown);
-      for (int x = 4; x <= 60; x += 4) stripe(b, x, x, 0, 27, 8, 24, shade(brown, 0.82));
+      for (int x = 4; x <= 60; x += 4) stripe(b, x, x, 0, 27, 8, 24, shadeRgb(brown, 0.82));
       for (int y : {1, 26}) {
         b.box(27, 36, y, y, 9, 22, hexRgb("#5e2c19"));
         b.box(27, 36, y, y, 23, 23, TRIM);
@@ -102,7 +102,7 @@ StackPtr generateTrainCargoWagon(int number) {
                 (x * 7 + y * 3) % 11 == 0 ? hexRgb("#34363b") : coal);
         }
       }
-      for (int x = 8; x <= 56; x += 12) stripe(b, x, x + 1, 0, 27, 8, 22, shade(green, 0.8));
+      for (int x = 8; x <= 56; x += 12) stripe(b, x, x + 1, 0, 27, 8, 22, shadeRgb(green, 0.8));
       break;
     }
     default:

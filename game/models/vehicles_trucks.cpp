@@ -60,7 +60,7 @@ StackPtr generateBus() {
   b.box(79, 79, 6, 23, 32, 33, INDICATOR);
   headlights(b, 79, 2, 27, 3, 8, 9);
   tailLights(b, 0, 2, 27, 2, 8, 13);
-  b.box(80 - 1, 79, 1, 28, 4, 5, TRIM);
+  b.box(79, 79, 1, 28, 4, 5, TRIM);
   b.box(0, 0, 1, 28, 4, 5, TRIM);
   b.box(30, 52, 6, 23, 35, 35, hexRgb("#c9ccd1"));
   b.box(2, 10, 8, 21, 35, 35, hexRgb("#9aa0a8"));  // engine grille on the roof at the rear
@@ -185,7 +185,7 @@ StackPtr generateGarbageTruck() {
   b.drumX(
       6, 60, 14.5, [](int) { return 16.0; }, [](int) { return 13.5; }, paint);
   b.box(6, 60, 1, 28, 5, 16, paint);
-  for (int x = 12; x <= 58; x += 8) stripe(b, x, x, 0, 29, 5, 29, shade(paint, 0.75));
+  for (int x = 12; x <= 58; x += 8) stripe(b, x, x, 0, 29, 5, 29, shadeRgb(paint, 0.75));
   b.box(0, 6, 2, 27, 5, 24, hexRgb("#4b5563"));
   b.box(0, 0, 6, 23, 7, 12, TRIM);  // the hopper mouth
   tailLights(b, 0, 2, 27, 2, 18, 21);
@@ -211,7 +211,7 @@ StackPtr generateMotorhomeVan() {
   b.box(32, 33, 28, 28, 16, 19, GLASS);
   stripe(b, 0, 58, 0, 29, 9, 10, band);
   stripe(b, 0, 58, 0, 29, 12, 12, hexRgb("#8b5a2b"));
-  b.box(20, 27, 10, 19, 28 - 1, 27, hexRgb("#d6d3d1"));
+  b.box(20, 27, 10, 19, 27, 27, hexRgb("#d6d3d1"));
   b.box(0, 0, 8, 21, 20, 24, GLASS);
   tailLights(b, 0, 1, 28, 2, 7, 10);
   wheelPair(b, {14, 5, 0}, 0, 29);
