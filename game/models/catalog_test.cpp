@@ -188,6 +188,25 @@ TEST_F(CatalogTest, RoadAndRailPiecesOpenToTheSidesTheAutotilerExpects) {
   }
 }
 
+// A straight piece laid end to end shows no seam: its edge rows look like its middle row.
+TEST_F(CatalogTest, StraightPiecesTileWithoutASeam) {
+  for (const char* id : {"road-straight", "rail-straight"}) {
+    SCOPED_TRACE(id);
+    const Slice& s = stackOf(id).slices[0];
+    const auto rowLight = [&](int y) {
+      double sum = 0;
+      for (int x = 0; x < s.width; ++x) {
+        const Rgba c = Rgba::fromPacked(s.at(x, y));
+        sum += (c.r + c.g + c.b) * c.a / 255.0;
+      }
+      return sum / s.width;
+    };
+    const double middle = rowLight(80);
+    EXPECT_NEAR(rowLight(0), middle, middle * 0.08);
+    EXPECT_NEAR(rowLight(159), middle, middle * 0.08);
+  }
+}
+
 // Mountain pieces at angle 0: full height where the autotiler puts neighbours, low toward the
 // open sides (wall faces south, corner south and east, inner corner dips at south-east).
 TEST_F(CatalogTest, MountainPiecesFaceTheSidesTheAutotilerExpects) {
