@@ -56,7 +56,10 @@ StackPtr generatePoliceTransportVan();
 StackPtr generateFireTruck();
 StackPtr generateAmbulance();
 
-// Military.
+// Military. The tanks' turrets are drawn separately from their hulls: the hull ends at these
+// layers and everything above turns with the turret.
+inline constexpr int kRetroTankHullTop = 13;
+inline constexpr int kAmphibiousTankHullTop = 11;
 StackPtr generateAmphibiousTank();
 StackPtr generateRetroTank();
 StackPtr generateMilitaryTruck();

@@ -50,6 +50,24 @@ void crawlerTrack(VoxelBuilder& b, int x0, int x1, int yA, int yB, int yOuter, i
   }
 }
 
+// The renderer draws a tank's hull layers at the hull heading and the layers above them at the
+// turret heading, turned about the pivot: the turret sits on the pivot, above the hull's top layer.
+constexpr int kPivotX = 32, kPivotY = 17;  // of the 64 x 34 tanks
+
+// A cast turret dome on the pivot over layers z0..z1, narrowing above its third layer, with the
+// bustle reaching a little further behind.
+void turretDome(VoxelBuilder& b, int z0, int z1, double radius, double taper, const Paint& paint) {
+  for (int z = z0; z <= z1; ++z) {
+    const double r = radius - std::max(0, z - z0 - 2) * taper;
+    for (int y = 0; y < b.height(); ++y) {
+      for (int x = 0; x < b.width(); ++x) {
+        const double dx = (x - kPivotX) * (x < kPivotX ? 0.85 : 1.0);
+        if (std::hypot(dx, y - kPivotY) <= r) b.set(x, y, z, paint);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 StackPtr generateAmphibiousTank() {
@@ -57,28 +75,21 @@ StackPtr generateAmphibiousTank() {
   const Rgba navy = hexRgb("#4e6470");
   crawlerTrack(b, 4, 58, 0, 5, 0, 7);
   crawlerTrack(b, 4, 58, 28, 33, 33, 7);
-  // The boat hull: a raked bow plate rising from the waterline, a flat deck, trim vane folded on
-  // the bow.
+  // The boat hull: a raked bow plate rising from the waterline and a flat deck.
   for (int x = 0; x <= 63; ++x) {
     const int bowRise = x > 50 ? (x - 50) / 2 : 0;
-    const int zLow = 3 + bowRise;
-    b.box(x, x, 6, 27, zLow, 12, camo(navy));
+    b.box(x, x, 6, 27, 3 + bowRise, kAmphibiousTankHullTop, camo(navy));
   }
-  b.box(60, 63, 7, 26, 12, 12, hexRgb("#3a4a52"));
-  headlights(b, 63, 8, 25, 2, 10, 11);
-  tailLights(b, 0, 7, 26, 2, 9, 10);
+  b.box(60, 63, 7, 26, kAmphibiousTankHullTop, kAmphibiousTankHullTop, hexRgb("#3a4a52"));
+  headlights(b, 63, 8, 25, 2, 9, 10);
+  tailLights(b, 0, 7, 26, 2, 8, 9);
   b.box(0, 0, 14, 19, 4, 6, CHROME);  // water jets
-  // Low turret with a short gun and the commander's hatch.
-  for (int z = 13; z <= 16; ++z) {
-    const double r = 8.5 - (z - 13) * 0.8;
-    for (int y = 0; y < 34; ++y) {
-      for (int x = 0; x < 64; ++x) {
-        if (std::hypot(x - 30.0, y - 16.5) <= r) b.set(x, y, z, camo(navy));
-      }
-    }
-  }
-  b.beamXZ(37, 15, 58, 15, 1.0, 16, 17, TRIM);
-  b.box(26, 29, 12, 15, 17, 19, hexRgb("#3a4a52"));
+  // Low turret with a short gun, the commander's hatch and a whip antenna.
+  const int top = kAmphibiousTankHullTop;
+  turretDome(b, top + 1, top + 5, 8.5, 0.8, camo(shadeRgb(navy, 0.88)));
+  b.beamXZ(40, top + 3, 58, top + 3, 1.0, kPivotY - 1, kPivotY + 1, TRIM);
+  b.box(27, 30, 13, 16, top + 6, top + 7, hexRgb("#3a4a52"));
+  b.box(26, 26, 21, 21, top + 6, top + 8, TRIM);
   return vehicle::finishStack(b, "amphibious-tank", "Tanque Anfíbio", kCategory);
 }
 
@@ -96,25 +107,18 @@ StackPtr generateRetroTank() {
   headlights(b, 54, 7, 26, 2, 7, 8);
   tailLights(b, 1, 6, 27, 2, 9, 10);
   // The cast turret, the long gun reaching past the bow, the cupola and a machine gun.
-  for (int z = 13; z <= 19; ++z) {
-    const double r = 10.5 - std::max(0, z - 16) * 1.2;
-    for (int y = 0; y < 34; ++y) {
-      for (int x = 0; x < 64; ++x) {
-        const double dx = (x - 24.0) * (x < 24 ? 0.8 : 1.0);
-        if (std::hypot(dx, y - 16.5) <= r) b.set(x, y, z, camo(OLIVE));
+  const int top = kRetroTankHullTop;
+  turretDome(b, top + 1, top + 6, 10.5, 1.2, camo(shadeRgb(OLIVE, 0.88)));
+  b.beamXZ(40, top + 3.5, 63, top + 3.5, 1.2, kPivotY - 1, kPivotY + 1, hexRgb("#3d4420"));
+  b.box(60, 63, kPivotY - 1, kPivotY + 1, top + 2, top + 5, hexRgb("#2d3218"));  // muzzle brake
+  for (int z = top + 7; z <= top + 10; ++z) {
+    for (int y = 9; y <= 17; ++y) {
+      for (int x = 24; x <= 32; ++x) {
+        if (std::hypot(x - 28.0, y - 13.0) <= (z == top + 10 ? 2.4 : 3.2)) b.set(x, y, z, OLIVE);
       }
     }
   }
-  b.beamXZ(34, 16.5, 63, 16.5, 1.2, 15, 18, hexRgb("#3d4420"));
-  b.box(60, 63, 15, 18, 15, 18, hexRgb("#2d3218"));  // muzzle brake
-  for (int z = 20; z <= 23; ++z) {
-    for (int y = 8; y <= 14; ++y) {
-      for (int x = 17; x <= 23; ++x) {
-        if (std::hypot(x - 20.0, y - 11.0) <= (z == 23 ? 2.4 : 3.2)) b.set(x, y, z, OLIVE);
-      }
-    }
-  }
-  b.box(22, 28, 11, 11, 22, 22, TRIM);
+  b.box(30, 35, 13, 13, top + 9, top + 9, TRIM);
   return vehicle::finishStack(b, "retro-tank", "Tanque Retro 120mm", kCategory);
 }
 

@@ -274,6 +274,41 @@ TEST(Vehicles, RegistrationMetadata) {
   EXPECT_EQ(entry("parachute-canopy").recipe.metadata.collision, false);
 }
 
+TEST(Vehicles, TankTurretsTurnAboutThePivot) {
+  struct Case {
+    const char* id;
+    int hullTop;  // the renderer turns the layers above this one with the turret
+  };
+  for (const Case& c :
+       {Case{"retro-tank", kRetroTankHullTop}, Case{"amphibious-tank", kAmphibiousTankHullTop}}) {
+    SCOPED_TRACE(c.id);
+    const StackData& s = *models().at(c.id);
+    const int px = s.width / 2, py = s.height / 2;
+    int hull = 0, turret = 0, offCentre = 0, reach = 0;
+    for (int z = 0; z < s.layerCount(); ++z) {
+      for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+          if (!solid(s, x, y, z)) continue;
+          if (z <= c.hullTop) {
+            ++hull;
+            continue;
+          }
+          ++turret;
+          // Turret voxels stay near the pivot, except the gun along the pivot row ahead of it.
+          const int dx = x - px, dy = y - py;
+          const bool gun = dx > 0 && std::abs(dy) <= 1;
+          if (!gun && std::hypot(dx, dy) > 13) ++offCentre;
+          reach = std::max(reach, dx);
+        }
+      }
+    }
+    EXPECT_GT(hull, 0);
+    EXPECT_GT(turret, 0);
+    EXPECT_EQ(offCentre, 0);
+    EXPECT_GE(reach, 24);  // the gun points forward, past the hull's front half
+  }
+}
+
 TEST(Vehicles, HelicopterRotorFrames) {
   for (const char* id : {"helicopter", "military-helicopter"}) {
     SCOPED_TRACE(id);
@@ -349,7 +384,7 @@ TEST(Vehicles, FamilyChecksumsArePinned) {
       {"aircraft", 0xcf70eff040507f2cull},     {"boats", 0x4ae91042b7a048f3ull},
       {"carriage", 0xb0f0bbbf1675ef67ull},     {"cars", 0x99e304b4dab915dfull},
       {"construction", 0x3ea9b40f98dfccf5ull}, {"emergency", 0x6339cb16a5972843ull},
-      {"military", 0x522d7b3312befc9aull},     {"parachute", 0x4c5263edecad5a75ull},
+      {"military", 0xdb6583ee6bd276d0ull},     {"parachute", 0x4c5263edecad5a75ull},
       {"roadster", 0x5f22e7acea676147ull},     {"trailers", 0x201e06fb46180ac9ull},
       {"trains", 0x25ca7f5d410eff74ull},       {"trucks", 0x8fb05c4135619180ull},
       {"two-wheelers", 0xd0175354cedf7617ull},
