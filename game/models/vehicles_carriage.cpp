@@ -58,35 +58,36 @@ void drawHorse(VoxelBuilder& b, const HorsePose& p) {
   b.box(38, 44, 7, 14, 12, 12, hexRgb("#3b2a1d"));
 }
 
+// The coach. The renderer seats the driver 15 px behind the pivot and 7 layers up, so the bench
+// sits there, with the folded hood behind it and the footboard ahead.
 void drawCarriage(VoxelBuilder& b) {
+  const Rgba seat = hexRgb("#7f1d1d"), leather = hexRgb("#3b2a1d");
   // Two tall rear wheels, smaller front wheels, the lacquered body with gold lining.
   for (auto [cx, r] : {std::pair{10.0, 7.0}, std::pair{26.0, 5.0}}) {
     b.wheel(cx, r, r, 0, 1, {TYRE, HUB, GOLD, SPOKE, 0, 0.8 * r});
     b.wheel(cx, r, r, 20, 21, {TYRE, HUB, GOLD, SPOKE, 21, 0.8 * r});
   }
   b.box(4, 29, 9, 12, 4, 5, LACQUER);  // perch
-  b.box(3, 24, 3, 18, 7, 8, LACQUER);
-  b.box(3, 3, 3, 18, 9, 15, LACQUER);
-  for (int y : {3, 18}) b.box(3, 24, y, y, 9, 13, LACQUER);
-  stripe(b, 3, 24, 3, 18, 12, 12, GOLD);
-  b.box(4, 11, 4, 17, 9, 10, hexRgb("#7f1d1d"));    // rear seat
-  b.box(4, 4, 4, 17, 11, 14, hexRgb("#7f1d1d"));    // its back
-  b.box(20, 24, 4, 17, 13, 14, hexRgb("#7f1d1d"));  // the driver's box
-  b.box(24, 24, 3, 18, 9, 14, LACQUER);
-  // The folding hood over the rear seat: black bows arched over the passengers.
-  for (int x = 2; x <= 12; ++x) {
+  b.box(3, 24, 3, 18, 6, 7, LACQUER);
+  for (int y : {3, 18}) b.box(3, 24, y, y, 8, 11, LACQUER);
+  b.box(24, 24, 3, 18, 8, 13, LACQUER);  // dashboard
+  stripe(b, 3, 24, 3, 18, 10, 10, GOLD);
+  b.box(9, 15, 4, 17, 8, 9, seat);                // the bench
+  b.box(8, 8, 4, 17, 8, 14, seat);                // its back
+  b.box(18, 23, 5, 16, 8, 8, hexRgb("#5b4636"));  // footboard
+  // The hood folded down behind the bench: black bows stacked over the rear of the coach.
+  for (int x = 2; x <= 8; ++x) {
     for (int y = 3; y <= 18; ++y) {
       const double a = (y - 10.5) / 8.0;
-      const int z = 25 - static_cast<int>(std::lround(6 * a * a)) - std::max(0, x - 8);
-      const bool bow = x % 3 == 0;
-      b.box(x, x, y, y, z, z, bow ? hexRgb("#3a3330") : LACQUER);
-      if (y == 3 || y == 18 || x == 2) b.box(x, x, y, y, 15, z, LACQUER);
+      const int z = 19 - static_cast<int>(std::lround(4 * a * a)) - std::max(0, 4 - x);
+      b.box(x, x, y, y, z, z, x % 2 ? hexRgb("#3a3330") : LACQUER);
+      if (y == 3 || y == 18 || x == 2) b.box(x, x, y, y, 8, z, LACQUER);
     }
   }
-  // Shafts to the horse and the two coach lanterns.
-  for (int y : {6, 15}) b.beamXZ(24, 9, 46, 12, 0.5, y, y, hexRgb("#3b2a1d"));
+  // Shafts to the horse and the two coach lanterns on tall brackets.
+  for (int y : {6, 15}) b.beamXZ(24, 8, 46, 12, 0.5, y, y, leather);
   for (int y : {3, 18}) {
-    b.box(24, 24, y, y, 15, 17, GOLD);
+    b.box(24, 24, y, y, 14, 17, GOLD);
     b.set(24, y, 16, HEADLIGHT);
   }
 }

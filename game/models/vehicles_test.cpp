@@ -382,7 +382,7 @@ TEST(Vehicles, FamilyChecksumsArePinned) {
   }
   const std::map<std::string, uint64_t> pinned = {
       {"aircraft", 0xcf70eff040507f2cull},     {"boats", 0x4ae91042b7a048f3ull},
-      {"carriage", 0xb0f0bbbf1675ef67ull},     {"cars", 0x99e304b4dab915dfull},
+      {"carriage", 0xd748a6a9efaec88full},     {"cars", 0x99e304b4dab915dfull},
       {"construction", 0x3ea9b40f98dfccf5ull}, {"emergency", 0x6339cb16a5972843ull},
       {"military", 0xdb6583ee6bd276d0ull},     {"parachute", 0x4c5263edecad5a75ull},
       {"roadster", 0x5f22e7acea676147ull},     {"trailers", 0x201e06fb46180ac9ull},
