@@ -106,6 +106,28 @@ void buildCockpit(VoxelBuilder& b, const CarDesign& d) {
   }
 }
 
+// Door shut lines below the cabin's pillars with a handle behind each, and a mirror on each side
+// at the foot of the windscreen.
+void doorsAndMirrors(VoxelBuilder& b, const CarDesign& d) {
+  const int yL = d.bodyInset, yR = d.width - 1 - d.bodyInset;
+  const Rgba seam = shadeRgb(d.paint, 0.72);
+  std::vector<int> shutLines{static_cast<int>(d.cabinFront) - 1};
+  shutLines.insert(shutLines.end(), d.bPillars.begin(), d.bPillars.end());
+  for (int x : shutLines) {
+    for (int y : {yL, yR}) {
+      for (int z = d.sillZ + 1; z < d.beltZ; ++z) {
+        const std::optional<Rgba> c = b.get(x, y, z);
+        if (c && *c == d.paint) b.set(x, y, z, seam);
+      }
+      if (b.get(x - 2, y, d.beltZ - 1) == d.paint) b.set(x - 2, y, d.beltZ - 1, CHROME);
+    }
+  }
+  if (d.convertible) return;
+  const int mx = static_cast<int>(d.cabinFront) - 1;
+  b.set(mx, yL - 1, d.beltZ + 1, d.paint);
+  b.set(mx, yR + 1, d.beltZ + 1, d.paint);
+}
+
 }  // namespace
 
 void buildCar(VoxelBuilder& b, const CarDesign& d) {
@@ -148,6 +170,7 @@ void buildCar(VoxelBuilder& b, const CarDesign& d) {
   b.box(d.length - 1, d.length - 1, yL + 5, yR - 5, noseTop - 2, noseTop - 2, TRIM);  // grille
   tailLights(b, 0, yL + 1, yR - 1, 3, tailTop - 2, tailTop - 1);
 
+  doorsAndMirrors(b, d);
   wheelPair(b, {d.rearAxle, d.wheelR, 0}, 0, d.width - 1, 3, d.rim);
   wheelPair(b, {d.frontAxle, frontR, 0}, 0, d.width - 1, 3, d.rim);
 }

@@ -382,11 +382,11 @@ TEST(Vehicles, FamilyChecksumsArePinned) {
   }
   const std::map<std::string, uint64_t> pinned = {
       {"aircraft", 0xcf70eff040507f2cull},     {"boats", 0x4ae91042b7a048f3ull},
-      {"carriage", 0xd748a6a9efaec88full},     {"cars", 0x99e304b4dab915dfull},
-      {"construction", 0x3ea9b40f98dfccf5ull}, {"emergency", 0x6339cb16a5972843ull},
-      {"military", 0xdb6583ee6bd276d0ull},     {"parachute", 0x4c5263edecad5a75ull},
-      {"roadster", 0x5f22e7acea676147ull},     {"trailers", 0x201e06fb46180ac9ull},
-      {"trains", 0x25ca7f5d410eff74ull},       {"trucks", 0x8fb05c4135619180ull},
+      {"carriage", 0xd748a6a9efaec88full},     {"cars", 0x4ce6127e8fbef2bull},
+      {"construction", 0x3ea9b40f98dfccf5ull}, {"emergency", 0x461d37fe6753ace3ull},
+      {"military", 0x362596ca2ae8238cull},     {"parachute", 0x4c5263edecad5a75ull},
+      {"roadster", 0xa0c65634d99da497ull},     {"trailers", 0x201e06fb46180ac9ull},
+      {"trains", 0x25ca7f5d410eff74ull},       {"trucks", 0xe2d3a3c949c68864ull},
       {"two-wheelers", 0xd0175354cedf7617ull},
   };
   for (const auto& [family, sum] : sums) {
