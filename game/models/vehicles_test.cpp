@@ -386,7 +386,7 @@ TEST(Vehicles, FamilyChecksumsArePinned) {
       {"construction", 0x3ea9b40f98dfccf5ull}, {"emergency", 0x461d37fe6753ace3ull},
       {"military", 0x362596ca2ae8238cull},     {"parachute", 0x4c5263edecad5a75ull},
       {"roadster", 0xa0c65634d99da497ull},     {"trailers", 0x201e06fb46180ac9ull},
-      {"trains", 0x25ca7f5d410eff74ull},       {"trucks", 0xe2d3a3c949c68864ull},
+      {"trains", 0x25ca7f5d410eff74ull},       {"trucks", 0xeb7b4f0e08fd451cull},
       {"two-wheelers", 0xd0175354cedf7617ull},
   };
   for (const auto& [family, sum] : sums) {

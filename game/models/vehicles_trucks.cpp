@@ -31,6 +31,23 @@ void flatCab(VoxelBuilder& b, int x0, int x1, int yL, int yR, int z0, int zBelt,
   b.box(x1, x1, yL, yR, z0, z0, TRIM);
 }
 
+// A giant burger sign standing on a roof at layer z: bun, patty, cheese, domed top bun.
+void burger(VoxelBuilder& b, double cx, double cy, int z) {
+  const Rgba bun = hexRgb("#d9963f"), patty = hexRgb("#5b3a1e"), cheese = hexRgb("#ffc928");
+  const struct {
+    int dz;
+    double r;
+    Rgba colour;
+  } layers[] = {{0, 4.0, bun}, {1, 4.5, patty}, {2, 4.6, cheese}, {3, 4.0, bun}};
+  for (const auto& l : layers) {
+    for (int y = 0; y < b.height(); ++y) {
+      for (int x = 0; x < b.width(); ++x) {
+        if (std::hypot(x - cx, (y - cy) * 1.1) <= l.r) b.set(x, y, z + l.dz, l.colour);
+      }
+    }
+  }
+}
+
 // The chassis rails under a truck.
 void chassis(VoxelBuilder& b, int x0, int x1, int yL, int yR, int z) {
   b.box(x0, x1, yL, yR, z, z + 1, CHASSIS);
@@ -111,8 +128,8 @@ StackPtr generateRefrigeratedTruck() {
   b.box(0, 63, 1, 30, 5, 31, box);
   for (int x = 2; x <= 62; x += 4) stripe(b, x, x, 0, 31, 6, 30, hexRgb("#d9dde2"));
   stripe(b, 0, 63, 0, 31, 12, 14, hexRgb("#38bdf8"));
-  b.box(60, 65, 8, 23, 24, 30, hexRgb("#9aa3ad"));
-  b.box(65, 65, 10, 21, 26, 29, TRIM);
+  b.box(64, 67, 8, 23, 21, 30, hexRgb("#9aa3ad"));  // the cooling unit over the cab
+  for (int z = 23; z <= 29; z += 2) b.box(67, 67, 10, 21, z, z, TRIM);
   tailLights(b, 0, 1, 30, 2, 6, 9);
   b.box(0, 0, 15, 16, 6, 30, TRIM);  // door seam
   wheelPair(b, {12, 5, 0}, 0, 31);
@@ -225,13 +242,12 @@ StackPtr generateFoodTruckBurgerVan() {
   chassis(b, 2, 39, 3, 16, 2);
   flatCab(b, 31, 41, 1, 18, 3, 11, 21, body);
   // The kitchen box with the serving hatch and awning on the kerb side and a burger on the roof.
-  shellBox(b, 0, 30, 1, 18, 3, 22, body);
-  b.box(8, 24, 18, 18, 11, 17, hexRgb("#3a2a20"));
-  b.box(9, 23, 18, 18, 11, 11, hexRgb("#d9d9d9"));  // the counter
-  for (int x = 7; x <= 25; ++x) b.set(x, 19, 18, (x / 2) % 2 ? trim : WHITE);
+  shellBox(b, 0, 30, 1, 18, 3, 19, body);
+  b.box(8, 24, 18, 18, 10, 16, hexRgb("#3a2a20"));
+  b.box(9, 23, 18, 18, 10, 10, hexRgb("#d9d9d9"));  // the counter
+  for (int x = 7; x <= 25; ++x) b.set(x, 19, 17, (x / 2) % 2 ? trim : WHITE);
   stripe(b, 0, 41, 0, 19, 6, 7, trim);
-  b.drumY(15, 23, 4, 7, 12, hexRgb("#c98a3a"));
-  b.box(11, 19, 7, 12, 23, 23, hexRgb("#5b3a1e"));
+  burger(b, 15, 9.5, 20);
   tailLights(b, 0, 1, 18, 2, 6, 8);
   wheelPair(b, {8, 3.5, 0}, 0, 19);
   wheelPair(b, {35, 3.5, 0}, 0, 19);
@@ -249,8 +265,8 @@ StackPtr generateArmoredTruck() {
   b.box(0, 55, 1, 32, 5, 29, steel);
   for (int x = 4; x <= 52; x += 6) {
     for (int z = 8; z <= 26; z += 6) {
-      b.set(x, 0, z, CHROME);
-      b.set(x, 33, z, CHROME);
+      b.set(x, 0, z, hexRgb("#6b7785"));  // rivets
+      b.set(x, 33, z, hexRgb("#6b7785"));
     }
   }
   stripe(b, 0, 55, 0, 33, 17, 18, gold);
