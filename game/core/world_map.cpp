@@ -300,6 +300,8 @@ WorldMap::WorldMap(const Clock& clock, Rng& rng, int width, int height, int tile
       {"car", "cyber-car"},
       {"taxi", "classic-sedan"},
       {"limousine", "classic-sedan"},
+      // Server traffic without a type arrives as "sedan": it must be drawn, not collide unseen.
+      {"sedan", "classic-sedan"},
       {"v8-hot-rod", "hot-rod"},
       {"deuce-coupe", "hot-rod"},
       {"32-ford", "hot-rod"},

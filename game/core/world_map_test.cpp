@@ -72,6 +72,8 @@ TEST_F(WorldMapTest, VehicleRulesAndRegistry) {
   EXPECT_TRUE(world.getModel("sail-boat")->traits.isBoat);
   world.registerModel("cyber-car", stack(30, 16, "vehicle"));
   EXPECT_EQ(world.getModel("police-car"), world.getModel("cyber-car"));  // alias
+  world.registerModel("classic-sedan", stack(28, 14, "vehicle"));
+  EXPECT_EQ(world.getModel("sedan"), world.getModel("classic-sedan"));  // untyped traffic
   EXPECT_EQ(world.getModel("retro-tank"), nullptr);  // alias target not registered
   EXPECT_EQ(world.getModel("tank"), nullptr);
   EXPECT_EQ(world.getModel("cyber-car")->traits.headingStepDeg, 5);
