@@ -27,9 +27,12 @@ RecipeList catalogRecipes() {
   RecipeList out;
   addGroundModels(out);
   addVehicleModels(out);
+  addCharacterModels(out);
   addNatureModels(out);
   addMountainModels(out);
   addDebrisModels(out);
+  addCreatureModels(out);
+  addNpcModels(out);
   return out;
 }
 

@@ -8,12 +8,18 @@ namespace {
 using Frames = std::vector<FrameSetCount>;
 
 // The poses every player skin carries.
-const Frames kPlayerFrames = {{"walkFrames", 4},         {"idleFrame", 1},
-                              {"swimFrames", 4},         {"idleSwimFrame", 1},
-                              {"punchFrames", 4},        {"fishingFrames", 4},
-                              {"sitFrame", 1},           {"layFrame", 1},
-                              {"sunbatheFrame", 1},      {"charreteDriverFrame", 1},
-                              {"motorcycleRideFrame", 1}};
+const Frames kPlayerFrames = {{"walkFrames", 4},
+                              {"idleFrame", 1},
+                              {"swimFrames", 4},
+                              {"idleSwimFrame", 1},
+                              {"punchFrames", 4},
+                              {"fishingFrames", 4},
+                              {"sitFrame", 1},
+                              {"layFrame", 1},
+                              {"sunbatheFrame", 1},
+                              {"charreteDriverFrame", 1},
+                              {"motorcycleRideFrame", 1},
+                              {"motorcycleRideFrames", 2}};
 const Frames kWalkerFrames = {{"walkFrames", 4}, {"idleFrame", 1}};
 const Frames kBeachgoerFrames = {{"walkFrames", 4}, {"idleFrame", 1},     {"sitFrame", 1},
                                  {"layFrame", 1},   {"sunbatheFrame", 1}, {"socialFrames", 4}};
@@ -93,7 +99,7 @@ std::vector<ManifestEntry> buildManifest() {
           "human-character-beach-rifle human-character-blonde-pistol "
           "human-character-blonde-rifle human-character-garbage-pistol "
           "human-character-garbage-rifle human-character-garbage-bag",
-          kWalkerFrames);
+          kPlayerFrames);
   b.group(F::Creatures, "mobs", "cyber-drone");
   b.group(F::Creatures, "creatures", "beach-crab",
           {{"idleFrames", 3}, {"emergeFrames", 4}, {"digFrames", 4}});
@@ -239,11 +245,11 @@ bool familyBuilt(ModelFamily family) {
     case ModelFamily::Nature:
     case ModelFamily::Debris:
     case ModelFamily::Vehicles:
-      return true;
-    // Not painted yet.
     case ModelFamily::Characters:
     case ModelFamily::Npcs:
     case ModelFamily::Creatures:
+      return true;
+    // Not painted yet.
     case ModelFamily::Props:
     case ModelFamily::Buildings:
       return false;
