@@ -56,11 +56,15 @@ uint64_t fnv1a(uint64_t h, uint32_t word) {
   return h;
 }
 
+// The base pose's pixels, then every frame set's in name order.
 uint64_t checksum(const StackData& s, uint64_t h = 14695981039346656037ull) {
   h = fnv1a(h, static_cast<uint32_t>(s.width));
   h = fnv1a(h, static_cast<uint32_t>(s.height));
   for (const Slice& slice : s.slices) {
     for (uint32_t p : slice.pixels) h = fnv1a(h, p);
+  }
+  for (const auto& [name, frames] : s.frameSets) {
+    for (const auto& frame : frames) h = checksum(*frame, h);
   }
   return h;
 }
@@ -289,6 +293,9 @@ TEST_F(CatalogTest, EachFamilyHasItsRecordedChecksum) {
       {ModelFamily::Mountain, 0x3ac17f6ad7d834faull},
       {ModelFamily::Nature, 0xfdd8a4422c50e870ull},
       {ModelFamily::Debris, 0xe0868151a180f178ull},
+      {ModelFamily::Characters, 0x1edcb3d2324afc13ull},
+      {ModelFamily::Npcs, 0x217fdd947f750bbaull},
+      {ModelFamily::Creatures, 0x39debabc8b46fc82ull},
   };
   const RecipeList recipes = catalogRecipes();
   ThreadPool pool(2, "catalog-test");

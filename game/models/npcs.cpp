@@ -147,7 +147,7 @@ Look tourist() {
   l.skin = hexRgb("#f2b9a0");
   l.hair = hexRgb("#b08a5a");
   l.hat = Hat::BucketHat;
-  l.hatColour = hexRgb("#e9dcb5");
+  l.hatColour = hexRgb("#c9a65a");
   l.glasses = hexRgb("#1e2a30");
   l.shirt = hexRgb("#2fa7c9");
   l.collar = hexRgb("#f5e08a");

@@ -29,10 +29,6 @@ int cellOf(double v) {
   return static_cast<int>(std::floor(v + 0.5));
 }
 
-bool isSet(Rgba c) {
-  return c.a != 0;
-}
-
 // The torso's frame: u forward, v across (model y), w up from the hip. Standing figures shear the
 // torso forward by `lean` per layer; a lying figure turns it onto its back, head toward -X.
 class TorsoFrame {
@@ -114,7 +110,7 @@ void paintLegs(VoxelBuilder& b, const TorsoFrame& f, const Look& look, const Pos
     // The shoe: two layers, toe forward (or up when lying), the sole in its own colour.
     const Point e = p.legs[side].end;
     const int x = cellOf(e.x), y = kLegY[side], z = cellOf(e.z);
-    const Rgba sole = isSet(look.soles) ? look.soles : look.shoes;
+    const Rgba sole = look.soles.value_or(look.shoes);
     if (p.toesUp) {
       b.box(x, x + 1, y - 1, y + 1, z - 1, z + 2, look.shoes);
       b.box(x + 1, x + 1, y - 1, y + 1, z - 1, z + 2, sole);
@@ -126,7 +122,7 @@ void paintLegs(VoxelBuilder& b, const TorsoFrame& f, const Look& look, const Pos
 }
 
 void paintArms(VoxelBuilder& b, const TorsoFrame& f, const Look& look, const Pose& p) {
-  const Rgba sleeve = look.bareChest ? look.skin : isSet(look.sleeve) ? look.sleeve : look.shirt;
+  const Rgba sleeve = look.bareChest ? look.skin : look.sleeve.value_or(look.shirt);
   const double covered = look.sleeves == Sleeves::Long    ? 0.82
                          : look.sleeves == Sleeves::Short ? 0.38
                                                           : 0.0;
@@ -141,16 +137,13 @@ void paintArms(VoxelBuilder& b, const TorsoFrame& f, const Look& look, const Pos
 
 void paintTorso(const TorsoFrame& f, const Look& look) {
   const Rgba top = look.bareChest ? look.skin : look.shirt;
-  // Pelvis in the legwear's colour (a skirt flares down over the thighs), then the torso with its
+  // Pelvis in the legwear's colour (a skirt hangs down over the thighs), then the torso with its
   // corners rounded off.
-  const int pelvisBottom = look.legwear == Legwear::Skirt ? -4 : -1;
+  const int pelvisBottom = look.legwear == Legwear::Skirt ? -3 : -1;
   for (int w = pelvisBottom; w <= 6; ++w) {
-    const bool pelvis = w <= 0;
-    const int flare = look.legwear == Legwear::Skirt && w < -1 ? 1 : 0;
-    for (int v = kBodyLeft - flare; v <= kBodyRight + flare; ++v) {
-      for (int u = -2 - flare; u <= 2 + flare; ++u) {
-        if (TorsoFrame::corner(u + (u < 0 ? flare : -flare), v)) continue;
-        f.put(u, v, w, pelvis ? look.legs : top);
+    for (int v = kBodyLeft; v <= kBodyRight; ++v) {
+      for (int u = -2; u <= 2; ++u) {
+        if (!TorsoFrame::corner(u, v)) f.put(u, v, w, w <= 0 ? look.legs : top);
       }
     }
   }
@@ -220,10 +213,16 @@ void paintHair(const TorsoFrame& f, const Look& look) {
   f.box(-1, 1, 15, 15, 10, 11, h);
   switch (look.hairStyle) {
     case HairStyle::Curly:
-      for (int v = kHeadLeft - 1; v <= kHeadRight + 1; ++v) {
-        for (int u = -3; u <= 3; ++u) {
-          if ((u + v) % 2 == 0) f.put(u, v, 12, (u + v) % 4 == 0 ? shadeRgb(h, 0.8) : h);
-        }
+      // Curls bulging out round the crown, darker in every other one.
+      for (int v = kHeadLeft; v <= kHeadRight; v += 2) {
+        f.put(-3, v, 11, h);
+        f.put(-3, v + 1, 12, shadeRgb(h, 0.8));
+      }
+      for (int u = -1; u <= 2; u += 2) {
+        f.put(u, kHeadLeft - 1, 12, h);
+        f.put(u, kHeadRight + 1, 12, h);
+        f.put(u + 1, kHeadLeft + 2, 13, shadeRgb(h, 0.8));
+        f.put(u, kHeadRight - 2, 13, shadeRgb(h, 0.8));
       }
       break;
     case HairStyle::Long:

@@ -30,13 +30,13 @@ struct Look {
   Hat hat = Hat::None;
   Rgba hatColour{};
   Rgba shirt = hexRgb("#d9d9d9");
-  Rgba sleeve{};  // {} (alpha 0): the shirt's colour
+  std::optional<Rgba> sleeve;  // absent: the shirt's colour
   Sleeves sleeves = Sleeves::Short;
   bool bareChest = false;  // no shirt at all: skin from the waist up
   Rgba legs = hexRgb("#3b4a6b");
   Legwear legwear = Legwear::Trousers;
   Rgba shoes = hexRgb("#2a2522");
-  Rgba soles{};  // {} : the shoes' colour
+  std::optional<Rgba> soles;  // absent: the shoes' colour
   // Details on the front of the torso and around it; absent when not worn.
   std::optional<Rgba> collar, zip, tie, badge, belt, stripes, apron, scarf, backpack, bra;
   std::optional<Rgba> glasses;  // sunglasses across the eyes

@@ -48,7 +48,7 @@ Pose standingPose(int walkPhase, Held held) {
     // foot lifted, right foot forward.
     const double a = (walkPhase - 1) * std::numbers::pi / 2;
     const double stride = 3 * std::sin(a);
-    const double swing[2] = {-stride, stride};
+    const double swing[2] = {stride, -stride};
     for (int side = 0; side < 2; ++side) {
       const bool lifted = (side == 0 ? 1.0 : -1.0) * std::cos(a) > 0.5;
       p.legs[side] = lifted ? leg(p, side, p.hip.x - 1, 2, 1.5)
