@@ -293,9 +293,9 @@ TEST_F(CatalogTest, EachFamilyHasItsRecordedChecksum) {
       {ModelFamily::Mountain, 0x3ac17f6ad7d834faull},
       {ModelFamily::Nature, 0xfdd8a4422c50e870ull},
       {ModelFamily::Debris, 0xe0868151a180f178ull},
-      {ModelFamily::Characters, 0x1edcb3d2324afc13ull},
-      {ModelFamily::Npcs, 0x217fdd947f750bbaull},
-      {ModelFamily::Creatures, 0x39debabc8b46fc82ull},
+      {ModelFamily::Characters, 0x638c1ec93c203cd5ull},
+      {ModelFamily::Npcs, 0x954798fc0324a76full},
+      {ModelFamily::Creatures, 0x1dfc7d3fa8486044ull},
   };
   const RecipeList recipes = catalogRecipes();
   ThreadPool pool(2, "catalog-test");

@@ -115,6 +115,34 @@ struct SharkPose {
   double sway = 0;   // tail swung across by this many voxels
 };
 
+// The dorsal fin: a swept-back triangle seven layers tall standing on layer z0, its tip leaning
+// across by `lean` voxels.
+void dorsalFin(VoxelBuilder& b, double x, int z0, double cy, double lean) {
+  for (int h = 0; h < 7; ++h) {
+    const int front = static_cast<int>(std::lround(x + 3 - h * 0.9));
+    const int back = static_cast<int>(std::lround(x - 4 - h * 0.3));
+    const int y = static_cast<int>(std::lround(cy - 0.5 + lean * h / 6.0));
+    b.box(back, front, y, h < 3 ? y + 1 : y, z0 + h, z0 + h, kSharkFin);
+  }
+}
+
+// The tail: a crescent of two lobes fanned out behind the body, the upper one longer; layers from
+// `top` up are cut off (the fin-only frames show just what breaks the surface).
+void tailFin(VoxelBuilder& b, double x, double z, double y, int top) {
+  const int y0 = static_cast<int>(std::lround(y - 0.5));
+  for (double a = 0; a <= 1.0; a += 0.125) {
+    const double tipX = x - 5 - 1.5 * std::sin(a * std::numbers::pi);
+    const double tipZ = z + 7 - 11 * a;
+    for (int i = 0; i <= 12; ++i) {
+      const double s = i / 12.0;
+      const double px = x + (tipX - x) * s, pz = z + (tipZ - z) * s;
+      if (pz < top)
+        b.box(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(px)), y0, y0,
+              static_cast<int>(std::lround(pz)), static_cast<int>(std::lround(pz)), kSharkFin);
+    }
+  }
+}
+
 // The body: a spindle along its axis from tail (s = 0) to nose (s = 1), dark back, white belly.
 void drawShark(VoxelBuilder& b, const SharkPose& p) {
   const double len = 34, slope = std::tan(p.pitch * std::numbers::pi / 180);
@@ -152,26 +180,14 @@ void drawShark(VoxelBuilder& b, const SharkPose& p) {
   }
   // Dorsal fin rising from the back, pectoral fins out to the sides, the tail's two lobes.
   const double finX = x0 + 0.5 * len * cosP;
-  for (int h = 0; h < 8; ++h) {
-    const double sweepBack = h * 0.7;
-    const double xf = finX - sweepBack + (p.pitch != 0 ? -h * std::sin(p.pitch * 0.0174533) : 0);
-    const int zf = static_cast<int>(std::lround(axisZ(finX) + 4 + h * cosP));
-    b.box(static_cast<int>(std::lround(xf - 3 + h * 0.4)), static_cast<int>(std::lround(xf)),
-          static_cast<int>(std::lround(cy)), static_cast<int>(std::lround(cy)) + 1, zf, zf,
-          kSharkFin);
-  }
+  dorsalFin(b, finX, static_cast<int>(std::lround(axisZ(finX) + 3.5)), cy, 0);
   const double pecX = x0 + 0.62 * len * cosP;
   for (int side : {-1, 1}) {
     b.beamXY(pecX, cy + side * 3, pecX - 4, cy + side * 8.5, 0.9,
              static_cast<int>(std::lround(axisZ(pecX) - 2)),
              static_cast<int>(std::lround(axisZ(pecX) - 2)), kSharkFin);
   }
-  const double tailY = cy + p.sway;
-  for (int lobe : {1, -1}) {
-    b.beamXZ(x0 + 1, axisZ(x0), x0 - 4, axisZ(x0) + lobe * (lobe > 0 ? 7 : 4), 0.8,
-             static_cast<int>(std::lround(tailY)), static_cast<int>(std::lround(tailY)) + 1,
-             kSharkFin);
-  }
+  tailFin(b, x0 + 1, axisZ(x0), cy + p.sway, kSharkLayers);
 }
 
 StackPtr sharkFrame(const SharkPose& p) {
@@ -184,14 +200,9 @@ StackPtr sharkFrame(const SharkPose& p) {
 StackPtr finOnlyFrame(int k) {
   VoxelBuilder b(kSharkLength, kSharkWidth, kSharkLayers);
   const double sway = std::sin(k * std::numbers::pi / 2);
-  const int cy = kSharkWidth / 2 - 1;
-  for (int h = 0; h < 8; ++h) {
-    const int y = cy + static_cast<int>(std::lround(sway * h / 7.0));
-    const int xBack = 22 - static_cast<int>(std::lround(h * 0.7)) - 3 + h / 3;
-    b.box(xBack, 25 - static_cast<int>(std::lround(h * 0.7)), y, y + 1, h, h, kSharkFin);
-  }
-  const int tailY = cy - static_cast<int>(std::lround(sway * 2));
-  b.box(5, 7, tailY, tailY + 1, 0, 2, kSharkFin);
+  const double cy = kSharkWidth / 2.0 - 0.5;
+  dorsalFin(b, 23, 0, cy, sway);
+  tailFin(b, 6, -4, cy - 2 * sway, 4);
   return finish(b, "ocean-shark", "Tubarão", "creatures");
 }
 

@@ -29,6 +29,8 @@ int cellOf(double v) {
   return static_cast<int>(std::floor(v + 0.5));
 }
 
+constexpr double kNeckTop = 7;  // the neck's layer above the hip; the head starts above it
+
 // The torso's frame: u forward, v across (model y), w up from the hip. Standing figures shear the
 // torso forward by `lean` per layer; a lying figure turns it onto its back, head toward -X.
 class TorsoFrame {
@@ -37,7 +39,8 @@ class TorsoFrame {
 
   Point at(double u, double v, double w) const {
     if (p_.lying) return {p_.hip.x - w, v, p_.hip.z + u};
-    return {p_.hip.x + u + p_.lean * w, v, p_.hip.z + w};
+    // The head rides upright on the neck, however far the torso leans.
+    return {p_.hip.x + u + p_.lean * std::min(w, kNeckTop), v, p_.hip.z + w};
   }
   void box(int u0, int u1, int v0, int v1, int w0, int w1, Rgba c) const {
     for (int w = w0; w <= w1; ++w) {
