@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/models/catalog.h"
 #include "game/models/people.h"
@@ -20,6 +21,7 @@ struct Outfit {
   const char* id;    // the base model id
   const char* name;  // display name
   bool mainSkin;     // the default skin gets the finishing pass's extras
+  bool bag;          // the sanitation outfit also carries a trash bag
   Look look;
 };
 
@@ -96,11 +98,11 @@ Look sanitationLook() {
 
 const std::array<Outfit, 5>& outfits() {
   static const std::array<Outfit, 5> all = {{
-      {"human-character", "Personagem", true, defaultLook()},
-      {"human-character-police", "Personagem Policial", false, policeLook()},
-      {"human-character-beach", "Personagem de Praia", false, beachLook()},
-      {"human-character-blonde", "Personagem Loira", false, blondeLook()},
-      {"human-character-garbage", "Personagem Gari", false, sanitationLook()},
+      {"human-character", "Personagem", true, false, defaultLook()},
+      {"human-character-police", "Personagem Policial", false, false, policeLook()},
+      {"human-character-beach", "Personagem de Praia", false, false, beachLook()},
+      {"human-character-blonde", "Personagem Loira", false, false, blondeLook()},
+      {"human-character-garbage", "Personagem Gari", false, true, sanitationLook()},
   }};
   return all;
 }
@@ -147,9 +149,10 @@ void addCommonFrames(StackData& s, const Outfit& o) {
 
 // A player skin: the idle pose as the base slices, its walk cycle, and every other frame set.
 StackPtr playerSkin(const Outfit& o, const std::string& id, const std::string& name, Held held) {
-  auto base = std::make_shared<StackData>(*pose(o, id, standingPose(0, held)));
+  const StackPtr idle = pose(o, id, standingPose(0, held));
+  auto base = std::make_shared<StackData>(*idle);
   base->name = name;
-  base->frameSets["idleFrame"] = {pose(o, id, standingPose(0, held))};
+  base->frameSets["idleFrame"] = {idle};
   for (int k = 1; k <= 4; ++k) {
     base->frameSets["walkFrames"].push_back(pose(o, id, standingPose(k, held)));
   }
@@ -178,10 +181,16 @@ StackPtr trainEngineer() {
   const auto at = [&](const Pose& p) {
     return personStack("npc-train-engineer", "Maquinista", "character", look, p);
   };
-  auto base = std::make_shared<StackData>(*at(standingPose(0)));
-  base->frameSets["idleFrame"] = {at(standingPose(0))};
+  const StackPtr idle = at(standingPose(0));
+  auto base = std::make_shared<StackData>(*idle);
+  base->frameSets["idleFrame"] = {idle};
   for (int k = 1; k <= 4; ++k) base->frameSets["walkFrames"].push_back(at(standingPose(k)));
   return base;
+}
+
+StackPtr rider(const Outfit& o, const std::string& id, const Ride& r) {
+  return personStack(id, std::string(o.name) + r.name, "character", o.look, ridePose(r.style),
+                     o.mainSkin);
 }
 
 world::ModelMetadata characterMetadata(bool collision = true) {
@@ -198,9 +207,10 @@ void addCharacterModels(RecipeList& out) {
   out.push_back({"npc-train-engineer", characterMetadata(), trainEngineer});
   for (const Outfit& o : outfits()) {
     const std::string base = o.id;
-    out.push_back({base, characterMetadata(), [&o] { return playerSkin(o, o.id, o.name, {}); }});
+    out.push_back(
+        {base, characterMetadata(), [&o] { return playerSkin(o, o.id, o.name, Held::None); }});
     std::vector<Variant> variants(std::begin(kWeapons), std::end(kWeapons));
-    if (base == "human-character-garbage") variants.push_back(kBag);
+    if (o.bag) variants.push_back(kBag);
     for (const Variant& v : variants) {
       const std::string id = base + v.suffix;
       out.push_back({id, characterMetadata(), [&o, id, v] {
@@ -212,11 +222,7 @@ void addCharacterModels(RecipeList& out) {
   for (const Outfit& o : outfits()) {
     for (const Ride& r : kRides) {
       const std::string id = std::string(o.id) + "-ride-" + r.key;
-      out.push_back({id, characterMetadata(false), [&o, id, r] {
-                       auto s = personStack(id, std::string(o.name) + r.name, "character", o.look,
-                                            ridePose(r.style), o.mainSkin);
-                       return StackPtr(std::move(s));
-                     }});
+      out.push_back({id, characterMetadata(false), [&o, id, r] { return rider(o, id, r); }});
     }
   }
 }

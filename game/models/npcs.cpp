@@ -251,9 +251,10 @@ StackPtr pedestrian(const Pedestrian& p) {
   const auto at = [&](const Pose& pose) {
     return StackPtr(personStack(p.id, p.name, "npc", p.look, pose));
   };
-  auto base = std::make_shared<StackData>(*at(standingPose(0)));
+  const StackPtr idle = at(standingPose(0));
+  auto base = std::make_shared<StackData>(*idle);
   auto& f = base->frameSets;
-  f["idleFrame"] = {at(standingPose(0))};
+  f["idleFrame"] = {idle};
   for (int k = 1; k <= 4; ++k) f["walkFrames"].push_back(at(standingPose(k)));
   if (p.beachgoer) {
     f["sitFrame"] = {at(sitPose())};

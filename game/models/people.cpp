@@ -173,7 +173,6 @@ void paintTorso(const TorsoFrame& f, const Look& look) {
     f.box(2, 2, 11, 13, 6, 6, *look.tie);
   }
   if (look.badge) f.box(2, 2, 9, 10, 4, 5, *look.badge);
-  if (look.apron) f.box(3, 3, 9, 15, -3, 5, *look.apron);
   if (look.backpack) {
     f.box(-4, -3, 9, 15, 0, 5, *look.backpack);
     f.box(-4, -4, 10, 14, 2, 3, shadeRgb(*look.backpack, 0.75));  // pocket

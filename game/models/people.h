@@ -38,7 +38,7 @@ struct Look {
   Rgba shoes = hexRgb("#2a2522");
   std::optional<Rgba> soles;  // absent: the shoes' colour
   // Details on the front of the torso and around it; absent when not worn.
-  std::optional<Rgba> collar, zip, tie, badge, belt, stripes, apron, scarf, backpack, bra;
+  std::optional<Rgba> collar, zip, tie, badge, belt, stripes, scarf, backpack, bra;
   std::optional<Rgba> glasses;  // sunglasses across the eyes
   std::optional<Rgba> beard;
 };
