@@ -1,0 +1,596 @@
+#include "tools/citygen/city_generator.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "common/rng.h"
+#include "game/core/world_map.h"
+
+namespace tw::citygen {
+
+using world::Cell;
+using world::Entity;
+using world::Layer;
+using world::WorldMap;
+
+namespace {
+
+// ---- footprints of models not painted yet ----
+
+struct FootprintEntry {
+  std::string_view id;
+  Footprint size;
+};
+
+constexpr FootprintEntry kFootprints[] = {
+    {"dudu-hall-palace", {220, 160, 90, "building"}},
+    {"diamond-palace-casino", {200, 160, 60, "building"}},
+    {"police-station-hq", {220, 170, 50, "building"}},
+    {"central-hospital", {200, 180, 60, "building"}},
+    {"fire-station", {160, 140, 45, "building"}},
+    {"gas-station", {140, 110, 30, "building"}},
+    {"iron-lead-gunshop", {120, 100, 40, "building"}},
+    {"tidewell-customs-garage", {160, 120, 45, "building"}},
+    {"clothing-store", {120, 100, 40, "building"}},
+    {"central-train-station", {200, 120, 50, "building"}},
+    {"recycling-center", {180, 140, 40, "building"}},
+    {"airport-hangar", {200, 160, 55, "building"}},
+    {"military-vehicle-hangar-depot", {180, 140, 50, "building"}},
+    {"military-barracks-cabin", {120, 80, 35, "building"}},
+    {"oil-rig", {200, 200, 90, "industry"}},
+    {"pier-boat-dock-slip", {64, 120, 10, "building"}},
+    {"pier-deck-walkway", {64, 64, 10, "building"}},
+    {"beach-volleyball-court", {120, 64, 12, "props"}},
+    {"traffic-barrier-gate", {64, 12, 20, "props"}},
+    {"taxi-stop", {24, 12, 30, "props"}},
+    {"beach-umbrella", {28, 28, 30, "props"}},
+    {"beach-lounger", {14, 30, 8, "props"}},
+    {"beach-shower-tower", {14, 14, 40, "props"}},
+    {"tactical-dummy", {12, 12, 24, "props"}},
+    {"assault-course-wall", {48, 10, 20, "props"}},
+    {"military-watchtower", {32, 32, 60, "props"}},
+};
+
+// ---- layout, in world px; roads and rails in 160-px cells ----
+
+// The island is an ellipse with a wobbling coast, off-centre so the origin lies downtown.
+constexpr double kIslandX = -1000, kIslandZ = -900, kIslandA = 3000, kIslandB = 3800;
+constexpr double kCoastScale = 3200;  // px per unit of the ellipse's normalised radius
+constexpr double kSeaWidth = 700;
+
+struct Run {
+  Cell from, to;  // a straight run of cells, inclusive, horizontal or vertical
+};
+
+// The road network: a downtown grid between two avenues, a spur into the military base, streets
+// down to the harbour and the airport, and dead ends at the ends of the short streets.
+constexpr Run kRoads[] = {
+    {{-16, 2}, {7, 2}},       // the avenue across the island
+    {{-9, -3}, {3, -3}},      // downtown's northern street
+    {{-9, -3}, {-9, 2}},      //
+    {{-3, -10}, {-3, 2}},     // north to the hills, a dead end past the base road
+    {{3, -3}, {3, 8}},        // south to the airport street
+    {{-12, -8}, {-3, -8}},    // the base road
+    {{-12, -14}, {-12, -8}},  // into the base, ends inside
+    {{-16, 2}, {-16, 10}},    // down to the harbour, ends at the quay
+    {{-2, 8}, {7, 8}},        // the airport street, dead end at its west end
+    {{7, -6}, {7, 2}},        // the eastern street, dead end in the north
+};
+
+// The rail loop's rectangle: crossed by the avenue on its east side and the harbour street on its
+// south side, both straight over straight.
+constexpr Cell kRailMin{-20, -6};
+constexpr Cell kRailMax{-12, 6};
+
+// Military base walls (64-px cells) with a gap where the base road passes.
+constexpr Cell kBaseMin{-39, -45};
+constexpr Cell kBaseMax{-21, -30};
+constexpr int kBaseGateMinX = -31, kBaseGateMaxX = -29;  // wall cells left open on the south side
+
+struct Rect {
+  double minX, minZ, maxX, maxZ;
+  bool overlaps(const Rect& o) const {
+    return minX < o.maxX && o.minX < maxX && minZ < o.maxZ && o.minZ < maxZ;
+  }
+  bool contains(double x, double z) const {
+    return x >= minX && x <= maxX && z >= minZ && z <= maxZ;
+  }
+};
+
+// Smooth periodic noise: random values at evenly spaced angles, cosine-interpolated.
+class RingNoise {
+ public:
+  RingNoise(Rng& rng, double amplitude) {
+    for (double& v : values_) v = rng.uniform(-amplitude, amplitude);
+  }
+  double at(double angle) const {
+    const double t = (angle / (2 * std::numbers::pi) + 1.0) * kNodes;
+    const int i = static_cast<int>(std::floor(t));
+    const double f = t - i;
+    const double w = (1 - std::cos(f * std::numbers::pi)) / 2;
+    return values_[i % kNodes] * (1 - w) + values_[(i + 1) % kNodes] * w;
+  }
+
+ private:
+  static constexpr int kNodes = 28;
+  std::array<double, kNodes> values_{};
+};
+
+bool isLand(uint8_t tile) {
+  return tile != world::VOID && tile != world::WATER;
+}
+
+class CityBuilder {
+ public:
+  CityBuilder(WorldMap& world, uint32_t seed) : world_(world), rng_(seed), coast_(rng_, 0.06) {}
+
+  void build() {
+    paintTerrain();
+    layRoads();
+    layRails();
+    raiseMountains();
+    buildMilitaryBase();
+    buildDowntown();
+    buildHarbour();
+    buildAirport();
+    buildBeaches();
+    parkCityVehicles();
+    plantTrees();
+    scatterVegetation();
+  }
+
+ private:
+  // ---- terrain ----
+
+  // Signed distance to the coast in px, positive on land, and the bearing from the island centre.
+  double coastDistance(double x, double z, double* bearing = nullptr) const {
+    const double dx = (x - kIslandX) / kIslandA, dz = (z - kIslandZ) / kIslandB;
+    const double angle = std::atan2(dz, dx);
+    if (bearing) *bearing = angle;
+    return (1 + coast_.at(angle) - std::hypot(dx, dz)) * kCoastScale;
+  }
+
+  void paintTerrain() {
+    const int mid = world_.width() / 2;
+    const int ts = world_.tileSize();
+    for (int ty = 0; ty < world_.height(); ++ty) {
+      for (int tx = 0; tx < world_.width(); ++tx) {
+        const double x = (tx - mid + 0.5) * ts, z = (ty - mid + 0.5) * ts;
+        double bearing = 0;
+        const double d = coastDistance(x, z, &bearing);
+        // Beaches are wide on the sunny south coast and a strip elsewhere.
+        const double beach = 70 + 170 * std::max(0.0, std::sin(bearing));
+        uint8_t tile = world::VOID;
+        if (d >= beach) {
+          tile = world::LUSH_GRASS;
+        } else if (d >= 0) {
+          tile = world::BEACH_SAND;
+        } else if (d >= -kSeaWidth) {
+          tile = world::WATER;
+        }
+        world_.setTile(tx, ty, tile);
+      }
+    }
+  }
+
+  void paintRect(const Rect& r, uint8_t tile) {
+    const world::TileCoord a = world_.worldToTile(r.minX, r.minZ);
+    const world::TileCoord b = world_.worldToTile(r.maxX - 1, r.maxZ - 1);
+    for (int ty = a.ty; ty <= b.ty; ++ty) {
+      for (int tx = a.tx; tx <= b.tx; ++tx) world_.setTile(tx, ty, tile);
+    }
+  }
+
+  uint8_t tileAt(double x, double z) const { return world_.getTileAtWorld(x, z); }
+
+  bool rectOnLand(const Rect& r) const {
+    for (double z = r.minZ; z <= r.maxZ; z += 8) {
+      for (double x = r.minX; x <= r.maxX; x += 8) {
+        if (!isLand(tileAt(x, z))) return false;
+      }
+    }
+    return true;
+  }
+
+  // Walks from (x, z) in the direction (dx, dz) until the tile is `tile`; returns the distance.
+  double walkUntil(double x, double z, double dx, double dz, uint8_t tile) const {
+    for (double d = 0; d < 6000; d += 4) {
+      if (tileAt(x + dx * d, z + dz * d) == tile) return d;
+    }
+    throw std::logic_error("no tile " + std::to_string(tile) + " in that direction");
+  }
+
+  // ---- cell layers ----
+
+  static void forEachCell(const Run& run, const std::function<void(Cell)>& fn) {
+    for (int y = std::min(run.from.y, run.to.y); y <= std::max(run.from.y, run.to.y); ++y) {
+      for (int x = std::min(run.from.x, run.to.x); x <= std::max(run.from.x, run.to.x); ++x) {
+        fn({x, y});
+      }
+    }
+  }
+
+  void layRoads() {
+    for (const Run& run : kRoads) {
+      forEachCell(run, [&](Cell c) {
+        if (!world_.hasAt(Layer::Road, c)) world_.setAt(Layer::Road, c);
+      });
+    }
+  }
+
+  void layRails() {
+    for (int x = kRailMin.x; x <= kRailMax.x; ++x) {
+      world_.setAt(Layer::Rail, {x, kRailMin.y});
+      world_.setAt(Layer::Rail, {x, kRailMax.y});
+    }
+    for (int y = kRailMin.y + 1; y < kRailMax.y; ++y) {
+      world_.setAt(Layer::Rail, {kRailMin.x, y});
+      world_.setAt(Layer::Rail, {kRailMax.x, y});
+    }
+    // The station stands inside the loop beside its western track, away from both crossings.
+    place("central-train-station", kRailMin.x * 160.0 + 150, 0, 90, "Estação Central");
+  }
+
+  // A blob of 64-px cells in the northern hills, with ramps up from the south and the west.
+  void raiseMountains() {
+    const Cell centre = WorldMap::wallCellOf(700, -2800);
+    RingNoise rim(rng_, 1.4);
+    std::vector<Cell> cells;
+    for (int dy = -8; dy <= 8; ++dy) {
+      for (int dx = -9; dx <= 9; ++dx) {
+        const double r = std::hypot(dx, dy * 1.2);
+        if (r < 5.6 + rim.at(std::atan2(dy, dx))) cells.push_back({centre.x + dx, centre.y + dy});
+      }
+    }
+    for (Cell c : cells) world_.setAt(Layer::Mountain, c, false);
+    for (Cell c : cells) world_.autotileAt(Layer::Mountain, c);
+    for (Cell c : cells) paintRect(cellRect(c, 64, 24), world::ROCK);
+    mountainRamp(cells, [](Cell a, Cell b) { return a.y > b.y; });  // southernmost
+    mountainRamp(cells, [](Cell a, Cell b) { return a.x < b.x; });  // westernmost
+    for (Cell c : cells) mountainCells_.push_back(c);
+  }
+
+  static Rect cellRect(Cell c, double size, double margin = 0) {
+    const double h = size / 2 + margin;
+    return {c.x * size - h, c.y * size - h, c.x * size + h, c.y * size + h};
+  }
+
+  // Turns the straight edge piece that comes first by `before` into a ramp facing the same way.
+  template <class Before>
+  void mountainRamp(const std::vector<Cell>& cells, Before before) {
+    const Cell* best = nullptr;
+    for (const Cell& c : cells) {
+      const Entity* e = world_.getAt(Layer::Mountain, c);
+      if (e->type != "mountain-wall-straight") continue;
+      if (!best || before(c, *best)) best = &c;
+    }
+    if (!best) throw std::logic_error("the hills have no straight edge for a ramp");
+    world_.getAt(Layer::Mountain, *best)->type = "mountain-ramp";
+    world_.invalidateEntityCaches();
+    ramps_.push_back(*best);
+  }
+
+  // ---- buildings and props ----
+
+  // Places a model; a building claims its footprint, which must be on land and clear of roads,
+  // rails, mountains and other buildings.
+  Entity& place(std::string_view type, double x, double z, double angle = 0,
+                std::string_view name = {}) {
+    if (const Footprint* f = footprintOf(type); f && f->category == "building") {
+      const bool turned = std::fmod(angle, 180.0) != 0;
+      const double hw = (turned ? f->height : f->width) / 2,
+                   hh = (turned ? f->width : f->height) / 2;
+      claim(std::string(type), {x - hw, z - hh, x + hw, z + hh});
+    }
+    Entity& e = world_.addEntity(type, x, z, angle);
+    if (!name.empty()) e.name = std::string(name);
+    return e;
+  }
+
+  void claim(const std::string& what, const Rect& r) {
+    const auto fail = [&](const std::string& why) {
+      throw std::logic_error(what + " at " + std::to_string((r.minX + r.maxX) / 2) + ", " +
+                             std::to_string((r.minZ + r.maxZ) / 2) + ": " + why);
+    };
+    if (!rectOnLand(r)) fail("not on land");
+    for (const Rect& lot : lots_) {
+      if (lot.overlaps(r)) fail("overlaps another building");
+    }
+    for (Layer layer : {Layer::Road, Layer::Rail}) {
+      for (int cy = cellIndex(r.minZ - 80); cy <= cellIndex(r.maxZ + 80); ++cy) {
+        for (int cx = cellIndex(r.minX - 80); cx <= cellIndex(r.maxX + 80); ++cx) {
+          if (world_.hasAt(layer, {cx, cy}) && cellRect({cx, cy}, 160).overlaps(r)) {
+            fail(layer == Layer::Road ? "over a road" : "over the rails");
+          }
+        }
+      }
+    }
+    for (Cell c : mountainCells_) {
+      if (cellRect(c, 64).overlaps(r)) fail("in the hills");
+    }
+    lots_.push_back(r);
+  }
+
+  static int cellIndex(double v) { return static_cast<int>(std::floor(v / 160)); }
+
+  void buildDowntown() {
+    place("dudu-hall-palace", 0, -290, 0, "Prefeitura de Tidewell");
+    paintRect({-200, -200, 200, 160}, world::CONCRETE);  // the plaza where players arrive
+    place("police-station-hq", -1150, -280, 0, "Delegacia Central");
+    place("fire-station", -750, -300, 0, "Corpo de Bombeiros");
+    place("central-hospital", -960, 120, 0, "Hospital Central");
+    place("diamond-palace-casino", -180, 520, 0, "Diamond Palace Casino");
+    paintRect({-260, 608, -100, 736}, world::NEON_GRID);  // the casino's forecourt
+    place("clothing-store", 240, 470, 0, "Loja de Roupas");
+    place("gas-station", 850, 170, 0, "Posto de Gasolina");
+    place("iron-lead-gunshop", -200, -640, 0, "Iron & Lead");
+    for (double x : {-240.0, -200.0, -160.0}) place("tactical-dummy", x, -760);  // the range
+    place("assault-course-wall", -200, -800);
+    place("tidewell-customs-garage", 200, -650, 0, "Tidewell Customs");
+    place("recycling-center", -2300, 1200, 0, "Centro de Reciclagem");
+    place("taxi-stop", 120, 220, 0, "Ponto de Táxi Centro");
+    place("taxi-stop", 300, 1180, 180, "Ponto de Táxi Aeroporto");
+    place("taxi-stop", -2420, 1560, 90, "Ponto de Táxi Porto");
+  }
+
+  void buildMilitaryBase() {
+    for (int x = kBaseMin.x; x <= kBaseMax.x; ++x) {
+      world_.setAt(Layer::Wall, {x, kBaseMin.y});
+      if (x < kBaseGateMinX || x > kBaseGateMaxX) world_.setAt(Layer::Wall, {x, kBaseMax.y});
+    }
+    for (int y = kBaseMin.y + 1; y < kBaseMax.y; ++y) {
+      world_.setAt(Layer::Wall, {kBaseMin.x, y});
+      world_.setAt(Layer::Wall, {kBaseMax.x, y});
+    }
+    // Two player-operated barriers close the base road where it passes the wall.
+    const double gateZ = kBaseMax.y * 64.0;
+    for (auto [x, angle] : {std::pair{-1960.0, 0.0}, std::pair{-1880.0, 180.0}}) {
+      Entity& gate = world_.addEntity("traffic-barrier-gate", x, gateZ, angle);
+      gate.isOpen = false;
+      gate.armProgress = 0.0;
+    }
+    for (Cell c : {Cell{-2300, -2700}, Cell{-2100, -2700}}) {
+      paintRect({c.x - 48.0, c.y - 48.0, c.x + 48.0, c.y + 48.0}, world::CONCRETE);  // helipads
+    }
+    place("military-vehicle-hangar-depot", -1560, -2700, 0, "Hangar Militar");
+    place("military-barracks-cabin", -2350, -2080, 0);
+    place("military-watchtower", kBaseMin.x * 64.0 + 48, kBaseMin.y * 64.0 + 48);
+    place("military-watchtower", kBaseMax.x * 64.0 - 48, kBaseMin.y * 64.0 + 48);
+  }
+
+  void buildHarbour() {
+    // The harbour street ends at the quay; docks reach out into the sea west of it.
+    const double z0 = 1600;
+    const double shore = -2560 - walkUntil(-2560, z0, -1, 0, world::WATER);
+    paintRect({shore - 8, z0 - 120, -2640, z0 + 200}, world::SAND);
+    for (int i = 0; i < 3; ++i) {
+      world_.addEntity("pier-boat-dock-slip", shore - 24, z0 - 60 + i * 120, 90);
+    }
+    harbourShore_ = shore;
+  }
+
+  void buildAirport() {
+    paintRect({-720, 1680, 520, 1776}, world::CONCRETE);  // the runway
+    place("airport-hangar", 700, 1520, 0, "Hangar do Aeroporto");
+  }
+
+  // Beach fixtures along the south coast, each in the middle of the sand.
+  void buildBeaches() {
+    const char* kSeats[] = {"beach-umbrella", "beach-lounger", "beach-umbrella", "beach-lounger"};
+    int n = 0;
+    for (double x = -2000; x <= 200; x += 220) {
+      const double z = beachMiddle(x);
+      place(kSeats[n % 4], x, z);
+      place(kSeats[(n + 1) % 4], x + 40, z + 10);
+      if (n % 3 == 0) place("beach-shower-tower", x - 50, z - 30);
+      ++n;
+    }
+    place("beach-volleyball-court", -900, beachMiddle(-900) + 10);
+    // The oil rig stands well out at sea.
+    const double coastZ = 2600 + walkUntil(-400, 2600, 0, 1, world::WATER);
+    place("oil-rig", -400, coastZ + 420, 0, "Plataforma de Petróleo");
+  }
+
+  double beachMiddle(double x) const {
+    const double start = 1800 + walkUntil(x, 1800, 0, 1, world::BEACH_SAND);
+    const double width = walkUntil(x, start, 0, 1, world::WATER);
+    return start + width / 2;
+  }
+
+  // ---- parked vehicles ----
+
+  struct Parking {
+    std::string_view type;
+    double x, z, angle;
+  };
+
+  void park(const Parking& p) {
+    Entity& e = world_.addEntity(p.type, p.x, p.z, p.angle);
+    const uint8_t tile = tileAt(p.x, p.z);
+    const bool boat = world::isBoatType(p.type, world_.getModel(p.type));
+    if (boat ? tile != world::WATER : !isLand(tile)) {
+      throw std::logic_error(std::string(p.type) + " parked on tile " + std::to_string(tile));
+    }
+    e.isVehicle = true;
+    e.respawnTime = kParkedRespawnSeconds;
+    e.spawnX = e.x;
+    e.spawnZ = e.z;
+    e.spawnAngle = e.angle;
+  }
+
+  void parkCityVehicles() {
+    const double boatX = harbourShore_ - 110;
+    const Parking parked[] = {
+        // the military base
+        {"military-hummer", -1700, -2100, 90},
+        {"military-hummer", -1640, -2100, 90},
+        {"military-hummer", -1580, -2100, 90},
+        {"military-helicopter", -2300, -2700, 0},
+        {"military-helicopter", -2100, -2700, 0},
+        {"retro-tank", -2300, -2250, 90},
+        {"retro-tank", -2180, -2250, 90},
+        {"amphibious-tank", -2300, -2450, 90},
+        {"amphibious-tank", -2180, -2450, 90},
+        {"military-truck", -1600, -2400, 90},
+        // the airport
+        {"military-cargo-plane", -520, 1728, 0},
+        {"military-cargo-plane", -120, 1728, 0},
+        {"helicopter", 960, 1560, 0},
+        // the police and the fire brigade at their stations
+        {"police-cruiser", -1250, -150, 90},
+        {"police-cruiser", -1190, -150, 90},
+        {"police-transport-van", -1110, -150, 90},
+        {"police-transport-van", -1040, -150, 90},
+        {"fire-truck", -790, -175, 90},
+        {"fire-truck", -710, -175, 90},
+        // town
+        {"garbage-truck", -2300, 1320, 0},
+        {"refrigerated-truck", -2400, 1480, 90},
+        {"refrigerated-truck", -2400, 1380, 90},
+        {"horse-drawn-carriage", -120, 100, 0},
+        {"horse-drawn-carriage", 120, 100, 180},
+        {"chopper-motorcycle", 20, 640, 90},
+        {"sport-bike-1000cc", 60, 640, 90},
+        {"tow-truck", 60, -720, 0},
+        {"jeep", rampFoot().first, rampFoot().second, 90},
+        // the building site east of downtown
+        {"construction-crawler-excavator", 700, -700, 0},
+        {"construction-backhoe-loader", 820, -700, 0},
+        {"construction-crawler-bulldozer", 940, -700, 0},
+        {"construction-heavy-dump-truck", 700, -580, 0},
+        {"construction-cement-mixer-truck", 820, -580, 0},
+        {"construction-road-roller", 940, -580, 0},
+        {"construction-motor-grader", 700, -460, 0},
+        {"construction-telehandler", 820, -460, 0},
+        // the harbour
+        {"speed-boat", boatX, 1540, 180},
+        {"speed-boat", boatX, 1660, 180},
+        {"cabin-cruiser", boatX - 90, 1580, 180},
+        {"cabin-cruiser", boatX - 90, 1720, 180},
+        {"beach-wooden-fishing-boat", boatX, 1780, 180},
+        {"beach-wooden-fishing-boat", boatX - 60, 1860, 180},
+    };
+    for (const Parking& p : parked) park(p);
+  }
+
+  // Just below the southern ramp of the hills.
+  std::pair<double, double> rampFoot() const {
+    return {ramps_.front().x * 64.0, ramps_.front().y * 64.0 + 96};
+  }
+
+  // ---- nature ----
+
+  void plantTrees() {
+    // A park west of downtown and a row of oaks along the avenue.
+    for (int i = 0; i < 35; ++i) {
+      const double x = -2200 + (i % 7) * 90 + rng_.uniform(-20, 20);
+      const double z = -700 + (i / 7) * 100 + rng_.uniform(-20, 20);
+      plantIfFree("grand-oak-tree", x, z);
+    }
+    for (int i = 0; i < 12; ++i) {
+      plantIfFree(i % 2 ? "cypress-tree" : "flowering-ipe-tree", 1400 - i * 120 + 0.0, -1500);
+    }
+    for (int i = 0; i < 5; ++i) plantIfFree("wild-beehive-tree", -400 + i * 110.0, -2100);
+    for (double x = -2100; x <= 300; x += 300) {
+      plantIfFree("beach-coconut-palm", x + 120, beachMiddle(x + 120) - 60);
+    }
+  }
+
+  void plantIfFree(std::string_view type, double x, double z) {
+    if (tileAt(x, z) != world::LUSH_GRASS && tileAt(x, z) != world::BEACH_SAND) return;
+    if (world_.isPointCoveredByObject(x, z) && tileAt(x, z) == world::LUSH_GRASS) return;
+    if (insideLot(x, z, 8)) return;
+    world_.addEntity(type, x, z, rng_.uniform(0, 360));
+  }
+
+  bool insideLot(double x, double z, double margin) const {
+    return std::any_of(lots_.begin(), lots_.end(), [&](const Rect& r) {
+      return Rect{r.minX - margin, r.minZ - margin, r.maxX + margin, r.maxZ + margin}.contains(x,
+                                                                                               z);
+    });
+  }
+
+  // Grass tufts and wild bushes on open grass only, never closer than 18 px to each other.
+  void scatterVegetation() {
+    constexpr double kMinGap = 18;
+    std::unordered_map<int64_t, std::vector<std::pair<double, double>>> kept;
+    const auto key = [](int cx, int cz) { return (int64_t{cx} << 32) ^ (cz & 0xffffffffLL); };
+    const auto crowded = [&](double x, double z) {
+      const int cx = static_cast<int>(std::floor(x / kMinGap));
+      const int cz = static_cast<int>(std::floor(z / kMinGap));
+      for (int dz = -1; dz <= 1; ++dz) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          auto it = kept.find(key(cx + dx, cz + dz));
+          if (it == kept.end()) continue;
+          for (auto [px, pz] : it->second) {
+            if (std::hypot(px - x, pz - z) < kMinGap) return true;
+          }
+        }
+      }
+      return false;
+    };
+    const Rect box{kIslandX - kIslandA * 1.1, kIslandZ - kIslandB * 1.1, kIslandX + kIslandA * 1.1,
+                   kIslandZ + kIslandB * 1.1};
+    for (auto [type, target] : {std::pair{"grass-tuft", 7340}, std::pair{"wild-bush", 2480}}) {
+      for (int placed = 0, tries = 0; placed < target && tries < target * 40; ++tries) {
+        const double x = rng_.uniform(box.minX, box.maxX), z = rng_.uniform(box.minZ, box.maxZ);
+        if (tileAt(x, z) != world::LUSH_GRASS || insideLot(x, z, 4) ||
+            world_.isPointCoveredByObject(x, z) || crowded(x, z)) {
+          continue;
+        }
+        world_.addEntity(type, std::round(x * 100) / 100, std::round(z * 100) / 100,
+                         std::round(rng_.uniform(0, 360)), 0.8 + 0.4 * rng_.next());
+        kept[key(static_cast<int>(std::floor(x / kMinGap)),
+                 static_cast<int>(std::floor(z / kMinGap)))]
+            .push_back({x, z});
+        ++placed;
+      }
+    }
+    world_.deduplicateVegetation(kMinGap);
+  }
+
+  WorldMap& world_;
+  SeededRng rng_;
+  RingNoise coast_;
+  std::vector<Rect> lots_;
+  std::vector<Cell> mountainCells_;
+  std::vector<Cell> ramps_;
+  double harbourShore_ = 0;
+};
+
+}  // namespace
+
+const Footprint* footprintOf(std::string_view type) {
+  for (const FootprintEntry& f : kFootprints) {
+    if (f.id == type) return &f.size;
+  }
+  return nullptr;
+}
+
+void registerFootprints(WorldMap& world) {
+  for (const FootprintEntry& f : kFootprints) {
+    if (world.getModel(f.id)) continue;
+    auto stack = std::make_shared<models::StackData>();
+    stack->id = std::string(f.id);
+    stack->category = std::string(f.size.category);
+    stack->width = static_cast<int>(f.size.width);
+    stack->height = static_cast<int>(f.size.height);
+    world::ModelMetadata meta;
+    meta.category = std::string(f.size.category);
+    world.registerModel(f.id, std::move(stack), meta);
+  }
+}
+
+void generateCity(WorldMap& world, uint32_t seed) {
+  if (world.width() != kCityTiles || world.height() != kCityTiles) {
+    throw std::logic_error("the city needs a 704 x 704 grid");
+  }
+  CityBuilder(world, seed).build();
+}
+
+}  // namespace tw::citygen

@@ -1,0 +1,26 @@
+// A world set up for the generator: its own clock and random source, every catalogue model plus
+// the footprint stand-ins, and the city of one seed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "common/clock.h"
+#include "common/rng.h"
+#include "game/core/world_map.h"
+
+namespace tw::citygen {
+
+class CityWorld {
+ public:
+  explicit CityWorld(uint32_t seed);
+  world::WorldMap& world() { return *world_; }
+  const world::WorldMap& world() const { return *world_; }
+
+ private:
+  FakeClock clock_;
+  SeededRng rng_;
+  std::unique_ptr<world::WorldMap> world_;
+};
+
+}  // namespace tw::citygen
