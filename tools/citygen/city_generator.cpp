@@ -54,6 +54,26 @@ constexpr FootprintEntry kFootprints[] = {
     {"tactical-dummy", {12, 12, 24, "props"}},
     {"assault-course-wall", {48, 10, 20, "props"}},
     {"military-watchtower", {32, 32, 60, "props"}},
+    {"soccer-stadium", {400, 300, 50, "building"}},
+    {"soccer-field", {300, 200, 4, "building"}},
+    {"cyber-house", {90, 80, 40, "building"}},
+    {"modern-house", {110, 90, 45, "building"}},
+    {"furnished-house", {100, 90, 45, "building"}},
+    {"suburban-luxury-house", {120, 100, 45, "building"}},
+    {"tuscan-villa-estate", {130, 110, 45, "building"}},
+    {"miami-art-deco-villa", {110, 100, 45, "building"}},
+    {"coffee-shop", {80, 70, 35, "building"}},
+    {"pharmacy", {80, 70, 35, "building"}},
+    {"bookstore", {80, 70, 35, "building"}},
+    {"cyber-shop", {90, 70, 40, "building"}},
+    {"artisan-bakery-roastery", {90, 80, 35, "building"}},
+    {"dudu-supermarket-emporium", {140, 110, 40, "building"}},
+    {"corporate-tech-office", {120, 120, 80, "building"}},
+    {"cyber-building", {110, 110, 90, "building"}},
+    {"pickup-molotov", {12, 12, 8, "props"}},
+    {"pickup-pistol", {12, 12, 8, "props"}},
+    {"pickup-rifle", {16, 12, 8, "props"}},
+    {"pickup-ammo", {12, 12, 8, "props"}},
 };
 
 // ---- layout, in world px; roads and rails in 160-px cells ----
@@ -139,7 +159,11 @@ class CityBuilder {
     buildHarbour();
     buildAirport();
     buildBeaches();
+    buildSportsGrounds();
     parkCityVehicles();
+    lineStreets();
+    dropPickups();
+    markPlots();
     plantTrees();
     scatterVegetation();
   }
@@ -189,9 +213,18 @@ class CityBuilder {
   uint8_t tileAt(double x, double z) const { return world_.getTileAtWorld(x, z); }
 
   bool rectOnLand(const Rect& r) const {
+    return everyTile(r, [](uint8_t t) { return isLand(t); });
+  }
+
+  bool rectOn(const Rect& r, uint8_t tile) const {
+    return everyTile(r, [tile](uint8_t t) { return t == tile; });
+  }
+
+  template <class Pred>
+  bool everyTile(const Rect& r, Pred pred) const {
     for (double z = r.minZ; z <= r.maxZ; z += 8) {
       for (double x = r.minX; x <= r.maxX; x += 8) {
-        if (!isLand(tileAt(x, z))) return false;
+        if (!pred(tileAt(x, z))) return false;
       }
     }
     return true;
@@ -277,43 +310,77 @@ class CityBuilder {
 
   // ---- buildings and props ----
 
+  // Adds an entity with its model's category, as the loader would derive it.
+  Entity& add(std::string_view type, double x, double z, double angle = 0, double scale = 1) {
+    Entity& e = world_.addEntity(type, x, z, angle, scale);
+    if (e.category.empty()) {
+      const world::ModelEntry* model = world_.getModel(type);
+      e.category = model ? model->category : "props";
+    }
+    return e;
+  }
+
+  static Rect footprintRect(std::string_view type, double x, double z, double angle) {
+    const Footprint* f = footprintOf(type);
+    const bool turned = std::fmod(angle, 180.0) != 0;
+    const double hw = (turned ? f->height : f->width) / 2, hh = (turned ? f->width : f->height) / 2;
+    return {x - hw, z - hh, x + hw, z + hh};
+  }
+
+  static bool isBuilding(std::string_view type) {
+    const Footprint* f = footprintOf(type);
+    return f && f->category == "building";
+  }
+
   // Places a model; a building claims its footprint, which must be on land and clear of roads,
-  // rails, mountains and other buildings.
+  // rails, the hills and other buildings.
   Entity& place(std::string_view type, double x, double z, double angle = 0,
                 std::string_view name = {}) {
-    if (const Footprint* f = footprintOf(type); f && f->category == "building") {
-      const bool turned = std::fmod(angle, 180.0) != 0;
-      const double hw = (turned ? f->height : f->width) / 2,
-                   hh = (turned ? f->width : f->height) / 2;
-      claim(std::string(type), {x - hw, z - hh, x + hw, z + hh});
+    if (isBuilding(type)) {
+      const Rect r = footprintRect(type, x, z, angle);
+      if (const std::string why = blocked(r, false); !why.empty()) {
+        throw std::logic_error(std::string(type) + " at " + std::to_string(x) + ", " +
+                               std::to_string(z) + ": " + why);
+      }
+      lots_.push_back(r);
     }
-    Entity& e = world_.addEntity(type, x, z, angle);
+    Entity& e = add(type, x, z, angle);
     if (!name.empty()) e.name = std::string(name);
     return e;
   }
 
-  void claim(const std::string& what, const Rect& r) {
-    const auto fail = [&](const std::string& why) {
-      throw std::logic_error(what + " at " + std::to_string((r.minX + r.maxX) / 2) + ", " +
-                             std::to_string((r.minZ + r.maxZ) / 2) + ": " + why);
-    };
-    if (!rectOnLand(r)) fail("not on land");
+  // Places a building only where it fits on open grass, away from everything placed so far.
+  bool placeIfFree(std::string_view type, double x, double z, double angle) {
+    const Rect r = footprintRect(type, x, z, angle);
+    if (!blocked(r, true).empty()) return false;
+    if (anyEntityIn({r.minX - 24, r.minZ - 24, r.maxX + 24, r.maxZ + 24})) return false;
+    place(type, x, z, angle);
+    return true;
+  }
+
+  // Keeps an area free of buildings (plazas, the runway, the base yard).
+  void reserve(const Rect& r) { lots_.push_back(r); }
+
+  // Why nothing can be built on `r`, or empty when it can.
+  std::string blocked(const Rect& r, bool grassOnly) const {
+    if (!rectOnLand(r)) return "not on land";
+    if (grassOnly && !rectOn(r, world::LUSH_GRASS)) return "not on grass";
     for (const Rect& lot : lots_) {
-      if (lot.overlaps(r)) fail("overlaps another building");
+      if (lot.overlaps(r)) return "overlaps another building";
     }
     for (Layer layer : {Layer::Road, Layer::Rail}) {
       for (int cy = cellIndex(r.minZ - 80); cy <= cellIndex(r.maxZ + 80); ++cy) {
         for (int cx = cellIndex(r.minX - 80); cx <= cellIndex(r.maxX + 80); ++cx) {
           if (world_.hasAt(layer, {cx, cy}) && cellRect({cx, cy}, 160).overlaps(r)) {
-            fail(layer == Layer::Road ? "over a road" : "over the rails");
+            return layer == Layer::Road ? "over a road" : "over the rails";
           }
         }
       }
     }
     for (Cell c : mountainCells_) {
-      if (cellRect(c, 64).overlaps(r)) fail("in the hills");
+      if (cellRect(c, 64).overlaps(r)) return "in the hills";
     }
-    lots_.push_back(r);
+    return {};
   }
 
   static int cellIndex(double v) { return static_cast<int>(std::floor(v / 160)); }
@@ -321,6 +388,7 @@ class CityBuilder {
   void buildDowntown() {
     place("dudu-hall-palace", 0, -290, 0, "Prefeitura de Tidewell");
     paintRect({-200, -200, 200, 160}, world::CONCRETE);  // the plaza where players arrive
+    reserve({-200, -200, 200, 160});
     place("police-station-hq", -1150, -280, 0, "Delegacia Central");
     place("fire-station", -750, -300, 0, "Corpo de Bombeiros");
     place("central-hospital", -960, 120, 0, "Hospital Central");
@@ -350,7 +418,7 @@ class CityBuilder {
     // Two player-operated barriers close the base road where it passes the wall.
     const double gateZ = kBaseMax.y * 64.0;
     for (auto [x, angle] : {std::pair{-1960.0, 0.0}, std::pair{-1880.0, 180.0}}) {
-      Entity& gate = world_.addEntity("traffic-barrier-gate", x, gateZ, angle);
+      Entity& gate = add("traffic-barrier-gate", x, gateZ, angle);
       gate.isOpen = false;
       gate.armProgress = 0.0;
     }
@@ -361,6 +429,8 @@ class CityBuilder {
     place("military-barracks-cabin", -2350, -2080, 0);
     place("military-watchtower", kBaseMin.x * 64.0 + 48, kBaseMin.y * 64.0 + 48);
     place("military-watchtower", kBaseMax.x * 64.0 - 48, kBaseMin.y * 64.0 + 48);
+    // The yard stays open for the vehicles.
+    reserve({kBaseMin.x * 64.0, kBaseMin.y * 64.0, kBaseMax.x * 64.0, kBaseMax.y * 64.0});
   }
 
   void buildHarbour() {
@@ -369,13 +439,14 @@ class CityBuilder {
     const double shore = -2560 - walkUntil(-2560, z0, -1, 0, world::WATER);
     paintRect({shore - 8, z0 - 120, -2640, z0 + 200}, world::SAND);
     for (int i = 0; i < 3; ++i) {
-      world_.addEntity("pier-boat-dock-slip", shore - 24, z0 - 60 + i * 120, 90);
+      add("pier-boat-dock-slip", shore - 24, z0 - 60 + i * 120, 90);
     }
     harbourShore_ = shore;
   }
 
   void buildAirport() {
     paintRect({-720, 1680, 520, 1776}, world::CONCRETE);  // the runway
+    reserve({-760, 1640, 560, 1816});
     place("airport-hangar", 700, 1520, 0, "Hangar do Aeroporto");
   }
 
@@ -402,6 +473,98 @@ class CityBuilder {
     return start + width / 2;
   }
 
+  void buildSportsGrounds() {
+    place("soccer-stadium", -2500, -450, 0, "Estádio Municipal");
+    place("soccer-field", -2250, 640, 0, "Campo de Futebol");
+  }
+
+  // Houses and shops along the straight road pieces, facing the street: shops downtown, houses
+  // further out. Spots that are taken or off the grass are skipped.
+  void lineStreets() {
+    static constexpr std::string_view kShops[] = {"coffee-shop",
+                                                  "pharmacy",
+                                                  "bookstore",
+                                                  "cyber-shop",
+                                                  "cyber-building",
+                                                  "corporate-tech-office",
+                                                  "artisan-bakery-roastery",
+                                                  "dudu-supermarket-emporium"};
+    static constexpr std::string_view kHouses[] = {"cyber-house",         "modern-house",
+                                                   "furnished-house",     "suburban-luxury-house",
+                                                   "tuscan-villa-estate", "miami-art-deco-villa"};
+    for (const auto& [cell, alongX] : straightRoadCells()) {
+      for (int side : {-1, 1}) {
+        const double cx = cell.x * 160.0, cz = cell.y * 160.0;
+        const bool downtown = std::fabs(cx) < 1600 && std::fabs(cz) < 900;
+        const std::string_view type = downtown ? kShops[rng_.below(std::size(kShops))]
+                                               : kHouses[rng_.below(std::size(kHouses))];
+        const Footprint* f = footprintOf(type);
+        if (alongX) {
+          placeIfFree(type, cx, cz + side * (92 + f->height / 2), side < 0 ? 180 : 0);
+        } else {
+          placeIfFree(type, cx + side * (92 + f->height / 2), cz, side < 0 ? 90 : 270);
+        }
+      }
+    }
+  }
+
+  // The straight road cells in the order they were laid, and whether the road runs east-west.
+  std::vector<std::pair<Cell, bool>> straightRoadCells() const {
+    std::vector<std::pair<Cell, bool>> out;
+    for (const auto& e : world_.entities()) {
+      if (e->isRoad && e->type == "road-straight") {
+        out.push_back({{*e->roadCellX, *e->roadCellY}, std::fmod(e->angle, 180.0) != 0});
+      }
+    }
+    return out;
+  }
+
+  // Weapon pickups and molotovs at street corners around town.
+  void dropPickups() {
+    static constexpr std::string_view kPickups[] = {"pickup-molotov", "pickup-pistol",
+                                                    "pickup-molotov", "pickup-rifle",
+                                                    "pickup-molotov", "pickup-ammo"};
+    int n = 0;
+    const auto cells = straightRoadCells();
+    for (size_t i = 0; i < cells.size() && n < 12; i += 7) {
+      const double x = cells[i].first.x * 160.0 + 96, z = cells[i].first.y * 160.0 + 96;
+      if (tileAt(x, z) != world::LUSH_GRASS || world_.isPointCoveredByObject(x, z) ||
+          insideLot(x, z, 8)) {
+        continue;
+      }
+      add(kPickups[n % std::size(kPickups)], x, z);
+      ++n;
+    }
+  }
+
+  // Empty lots for sale beside the roads, on open grass.
+  void markPlots() {
+    constexpr double kSize = 96;
+    int n = 0;
+    for (const auto& [cell, alongX] : straightRoadCells()) {
+      if (n == 8) break;
+      const double cx = cell.x * 160.0 + (alongX ? 0 : 80 + 16 + kSize / 2);
+      const double cz = cell.y * 160.0 + (alongX ? 80 + 16 + kSize / 2 : 0);
+      const Rect r{cx - kSize / 2, cz - kSize / 2, cx + kSize / 2, cz + kSize / 2};
+      if (!blocked(r, true).empty() || anyEntityIn(r)) continue;
+      ++n;
+      world::Plot plot;
+      plot.id = "plot_" + std::to_string(n);
+      plot.name = "Lote Residencial " + std::to_string(n);
+      plot.price = 25000 + 5000 * (n % 4);
+      plot.x = cx;
+      plot.z = cz;
+      world_.addPlot(plot);
+      reserve(r);
+    }
+  }
+
+  bool anyEntityIn(const Rect& r) const {
+    return std::any_of(world_.entities().begin(), world_.entities().end(), [&](const auto& e) {
+      return !e->isRoad && !e->isRail && r.contains(e->x, e->z);
+    });
+  }
+
   // ---- parked vehicles ----
 
   struct Parking {
@@ -410,7 +573,7 @@ class CityBuilder {
   };
 
   void park(const Parking& p) {
-    Entity& e = world_.addEntity(p.type, p.x, p.z, p.angle);
+    Entity& e = add(p.type, p.x, p.z, p.angle);
     const uint8_t tile = tileAt(p.x, p.z);
     const bool boat = world::isBoatType(p.type, world_.getModel(p.type));
     if (boat ? tile != world::WATER : !isLand(tile)) {
@@ -505,7 +668,7 @@ class CityBuilder {
     if (tileAt(x, z) != world::LUSH_GRASS && tileAt(x, z) != world::BEACH_SAND) return;
     if (world_.isPointCoveredByObject(x, z) && tileAt(x, z) == world::LUSH_GRASS) return;
     if (insideLot(x, z, 8)) return;
-    world_.addEntity(type, x, z, rng_.uniform(0, 360));
+    add(type, x, z, rng_.uniform(0, 360));
   }
 
   bool insideLot(double x, double z, double margin) const {
@@ -543,8 +706,8 @@ class CityBuilder {
             world_.isPointCoveredByObject(x, z) || crowded(x, z)) {
           continue;
         }
-        world_.addEntity(type, std::round(x * 100) / 100, std::round(z * 100) / 100,
-                         std::round(rng_.uniform(0, 360)), 0.8 + 0.4 * rng_.next());
+        add(type, std::round(x * 100) / 100, std::round(z * 100) / 100,
+            std::round(rng_.uniform(0, 360)), 0.8 + 0.4 * rng_.next());
         kept[key(static_cast<int>(std::floor(x / kMinGap)),
                  static_cast<int>(std::floor(z / kMinGap)))]
             .push_back({x, z});
