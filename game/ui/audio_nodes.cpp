@@ -1,0 +1,346 @@
+#include "game/ui/audio_nodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tw::audio {
+
+namespace {
+
+constexpr double kNyquist = kSampleRate / 2.0;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// Band-limited single-cycle tables, one per octave: level k holds the first 512 >> k harmonics
+// of the waveform's Fourier series, so a tone only uses harmonics below the Nyquist frequency.
+class Wavetables {
+ public:
+  static constexpr int kSize = 2048;
+  static constexpr int kLevels = 10;
+  static constexpr int kTopHarmonics = 512;
+
+  static const Wavetables& get() {
+    static const Wavetables tables;
+    return tables;
+  }
+
+  // Linear interpolation at `phase` in [0, 1) for a tone of `frequency` Hz.
+  float sample(Waveform waveform, double phase, double frequency) const {
+    const auto& table = tables_[static_cast<int>(waveform)][level(waveform, frequency)];
+    const double position = phase * kSize;
+    const int i = static_cast<int>(position);
+    const float frac = static_cast<float>(position - i);
+    return table[i] + (table[i + 1] - table[i]) * frac;
+  }
+
+ private:
+  using Table = std::array<float, kSize + 1>;  // the last entry repeats the first
+
+  Wavetables() {
+    std::vector<double> sine(kSize);
+    for (int i = 0; i < kSize; ++i) sine[i] = std::sin(kTwoPi * i / kSize);
+    for (int w = 0; w < 4; ++w) {
+      const auto waveform = static_cast<Waveform>(w);
+      const int levels = waveform == Waveform::Sine ? 1 : kLevels;
+      double peak = 0.0;
+      for (int k = 0; k < levels; ++k) {
+        std::vector<double> acc(kSize, 0.0);
+        const int harmonics = waveform == Waveform::Sine ? 1 : kTopHarmonics >> k;
+        for (int n = 1; n <= harmonics; ++n) {
+          const double b = coefficient(waveform, n);
+          if (b == 0.0) continue;
+          for (int i = 0; i < kSize; ++i) acc[i] += b * sine[(static_cast<int64_t>(n) * i) % kSize];
+        }
+        // Every level shares the scale that brings the richest one to a peak of 1.
+        if (k == 0) peak = *std::max_element(acc.begin(), acc.end());
+        Table& table = tables_[w][k];
+        for (int i = 0; i < kSize; ++i) table[i] = static_cast<float>(acc[i] / peak);
+        table[kSize] = table[0];
+      }
+    }
+  }
+
+  // Sine-series coefficients of the standard waveforms.
+  static double coefficient(Waveform waveform, int n) {
+    const double npi = n * std::numbers::pi;
+    switch (waveform) {
+      case Waveform::Sine:
+        return n == 1 ? 1.0 : 0.0;
+      case Waveform::Square:
+        return n % 2 == 1 ? 4.0 / npi : 0.0;
+      case Waveform::Sawtooth:
+        return (n % 2 == 1 ? 2.0 : -2.0) / npi;
+      case Waveform::Triangle:
+        return 8.0 * std::sin(npi / 2.0) / (npi * npi);
+    }
+    return 0.0;
+  }
+
+  static int level(Waveform waveform, double frequency) {
+    if (waveform == Waveform::Sine) return 0;
+    const double allowed = kNyquist / std::max(frequency, 1e-6);
+    if (allowed < 2.0) return kLevels - 1;
+    const int octave = std::ilogb(allowed);  // floor(log2)
+    return std::clamp(9 - octave, 0, kLevels - 1);
+  }
+
+  std::array<std::array<Table, kLevels>, 4> tables_{};
+};
+
+int64_t framesFromSeconds(double seconds) {
+  return static_cast<int64_t>(std::llround(seconds * kSampleRate));
+}
+
+}  // namespace
+
+void Node::pull(int64_t startFrame) {
+  if (renderedFrame_ == startFrame) return;
+  renderedFrame_ = startFrame;
+  for (Node* input : inputs) input->pull(startFrame);
+  for (AudioParam* p : params()) {
+    for (Node* modulator : p->modulators) modulator->pull(startFrame);
+  }
+  process(startFrame);
+}
+
+int Node::mixInputs(std::array<Block, 2>& mix) const {
+  int mixChannels = 1;
+  for (const Node* input : inputs) mixChannels = std::max(mixChannels, input->channels);
+  mix[0].fill(0.0f);
+  if (mixChannels == 2) mix[1].fill(0.0f);
+  for (const Node* input : inputs) {
+    for (int c = 0; c < mixChannels; ++c) {
+      const Block& from = input->out[input->channels == 2 ? c : 0];
+      for (int i = 0; i < kBlockFrames; ++i) mix[c][i] += from[i];
+    }
+  }
+  return mixChannels;
+}
+
+bool Node::paramValues(AudioParam& param, int64_t startFrame, Block& values) {
+  const bool constant = param.compute(startFrame, kBlockFrames, values.data());
+  if (param.modulators.empty()) return constant;
+  if (constant) std::fill(values.begin() + 1, values.end(), values[0]);
+  for (const Node* modulator : param.modulators) {
+    for (int i = 0; i < kBlockFrames; ++i) {
+      values[i] += modulator->channels == 2 ? 0.5f * (modulator->out[0][i] + modulator->out[1][i])
+                                            : modulator->out[0][i];
+    }
+  }
+  return false;
+}
+
+void SourceNode::start(int64_t frame, double offsetSeconds) {
+  if (started_) return;
+  started_ = true;
+  startFrame_ = frame;
+  offsetSeconds_ = std::max(0.0, offsetSeconds);
+}
+
+void SourceNode::stop(int64_t frame) {
+  stopFrame_ = frame;
+}
+
+void SourceNode::endIfStopped(int64_t nextFrame) {
+  if (nextFrame >= stopFrame_) finish();
+}
+
+OscillatorNode::OscillatorNode(Waveform waveform) : waveform_(waveform) {
+  Wavetables::get();  // build the tables before the first block needs them
+}
+
+AudioParam* OscillatorNode::param(Param p) {
+  if (p == Param::Frequency) return &frequency_;
+  if (p == Param::Detune) return &detune_;
+  return nullptr;
+}
+
+void OscillatorNode::process(int64_t startFrame) {
+  Block frequency, detune;
+  const bool steadyFrequency = paramValues(frequency_, startFrame, frequency);
+  const bool steadyDetune = paramValues(detune_, startFrame, detune);
+  const Wavetables& tables = Wavetables::get();
+  Block& o = out[0];
+  for (int i = 0; i < kBlockFrames; ++i) {
+    if (!playing(startFrame + i)) {
+      o[i] = 0.0f;
+      continue;
+    }
+    double f = frequency[steadyFrequency ? 0 : i];
+    const float cents = detune[steadyDetune ? 0 : i];
+    if (cents != 0.0f) f *= std::exp2(cents / 1200.0);
+    f = std::clamp(f, -kNyquist, kNyquist);
+    o[i] = tables.sample(waveform_, phase_, std::abs(f));
+    phase_ += f / kSampleRate;
+    phase_ -= std::floor(phase_);
+  }
+  endIfStopped(startFrame + kBlockFrames);
+}
+
+BufferSourceNode::BufferSourceNode(std::shared_ptr<const AudioBuffer> buffer, bool loop)
+    : buffer_(std::move(buffer)), loop_(loop) {
+  if (!buffer_ || buffer_->empty()) finish();
+}
+
+void BufferSourceNode::start(int64_t frame, double offsetSeconds) {
+  SourceNode::start(frame, offsetSeconds);
+  if (hasEnded()) return;
+  position_ = static_cast<double>(framesFromSeconds(offsetSeconds_));
+  const auto length = static_cast<double>(buffer_->size());
+  if (loop_) position_ = std::fmod(position_, length);
+}
+
+void BufferSourceNode::process(int64_t startFrame) {
+  Block rate;
+  const bool steadyRate = paramValues(rate_, startFrame, rate);
+  Block& o = out[0];
+  o.fill(0.0f);
+  if (hasEnded()) return;
+  const AudioBuffer& samples = *buffer_;
+  const auto length = static_cast<double>(samples.size());
+  for (int i = 0; i < kBlockFrames; ++i) {
+    if (!playing(startFrame + i)) continue;
+    if (position_ >= length) {
+      if (!loop_) {
+        finish();
+        return;
+      }
+      position_ = std::fmod(position_, length);
+    }
+    const auto index = static_cast<size_t>(position_);
+    const size_t next = index + 1 < samples.size() ? index + 1 : (loop_ ? 0 : index);
+    const auto frac = static_cast<float>(position_ - static_cast<double>(index));
+    o[i] = samples[index] + (samples[next] - samples[index]) * frac;
+    position_ += std::max(0.0f, rate[steadyRate ? 0 : i]);
+  }
+  endIfStopped(startFrame + kBlockFrames);
+}
+
+AudioParam* BiquadNode::param(Param p) {
+  if (p == Param::Frequency) return &frequency_;
+  if (p == Param::Q) return &q_;
+  if (p == Param::Gain) return &gain_;
+  return nullptr;
+}
+
+// The cookbook formulas as the web applies them: low- and high-pass take Q in dB (the resonance
+// peak at the cut-off), band-pass keeps a 0 dB peak, peaking boosts by `gainDb` at the centre.
+BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, double gainDb) const {
+  const double w0 = kTwoPi * std::clamp(frequency, 1.0, kNyquist - 1.0) / kSampleRate;
+  const double cosw = std::cos(w0);
+  const double sinw = std::sin(w0);
+  double b0 = 0, b1 = 0, b2 = 0, a0 = 1, a1 = -2.0 * cosw, a2 = 1;
+  switch (type_) {
+    case BiquadType::Lowpass:
+    case BiquadType::Highpass: {
+      const double alpha = sinw / (2.0 * std::pow(10.0, q / 20.0));
+      const double sign = type_ == BiquadType::Lowpass ? 1.0 : -1.0;
+      b1 = sign * (1.0 - sign * cosw);
+      b0 = b2 = (1.0 - sign * cosw) / 2.0;
+      a0 = 1.0 + alpha;
+      a2 = 1.0 - alpha;
+      break;
+    }
+    case BiquadType::Bandpass: {
+      const double alpha = sinw / (2.0 * std::max(q, 1e-4));
+      b0 = alpha;
+      b2 = -alpha;
+      a0 = 1.0 + alpha;
+      a2 = 1.0 - alpha;
+      break;
+    }
+    case BiquadType::Peaking: {
+      const double alpha = sinw / (2.0 * std::max(q, 1e-4));
+      const double a = std::pow(10.0, gainDb / 40.0);
+      b0 = 1.0 + alpha * a;
+      b1 = -2.0 * cosw;
+      b2 = 1.0 - alpha * a;
+      a0 = 1.0 + alpha / a;
+      a2 = 1.0 - alpha / a;
+      break;
+    }
+  }
+  return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+}
+
+void BiquadNode::process(int64_t startFrame) {
+  std::array<Block, 2> mix;
+  channels = mixInputs(mix);
+  Block frequency, q, gain;
+  const bool steady = paramValues(frequency_, startFrame, frequency) &
+                      paramValues(q_, startFrame, q) & paramValues(gain_, startFrame, gain);
+  Coefficients k = coefficients(frequency[0], q[0], gain[0]);
+  for (int i = 0; i < kBlockFrames; ++i) {
+    if (!steady && i > 0) k = coefficients(frequency[i], q[i], gain[i]);
+    for (int c = 0; c < channels; ++c) {
+      State& s = state_[c];
+      const double x = mix[c][i];
+      const double y = k.b0 * x + k.b1 * s.x1 + k.b2 * s.x2 - k.a1 * s.y1 - k.a2 * s.y2;
+      s.x2 = s.x1;
+      s.x1 = x;
+      s.y2 = s.y1;
+      s.y1 = y;
+      out[c][i] = static_cast<float>(y);
+    }
+  }
+}
+
+void GainNode::process(int64_t startFrame) {
+  channels = mixInputs(out);
+  Block gain;
+  const bool steady = paramValues(gain_, startFrame, gain);
+  for (int c = 0; c < channels; ++c) {
+    for (int i = 0; i < kBlockFrames; ++i) out[c][i] *= gain[steady ? 0 : i];
+  }
+}
+
+void StereoPannerNode::process(int64_t startFrame) {
+  std::array<Block, 2> mix;
+  const int inChannels = mixInputs(mix);
+  channels = 2;
+  Block pan;
+  const bool steady = paramValues(pan_, startFrame, pan);
+  for (int i = 0; i < kBlockFrames; ++i) {
+    const double p = std::clamp<double>(pan[steady ? 0 : i], -1.0, 1.0);
+    if (inChannels == 1) {
+      const double x = (p + 1.0) * std::numbers::pi / 4.0;
+      out[0][i] = static_cast<float>(mix[0][i] * std::cos(x));
+      out[1][i] = static_cast<float>(mix[0][i] * std::sin(x));
+      continue;
+    }
+    // Stereo input: the far side is folded into the near one.
+    const double x = (p <= 0.0 ? p + 1.0 : p) * std::numbers::pi / 2.0;
+    const double l = mix[0][i], r = mix[1][i];
+    if (p <= 0.0) {
+      out[0][i] = static_cast<float>(l + r * std::cos(x));
+      out[1][i] = static_cast<float>(r * std::sin(x));
+    } else {
+      out[0][i] = static_cast<float>(l * std::cos(x));
+      out[1][i] = static_cast<float>(r + l * std::sin(x));
+    }
+  }
+}
+
+std::unique_ptr<Node> makeNode(const Command& create) {
+  switch (create.op) {
+    case Op::CreateOscillator:
+      return std::make_unique<OscillatorNode>(static_cast<Waveform>(create.kind));
+    case Op::CreateBufferSource:
+      return std::make_unique<BufferSourceNode>(create.buffer, create.flag);
+    case Op::CreateBiquad:
+      return std::make_unique<BiquadNode>(static_cast<BiquadType>(create.kind));
+    case Op::CreateGain:
+      return std::make_unique<GainNode>();
+    case Op::CreateStereoPanner:
+      return std::make_unique<StereoPannerNode>();
+    case Op::CreateBus: {
+      auto bus = std::make_unique<GainNode>();
+      bus->persistent = true;
+      return bus;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace tw::audio

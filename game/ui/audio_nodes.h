@@ -1,0 +1,163 @@
+// The audio thread's nodes. Each renders one block of up to two channels, pulling its inputs and
+// its parameters' modulators first; the engine owns them and frees them when nothing feeds them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "game/ui/audio_graph.h"
+#include "game/ui/audio_param.h"
+
+namespace tw::audio {
+
+using Block = std::array<float, kBlockFrames>;
+
+class Node;
+
+// An outgoing edge: into the node's input, or into one of its parameters when `param` is set.
+struct Edge {
+  Node* node;
+  AudioParam* param;
+};
+
+class Node {
+ public:
+  virtual ~Node() = default;
+
+  // Renders the block at `startFrame` once, however many nodes read it.
+  void pull(int64_t startFrame);
+
+  virtual AudioParam* param(Param) { return nullptr; }
+  // Sources live until they end; other nodes live while a living node feeds them.
+  virtual bool isSource() const { return false; }
+  virtual bool hasEnded() const { return false; }
+  virtual void start(int64_t /*frame*/, double /*offsetSeconds*/) {}
+  virtual void stop(int64_t /*frame*/) {}
+
+  int channels = 1;
+  std::array<Block, 2> out{};
+  std::vector<Node*> inputs;
+  std::vector<Edge> outputs;
+  bool persistent = false;
+
+ protected:
+  virtual void process(int64_t startFrame) = 0;
+  virtual std::vector<AudioParam*> params() { return {}; }
+  // Sums the inputs into `mix`; a mono input is heard on both sides of a stereo mix.
+  int mixInputs(std::array<Block, 2>& mix) const;
+  // The parameter's values for this block with its modulators added; returns true when constant
+  // (only values[0] is meaningful then).
+  static bool paramValues(AudioParam& param, int64_t startFrame, Block& values);
+
+ private:
+  int64_t renderedFrame_ = -1;
+};
+
+// A node that plays between sample-accurate start and stop frames.
+class SourceNode : public Node {
+ public:
+  bool isSource() const override { return true; }
+  bool hasEnded() const override { return ended_; }
+  void start(int64_t frame, double offsetSeconds) override;
+  void stop(int64_t frame) override;
+
+ protected:
+  bool playing(int64_t frame) const {
+    return started_ && frame >= startFrame_ && frame < stopFrame_;
+  }
+  void finish() { ended_ = true; }
+  // Marks the source ended once the block has passed its stop frame.
+  void endIfStopped(int64_t nextFrame);
+  double offsetSeconds_ = 0.0;
+
+ private:
+  bool started_ = false;
+  bool ended_ = false;
+  int64_t startFrame_ = 0;
+  int64_t stopFrame_ = std::numeric_limits<int64_t>::max();
+};
+
+class OscillatorNode final : public SourceNode {
+ public:
+  explicit OscillatorNode(Waveform waveform);
+  AudioParam* param(Param p) override;
+
+ private:
+  void process(int64_t startFrame) override;
+  std::vector<AudioParam*> params() override { return {&frequency_, &detune_}; }
+
+  Waveform waveform_;
+  AudioParam frequency_{440.0};
+  AudioParam detune_{0.0};
+  double phase_ = 0.0;  // in cycles, [0, 1)
+};
+
+class BufferSourceNode final : public SourceNode {
+ public:
+  BufferSourceNode(std::shared_ptr<const AudioBuffer> buffer, bool loop);
+  AudioParam* param(Param p) override { return p == Param::PlaybackRate ? &rate_ : nullptr; }
+  void start(int64_t frame, double offsetSeconds) override;
+
+ private:
+  void process(int64_t startFrame) override;
+  std::vector<AudioParam*> params() override { return {&rate_}; }
+
+  std::shared_ptr<const AudioBuffer> buffer_;
+  bool loop_;
+  AudioParam rate_{1.0};
+  double position_ = 0.0;  // in samples
+};
+
+class BiquadNode final : public Node {
+ public:
+  explicit BiquadNode(BiquadType type) : type_(type) {}
+  AudioParam* param(Param p) override;
+
+ private:
+  struct Coefficients {
+    double b0, b1, b2, a1, a2;
+  };
+  void process(int64_t startFrame) override;
+  std::vector<AudioParam*> params() override { return {&frequency_, &q_, &gain_}; }
+  Coefficients coefficients(double frequency, double q, double gainDb) const;
+
+  BiquadType type_;
+  AudioParam frequency_{350.0};
+  AudioParam q_{1.0};
+  AudioParam gain_{0.0};
+  struct State {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  };
+  std::array<State, 2> state_{};
+};
+
+class GainNode final : public Node {
+ public:
+  explicit GainNode(double gain = 1.0) : gain_(gain) {}
+  AudioParam* param(Param p) override { return p == Param::Gain ? &gain_ : nullptr; }
+
+ private:
+  void process(int64_t startFrame) override;
+  std::vector<AudioParam*> params() override { return {&gain_}; }
+
+  AudioParam gain_;
+};
+
+// Equal-power panning; always stereo out.
+class StereoPannerNode final : public Node {
+ public:
+  AudioParam* param(Param p) override { return p == Param::Pan ? &pan_ : nullptr; }
+
+ private:
+  void process(int64_t startFrame) override;
+  std::vector<AudioParam*> params() override { return {&pan_}; }
+
+  AudioParam pan_{0.0};
+};
+
+std::unique_ptr<Node> makeNode(const Command& create);
+
+}  // namespace tw::audio
