@@ -54,6 +54,7 @@ constexpr FootprintEntry kFootprints[] = {
     {"tactical-dummy", {12, 12, 24, "props"}},
     {"assault-course-wall", {48, 10, 20, "props"}},
     {"military-watchtower", {32, 32, 60, "props"}},
+    {"beach-wooden-fishing-boat", {44, 20, 14, "boat"}},
     {"soccer-stadium", {400, 300, 50, "building"}},
     {"soccer-field", {300, 200, 4, "building"}},
     {"cyber-house", {90, 80, 40, "building"}},

@@ -92,13 +92,23 @@ void drawTiles(const world::WorldMap& world, Canvas& c, int scale) {
   }
 }
 
+// A track from the cell centre to each neighbouring rail cell: sleepers, then the rails.
+void drawTrack(const world::WorldMap& world, const world::Entity& e, Canvas& c) {
+  const world::Cell cell{*e.railCellX, *e.railCellY};
+  for (auto [dx, dy] : {std::pair{0, -1}, std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 0}}) {
+    if (!world.hasAt(world::Layer::Rail, {cell.x + dx, cell.y + dy})) continue;
+    const double mx = e.x + dx * 40, mz = e.z + dy * 40;
+    c.box(mx, mz, dx ? 96 : 40, dy ? 96 : 40, 0, kSleeper);
+    c.box(mx, mz, dx ? 96 : 20, dy ? 96 : 20, 0, kRail);
+  }
+}
+
 void drawEntity(const world::WorldMap& world, const world::Entity& e, Canvas& c) {
   if (e.isRoad) {
     c.box(e.x, e.z, 160, 160, 0, kRoad);
     c.box(e.x, e.z, 8, 8, 0, kRoadLine);
   } else if (e.isRail) {
-    c.box(e.x, e.z, 40, 40, 0, kSleeper);
-    c.box(e.x, e.z, 24, 24, 0, kRail);
+    drawTrack(world, e, c);
   } else if (e.isWall) {
     c.box(e.x, e.z, 64, 64, 0, kWall);
   } else if (e.isMountain) {
