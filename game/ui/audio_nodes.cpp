@@ -24,9 +24,13 @@ class Wavetables {
     return tables;
   }
 
-  // Linear interpolation at `phase` in [0, 1) for a tone of `frequency` Hz.
-  float sample(Waveform waveform, double phase, double frequency) const {
-    const auto& table = tables_[static_cast<int>(waveform)][level(waveform, frequency)];
+  // The table to play a tone of `frequency` Hz from.
+  const float* table(Waveform waveform, double frequency) const {
+    return tables_[static_cast<int>(waveform)][level(waveform, frequency)].data();
+  }
+
+  // Linear interpolation at `phase` in [0, 1).
+  static float read(const float* table, double phase) {
     const double position = phase * kSize;
     const int i = static_cast<int>(position);
     const float frac = static_cast<float>(position - i);
@@ -76,12 +80,12 @@ class Wavetables {
     return 0.0;
   }
 
+  // The richest level whose top harmonic stays at or below the Nyquist frequency.
   static int level(Waveform waveform, double frequency) {
     if (waveform == Waveform::Sine) return 0;
-    const double allowed = kNyquist / std::max(frequency, 1e-6);
-    if (allowed < 2.0) return kLevels - 1;
-    const int octave = std::ilogb(allowed);  // floor(log2)
-    return std::clamp(9 - octave, 0, kLevels - 1);
+    int k = 0;
+    while (k < kLevels - 1 && (kTopHarmonics >> k) * frequency > kNyquist) ++k;
+    return k;
   }
 
   std::array<std::array<Table, kLevels>, 4> tables_{};
@@ -97,7 +101,7 @@ void Node::pull(int64_t startFrame) {
   if (renderedFrame_ == startFrame) return;
   renderedFrame_ = startFrame;
   for (Node* input : inputs) input->pull(startFrame);
-  for (AudioParam* p : params()) {
+  for (AudioParam* p : automated) {
     for (Node* modulator : p->modulators) modulator->pull(startFrame);
   }
   process(startFrame);
@@ -146,6 +150,7 @@ void SourceNode::endIfStopped(int64_t nextFrame) {
 }
 
 OscillatorNode::OscillatorNode(Waveform waveform) : waveform_(waveform) {
+  automated = {&frequency_, &detune_};
   Wavetables::get();  // build the tables before the first block needs them
 }
 
@@ -160,25 +165,35 @@ void OscillatorNode::process(int64_t startFrame) {
   const bool steadyFrequency = paramValues(frequency_, startFrame, frequency);
   const bool steadyDetune = paramValues(detune_, startFrame, detune);
   const Wavetables& tables = Wavetables::get();
+  auto toneAt = [&](int i) {
+    double f = frequency[steadyFrequency ? 0 : i];
+    const float cents = detune[steadyDetune ? 0 : i];
+    if (cents != 0.0f) f *= std::exp2(cents / 1200.0);
+    return std::clamp(f, -kNyquist, kNyquist);
+  };
+  const bool steady = steadyFrequency && steadyDetune;
+  double f = toneAt(0);
+  const float* table = tables.table(waveform_, std::abs(f));
   Block& o = out[0];
   for (int i = 0; i < kBlockFrames; ++i) {
     if (!playing(startFrame + i)) {
       o[i] = 0.0f;
       continue;
     }
-    double f = frequency[steadyFrequency ? 0 : i];
-    const float cents = detune[steadyDetune ? 0 : i];
-    if (cents != 0.0f) f *= std::exp2(cents / 1200.0);
-    f = std::clamp(f, -kNyquist, kNyquist);
-    o[i] = tables.sample(waveform_, phase_, std::abs(f));
+    if (!steady) {
+      f = toneAt(i);
+      table = tables.table(waveform_, std::abs(f));
+    }
+    o[i] = Wavetables::read(table, phase_);
     phase_ += f / kSampleRate;
-    phase_ -= std::floor(phase_);
+    if (phase_ >= 1.0 || phase_ < 0.0) phase_ -= std::floor(phase_);
   }
   endIfStopped(startFrame + kBlockFrames);
 }
 
 BufferSourceNode::BufferSourceNode(std::shared_ptr<const AudioBuffer> buffer, bool loop)
     : buffer_(std::move(buffer)), loop_(loop) {
+  automated = {&rate_};
   if (!buffer_ || buffer_->empty()) finish();
 }
 
@@ -225,7 +240,7 @@ AudioParam* BiquadNode::param(Param p) {
 
 // The cookbook formulas as the web applies them: low- and high-pass take Q in dB (the resonance
 // peak at the cut-off), band-pass keeps a 0 dB peak, peaking boosts by `gainDb` at the centre.
-BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, double gainDb) const {
+BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, double gainDb) {
   const double w0 = kTwoPi * std::clamp(frequency, 1.0, kNyquist - 1.0) / kSampleRate;
   const double cosw = std::cos(w0);
   const double sinw = std::sin(w0);
@@ -233,7 +248,11 @@ BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, do
   switch (type_) {
     case BiquadType::Lowpass:
     case BiquadType::Highpass: {
-      const double alpha = sinw / (2.0 * std::pow(10.0, q / 20.0));
+      if (q != resonanceQ_) {
+        resonanceQ_ = q;
+        resonance_ = std::pow(10.0, q / 20.0);
+      }
+      const double alpha = sinw / (2.0 * resonance_);
       const double sign = type_ == BiquadType::Lowpass ? 1.0 : -1.0;
       b1 = sign * (1.0 - sign * cosw);
       b0 = b2 = (1.0 - sign * cosw) / 2.0;
@@ -263,24 +282,42 @@ BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, do
   return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
 
+const BiquadNode::Coefficients& BiquadNode::coefficientsFor(double frequency, double q,
+                                                            double gainDb) {
+  const bool moved = std::abs(frequency - kFrequency_) > 2e-4 * std::abs(kFrequency_) ||
+                     std::abs(q - kQ_) > 1e-3 || std::abs(gainDb - kGain_) > 1e-3;
+  if (moved) {
+    k_ = coefficients(frequency, q, gainDb);
+    kFrequency_ = frequency;
+    kQ_ = q;
+    kGain_ = gainDb;
+  }
+  return k_;
+}
+
+// While a parameter moves, the coefficients follow it every kControlFrames frames.
 void BiquadNode::process(int64_t startFrame) {
+  constexpr int kControlFrames = 16;
   std::array<Block, 2> mix;
   channels = mixInputs(mix);
   Block frequency, q, gain;
   const bool steady = paramValues(frequency_, startFrame, frequency) &
                       paramValues(q_, startFrame, q) & paramValues(gain_, startFrame, gain);
-  Coefficients k = coefficients(frequency[0], q[0], gain[0]);
-  for (int i = 0; i < kBlockFrames; ++i) {
-    if (!steady && i > 0) k = coefficients(frequency[i], q[i], gain[i]);
+  for (int from = 0; from < kBlockFrames; from += kControlFrames) {
+    const int at = steady ? 0 : from;
+    const Coefficients k = coefficientsFor(frequency[at], q[at], gain[at]);
     for (int c = 0; c < channels; ++c) {
-      State& s = state_[c];
-      const double x = mix[c][i];
-      const double y = k.b0 * x + k.b1 * s.x1 + k.b2 * s.x2 - k.a1 * s.y1 - k.a2 * s.y2;
-      s.x2 = s.x1;
-      s.x1 = x;
-      s.y2 = s.y1;
-      s.y1 = y;
-      out[c][i] = static_cast<float>(y);
+      State s = state_[c];
+      for (int i = from; i < from + kControlFrames; ++i) {
+        const double x = mix[c][i];
+        const double y = k.b0 * x + k.b1 * s.x1 + k.b2 * s.x2 - k.a1 * s.y1 - k.a2 * s.y2;
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = y;
+        out[c][i] = static_cast<float>(y);
+      }
+      state_[c] = s;
     }
   }
 }
@@ -294,29 +331,48 @@ void GainNode::process(int64_t startFrame) {
   }
 }
 
+// A mono input is spread by cos/sin of (pan + 1)·π/4; of a stereo input only the far side is
+// folded into the near one, by cos/sin of the pan's own half.
+void StereoPannerNode::updateGains(double pan, bool monoInput) {
+  const double x = monoInput ? (pan + 1.0) * std::numbers::pi / 4.0
+                             : (pan <= 0.0 ? pan + 1.0 : pan) * std::numbers::pi / 2.0;
+  leftGain_ = std::cos(x);
+  rightGain_ = std::sin(x);
+  gainsPan_ = pan;
+}
+
 void StereoPannerNode::process(int64_t startFrame) {
   std::array<Block, 2> mix;
-  const int inChannels = mixInputs(mix);
+  const bool monoInput = mixInputs(mix) == 1;
   channels = 2;
   Block pan;
   const bool steady = paramValues(pan_, startFrame, pan);
+  updateGains(std::clamp<double>(pan[0], -1.0, 1.0), monoInput);
+  if (steady && monoInput) {
+    for (int i = 0; i < kBlockFrames; ++i) {
+      out[0][i] = static_cast<float>(mix[0][i] * leftGain_);
+      out[1][i] = static_cast<float>(mix[0][i] * rightGain_);
+    }
+    return;
+  }
   for (int i = 0; i < kBlockFrames; ++i) {
     const double p = std::clamp<double>(pan[steady ? 0 : i], -1.0, 1.0);
-    if (inChannels == 1) {
-      const double x = (p + 1.0) * std::numbers::pi / 4.0;
-      out[0][i] = static_cast<float>(mix[0][i] * std::cos(x));
-      out[1][i] = static_cast<float>(mix[0][i] * std::sin(x));
+    if (std::abs(p - gainsPan_) > 1e-4 || (p <= 0.0) != (gainsPan_ <= 0.0)) {
+      updateGains(p, monoInput);
+    }
+    const double l = mix[0][i];
+    if (monoInput) {
+      out[0][i] = static_cast<float>(l * leftGain_);
+      out[1][i] = static_cast<float>(l * rightGain_);
       continue;
     }
-    // Stereo input: the far side is folded into the near one.
-    const double x = (p <= 0.0 ? p + 1.0 : p) * std::numbers::pi / 2.0;
-    const double l = mix[0][i], r = mix[1][i];
+    const double r = mix[1][i];
     if (p <= 0.0) {
-      out[0][i] = static_cast<float>(l + r * std::cos(x));
-      out[1][i] = static_cast<float>(r * std::sin(x));
+      out[0][i] = static_cast<float>(l + r * leftGain_);
+      out[1][i] = static_cast<float>(r * rightGain_);
     } else {
-      out[0][i] = static_cast<float>(l * std::cos(x));
-      out[1][i] = static_cast<float>(r + l * std::sin(x));
+      out[0][i] = static_cast<float>(l * leftGain_);
+      out[1][i] = static_cast<float>(r + l * rightGain_);
     }
   }
 }

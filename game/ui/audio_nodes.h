@@ -45,7 +45,8 @@ class Node {
 
  protected:
   virtual void process(int64_t startFrame) = 0;
-  virtual std::vector<AudioParam*> params() { return {}; }
+  // The node's parameters, whose modulators are pulled before it renders.
+  std::vector<AudioParam*> automated;
   // Sums the inputs into `mix`; a mono input is heard on both sides of a stereo mix.
   int mixInputs(std::array<Block, 2>& mix) const;
   // The parameter's values for this block with its modulators added; returns true when constant
@@ -87,7 +88,6 @@ class OscillatorNode final : public SourceNode {
 
  private:
   void process(int64_t startFrame) override;
-  std::vector<AudioParam*> params() override { return {&frequency_, &detune_}; }
 
   Waveform waveform_;
   AudioParam frequency_{440.0};
@@ -103,7 +103,6 @@ class BufferSourceNode final : public SourceNode {
 
  private:
   void process(int64_t startFrame) override;
-  std::vector<AudioParam*> params() override { return {&rate_}; }
 
   std::shared_ptr<const AudioBuffer> buffer_;
   bool loop_;
@@ -113,7 +112,7 @@ class BufferSourceNode final : public SourceNode {
 
 class BiquadNode final : public Node {
  public:
-  explicit BiquadNode(BiquadType type) : type_(type) {}
+  explicit BiquadNode(BiquadType type) : type_(type) { automated = {&frequency_, &q_, &gain_}; }
   AudioParam* param(Param p) override;
 
  private:
@@ -121,8 +120,9 @@ class BiquadNode final : public Node {
     double b0, b1, b2, a1, a2;
   };
   void process(int64_t startFrame) override;
-  std::vector<AudioParam*> params() override { return {&frequency_, &q_, &gain_}; }
-  Coefficients coefficients(double frequency, double q, double gainDb) const;
+  Coefficients coefficients(double frequency, double q, double gainDb);
+  // Recomputes the coefficients only when a parameter has moved audibly since the last time.
+  const Coefficients& coefficientsFor(double frequency, double q, double gainDb);
 
   BiquadType type_;
   AudioParam frequency_{350.0};
@@ -132,16 +132,18 @@ class BiquadNode final : public Node {
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
   };
   std::array<State, 2> state_{};
+  Coefficients k_{};
+  double kFrequency_ = -1.0, kQ_ = 0.0, kGain_ = 0.0;
+  double resonanceQ_ = 0.0, resonance_ = 1.0;  // 10^(Q/20) for the last Q in dB
 };
 
 class GainNode final : public Node {
  public:
-  explicit GainNode(double gain = 1.0) : gain_(gain) {}
+  explicit GainNode(double gain = 1.0) : gain_(gain) { automated = {&gain_}; }
   AudioParam* param(Param p) override { return p == Param::Gain ? &gain_ : nullptr; }
 
  private:
   void process(int64_t startFrame) override;
-  std::vector<AudioParam*> params() override { return {&gain_}; }
 
   AudioParam gain_;
 };
@@ -149,13 +151,16 @@ class GainNode final : public Node {
 // Equal-power panning; always stereo out.
 class StereoPannerNode final : public Node {
  public:
+  StereoPannerNode() { automated = {&pan_}; }
   AudioParam* param(Param p) override { return p == Param::Pan ? &pan_ : nullptr; }
 
  private:
   void process(int64_t startFrame) override;
-  std::vector<AudioParam*> params() override { return {&pan_}; }
 
   AudioParam pan_{0.0};
+  double gainsPan_ = 0.0;  // the pan the side gains below were computed for
+  double leftGain_ = 0.0, rightGain_ = 0.0;
+  void updateGains(double pan, bool monoInput);
 };
 
 std::unique_ptr<Node> makeNode(const Command& create);

@@ -111,7 +111,17 @@ bool AudioParam::compute(int64_t startFrame, int frames, float* values) {
     values[0] = static_cast<float>(value_);
     return true;
   }
-  for (int i = 0; i < frames; ++i) values[i] = static_cast<float>(valueAt(startFrame + i));
+  if (events_.empty()) {
+    // Only an approach is running: the same step as valueAt(), without looking for events.
+    double v = value_;
+    for (int i = 0; i < frames; ++i) {
+      v = target_ + (v - target_) * targetFactor_;
+      values[i] = static_cast<float>(v);
+    }
+    value_ = v;
+  } else {
+    for (int i = 0; i < frames; ++i) values[i] = static_cast<float>(valueAt(startFrame + i));
+  }
   if (targeting_ && std::abs(value_ - target_) <= 1e-9 * std::max(1.0, std::abs(target_))) {
     value_ = target_;
     targeting_ = false;
