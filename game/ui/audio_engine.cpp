@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace tw::audio {
 
@@ -109,31 +108,31 @@ void AudioEngine::apply(const Command& command) {
 
 // A node lives while it is a bus, a source that has not ended, or fed by a living node.
 void AudioEngine::releaseUnfedNodes() {
-  std::unordered_set<const Node*> alive;
-  std::vector<Node*> pending;
+  const int64_t mark = frame_;
+  auto keep = [this, mark](Node* node) {
+    if (node->aliveAt == mark) return;
+    node->aliveAt = mark;
+    pending_.push_back(node);
+  };
   for (auto& [id, node] : nodes_) {
-    if (node->persistent || (node->isSource() && !node->hasEnded())) {
-      if (alive.insert(node.get()).second) pending.push_back(node.get());
-    }
+    if (node->persistent || (node->isSource() && !node->hasEnded())) keep(node.get());
   }
-  while (!pending.empty()) {
-    Node* node = pending.back();
-    pending.pop_back();
-    for (const Edge& edge : node->outputs) {
-      if (alive.insert(edge.node).second) pending.push_back(edge.node);
-    }
+  while (!pending_.empty()) {
+    Node* node = pending_.back();
+    pending_.pop_back();
+    for (const Edge& edge : node->outputs) keep(edge.node);
   }
   size_t buses = 0;
   for (auto it = nodes_.begin(); it != nodes_.end();) {
     Node* node = it->second.get();
-    if (alive.contains(node)) {
+    if (node->aliveAt == mark) {
       buses += node->persistent ? 1 : 0;
       ++it;
       continue;
     }
     // Everything feeding a released node is released too; only its edges into survivors remain.
     for (const Edge& edge : node->outputs) {
-      if (!alive.contains(edge.node)) continue;
+      if (edge.node->aliveAt != mark) continue;
       auto& from = edge.param ? edge.param->modulators : edge.node->inputs;
       std::erase(from, node);
     }

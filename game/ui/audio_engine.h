@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "game/ui/audio_graph.h"
 #include "game/ui/audio_nodes.h"
@@ -38,7 +39,8 @@ class AudioEngine {
   CommandQueue& queue_;
   std::unordered_map<NodeId, std::unique_ptr<Node>> nodes_;
   Node* master_;
-  int64_t frame_ = 0;  // first frame of the next block
+  std::vector<Node*> pending_;  // scratch for releaseUnfedNodes()
+  int64_t frame_ = 0;           // first frame of the next block
   std::array<Block, 2> block_{};
   int blockPos_ = kBlockFrames;
   std::atomic<double> clock_{0.0};

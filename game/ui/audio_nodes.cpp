@@ -10,6 +10,7 @@ namespace {
 
 constexpr double kNyquist = kSampleRate / 2.0;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kSecondsPerFrame = 1.0 / kSampleRate;
 
 // Band-limited single-cycle tables, one per octave: level k holds the first 512 >> k harmonics
 // of the waveform's Fourier series, so a tone only uses harmonics below the Nyquist frequency.
@@ -24,9 +25,17 @@ class Wavetables {
     return tables;
   }
 
-  // The table to play a tone of `frequency` Hz from.
-  const float* table(Waveform waveform, double frequency) const {
-    return tables_[static_cast<int>(waveform)][level(waveform, frequency)].data();
+  // The table for a tone of `frequency` Hz, and the range of frequencies it serves.
+  struct Choice {
+    const float* table;
+    double low, high;
+  };
+  Choice choose(Waveform waveform, double frequency) const {
+    const int k = level(waveform, frequency);
+    const bool sine = waveform == Waveform::Sine;
+    return {tables_[static_cast<int>(waveform)][k].data(),
+            sine || k == 0 ? 0.0 : kNyquist / (kTopHarmonics >> (k - 1)),
+            sine || k == kLevels - 1 ? kNyquist : kNyquist / (kTopHarmonics >> k)};
   }
 
   // Linear interpolation at `phase` in [0, 1).
@@ -110,12 +119,16 @@ void Node::pull(int64_t startFrame) {
 int Node::mixInputs(std::array<Block, 2>& mix) const {
   int mixChannels = 1;
   for (const Node* input : inputs) mixChannels = std::max(mixChannels, input->channels);
-  mix[0].fill(0.0f);
-  if (mixChannels == 2) mix[1].fill(0.0f);
-  for (const Node* input : inputs) {
+  if (inputs.empty()) mix[0].fill(0.0f);
+  for (size_t n = 0; n < inputs.size(); ++n) {
+    const Node* input = inputs[n];
     for (int c = 0; c < mixChannels; ++c) {
       const Block& from = input->out[input->channels == 2 ? c : 0];
-      for (int i = 0; i < kBlockFrames; ++i) mix[c][i] += from[i];
+      if (n == 0) {
+        mix[c] = from;
+      } else {
+        for (int i = 0; i < kBlockFrames; ++i) mix[c][i] += from[i];
+      }
     }
   }
   return mixChannels;
@@ -123,8 +136,8 @@ int Node::mixInputs(std::array<Block, 2>& mix) const {
 
 bool Node::paramValues(AudioParam& param, int64_t startFrame, Block& values) {
   const bool constant = param.compute(startFrame, kBlockFrames, values.data());
-  if (param.modulators.empty()) return constant;
   if (constant) std::fill(values.begin() + 1, values.end(), values[0]);
+  if (param.modulators.empty()) return constant;
   for (const Node* modulator : param.modulators) {
     for (int i = 0; i < kBlockFrames; ++i) {
       values[i] += modulator->channels == 2 ? 0.5f * (modulator->out[0][i] + modulator->out[1][i])
@@ -143,6 +156,14 @@ void SourceNode::start(int64_t frame, double offsetSeconds) {
 
 void SourceNode::stop(int64_t frame) {
   stopFrame_ = frame;
+}
+
+SourceNode::Span SourceNode::playingSpan(int64_t startFrame) const {
+  if (!started_ || ended_) return {0, 0};
+  const int64_t end = startFrame + kBlockFrames;
+  const int64_t from = std::clamp(startFrame_, startFrame, end);
+  const int64_t to = std::clamp(stopFrame_, from, end);
+  return {static_cast<int>(from - startFrame), static_cast<int>(to - startFrame)};
 }
 
 void SourceNode::endIfStopped(int64_t nextFrame) {
@@ -164,28 +185,33 @@ void OscillatorNode::process(int64_t startFrame) {
   Block frequency, detune;
   const bool steadyFrequency = paramValues(frequency_, startFrame, frequency);
   const bool steadyDetune = paramValues(detune_, startFrame, detune);
-  const Wavetables& tables = Wavetables::get();
+  const bool detuned = !steadyDetune || detune[0] != 0.0f;
+  Block& o = out[0];
+  o.fill(0.0f);
+  const Span span = playingSpan(startFrame);
+  if (span.from == span.to) {
+    endIfStopped(startFrame + kBlockFrames);
+    return;
+  }
   auto toneAt = [&](int i) {
-    double f = frequency[steadyFrequency ? 0 : i];
-    const float cents = detune[steadyDetune ? 0 : i];
-    if (cents != 0.0f) f *= std::exp2(cents / 1200.0);
+    double f = frequency[i];
+    if (detuned) f *= std::exp2(detune[i] / 1200.0);
     return std::clamp(f, -kNyquist, kNyquist);
   };
+  const Wavetables& tables = Wavetables::get();
   const bool steady = steadyFrequency && steadyDetune;
-  double f = toneAt(0);
-  const float* table = tables.table(waveform_, std::abs(f));
-  Block& o = out[0];
-  for (int i = 0; i < kBlockFrames; ++i) {
-    if (!playing(startFrame + i)) {
-      o[i] = 0.0f;
-      continue;
-    }
+  double f = toneAt(span.from);
+  Wavetables::Choice choice = tables.choose(waveform_, std::abs(f));
+  for (int i = span.from; i < span.to; ++i) {
     if (!steady) {
       f = toneAt(i);
-      table = tables.table(waveform_, std::abs(f));
+      const double magnitude = std::abs(f);
+      if (magnitude <= choice.low || magnitude > choice.high) {
+        choice = tables.choose(waveform_, magnitude);
+      }
     }
-    o[i] = Wavetables::read(table, phase_);
-    phase_ += f / kSampleRate;
+    o[i] = Wavetables::read(choice.table, phase_);
+    phase_ += f * kSecondsPerFrame;
     if (phase_ >= 1.0 || phase_ < 0.0) phase_ -= std::floor(phase_);
   }
   endIfStopped(startFrame + kBlockFrames);
@@ -207,14 +233,13 @@ void BufferSourceNode::start(int64_t frame, double offsetSeconds) {
 
 void BufferSourceNode::process(int64_t startFrame) {
   Block rate;
-  const bool steadyRate = paramValues(rate_, startFrame, rate);
+  paramValues(rate_, startFrame, rate);
   Block& o = out[0];
   o.fill(0.0f);
-  if (hasEnded()) return;
+  const Span span = playingSpan(startFrame);
   const AudioBuffer& samples = *buffer_;
   const auto length = static_cast<double>(samples.size());
-  for (int i = 0; i < kBlockFrames; ++i) {
-    if (!playing(startFrame + i)) continue;
+  for (int i = span.from; i < span.to; ++i) {
     if (position_ >= length) {
       if (!loop_) {
         finish();
@@ -226,7 +251,7 @@ void BufferSourceNode::process(int64_t startFrame) {
     const size_t next = index + 1 < samples.size() ? index + 1 : (loop_ ? 0 : index);
     const auto frac = static_cast<float>(position_ - static_cast<double>(index));
     o[i] = samples[index] + (samples[next] - samples[index]) * frac;
-    position_ += std::max(0.0f, rate[steadyRate ? 0 : i]);
+    position_ += std::max(0.0f, rate[i]);
   }
   endIfStopped(startFrame + kBlockFrames);
 }
@@ -325,9 +350,9 @@ void BiquadNode::process(int64_t startFrame) {
 void GainNode::process(int64_t startFrame) {
   channels = mixInputs(out);
   Block gain;
-  const bool steady = paramValues(gain_, startFrame, gain);
+  paramValues(gain_, startFrame, gain);
   for (int c = 0; c < channels; ++c) {
-    for (int i = 0; i < kBlockFrames; ++i) out[c][i] *= gain[steady ? 0 : i];
+    for (int i = 0; i < kBlockFrames; ++i) out[c][i] *= gain[i];
   }
 }
 
@@ -347,26 +372,32 @@ void StereoPannerNode::process(int64_t startFrame) {
   channels = 2;
   Block pan;
   const bool steady = paramValues(pan_, startFrame, pan);
-  updateGains(std::clamp<double>(pan[0], -1.0, 1.0), monoInput);
-  if (steady && monoInput) {
-    for (int i = 0; i < kBlockFrames; ++i) {
-      out[0][i] = static_cast<float>(mix[0][i] * leftGain_);
-      out[1][i] = static_cast<float>(mix[0][i] * rightGain_);
-    }
-    return;
+  if (monoInput) {
+    panMono(mix[0], pan, steady);
+  } else {
+    panStereo(mix, pan);
   }
+}
+
+// The side gains are exact at each end of the block and interpolated between: a pan moving by
+// d within a block is off by about d²/8, far below hearing.
+void StereoPannerNode::panMono(const Block& in, const Block& pan, bool steady) {
+  constexpr int kLast = kBlockFrames - 1;
+  updateGains(std::clamp<double>(pan[0], -1.0, 1.0), true);
+  const double left0 = leftGain_, right0 = rightGain_;
+  if (!steady) updateGains(std::clamp<double>(pan[kLast], -1.0, 1.0), true);
+  const double leftStep = (leftGain_ - left0) / kLast, rightStep = (rightGain_ - right0) / kLast;
   for (int i = 0; i < kBlockFrames; ++i) {
-    const double p = std::clamp<double>(pan[steady ? 0 : i], -1.0, 1.0);
-    if (std::abs(p - gainsPan_) > 1e-4 || (p <= 0.0) != (gainsPan_ <= 0.0)) {
-      updateGains(p, monoInput);
-    }
-    const double l = mix[0][i];
-    if (monoInput) {
-      out[0][i] = static_cast<float>(l * leftGain_);
-      out[1][i] = static_cast<float>(l * rightGain_);
-      continue;
-    }
-    const double r = mix[1][i];
+    out[0][i] = static_cast<float>(in[i] * (left0 + leftStep * i));
+    out[1][i] = static_cast<float>(in[i] * (right0 + rightStep * i));
+  }
+}
+
+void StereoPannerNode::panStereo(const std::array<Block, 2>& in, const Block& pan) {
+  for (int i = 0; i < kBlockFrames; ++i) {
+    const double p = std::clamp<double>(pan[i], -1.0, 1.0);
+    if (p != gainsPan_) updateGains(p, false);
+    const double l = in[0][i], r = in[1][i];
     if (p <= 0.0) {
       out[0][i] = static_cast<float>(l + r * leftGain_);
       out[1][i] = static_cast<float>(r * rightGain_);

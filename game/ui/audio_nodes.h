@@ -42,6 +42,7 @@ class Node {
   std::vector<Node*> inputs;
   std::vector<Edge> outputs;
   bool persistent = false;
+  int64_t aliveAt = -1;  // the engine's mark while it looks for nodes nothing feeds
 
  protected:
   virtual void process(int64_t startFrame) = 0;
@@ -49,8 +50,8 @@ class Node {
   std::vector<AudioParam*> automated;
   // Sums the inputs into `mix`; a mono input is heard on both sides of a stereo mix.
   int mixInputs(std::array<Block, 2>& mix) const;
-  // The parameter's values for this block with its modulators added; returns true when constant
-  // (only values[0] is meaningful then).
+  // The parameter's values for this block with its modulators added; returns true when they are
+  // the same across the block.
   static bool paramValues(AudioParam& param, int64_t startFrame, Block& values);
 
  private:
@@ -66,9 +67,11 @@ class SourceNode : public Node {
   void stop(int64_t frame) override;
 
  protected:
-  bool playing(int64_t frame) const {
-    return started_ && frame >= startFrame_ && frame < stopFrame_;
-  }
+  // The frames [from, to) of the block at `startFrame` that fall between start and stop.
+  struct Span {
+    int from, to;
+  };
+  Span playingSpan(int64_t startFrame) const;
   void finish() { ended_ = true; }
   // Marks the source ended once the block has passed its stop frame.
   void endIfStopped(int64_t nextFrame);
@@ -161,6 +164,8 @@ class StereoPannerNode final : public Node {
   double gainsPan_ = 0.0;  // the pan the side gains below were computed for
   double leftGain_ = 0.0, rightGain_ = 0.0;
   void updateGains(double pan, bool monoInput);
+  void panMono(const Block& in, const Block& pan, bool steady);
+  void panStereo(const std::array<Block, 2>& in, const Block& pan);
 };
 
 std::unique_ptr<Node> makeNode(const Command& create);

@@ -23,11 +23,7 @@ void AudioParam::schedule(const Command& command, double now) {
     cancel(time, now);
     return;
   }
-  if (isRamp(command.op) && events_.empty() && !hasAnchor_) {
-    anchorTime_ = now;
-    anchorValue_ = value_;
-    hasAnchor_ = true;
-  }
+  if (isRamp(command.op) && events_.empty() && !hasAnchor_) setAnchor(now, value_);
   insert({command.op, time, command.value, command.timeConstant});
 }
 
@@ -35,28 +31,41 @@ void AudioParam::insert(const Event& event) {
   auto after = std::upper_bound(events_.begin(), events_.end(), event.time,
                                 [](double t, const Event& e) { return t < e.time; });
   events_.insert(after, event);
+  stepping_ = false;
+}
+
+void AudioParam::setAnchor(double time, double value) {
+  anchorTime_ = time;
+  anchorValue_ = value;
+  hasAnchor_ = true;
+  stepping_ = false;
 }
 
 // Drops every event from `time` on. A ramp cut short holds the value it had reached, and the
 // next ramp starts from there, so a fade-out after a cancel never jumps.
 void AudioParam::cancel(double time, double now) {
   std::erase_if(events_, [time](const Event& e) { return e.time >= time; });
-  if (events_.empty() && !targeting_) {
-    anchorTime_ = now;
-    anchorValue_ = value_;
-    hasAnchor_ = true;
-  }
+  if (events_.empty() && !targeting_) setAnchor(now, value_);
 }
 
-double AudioParam::rampValue(const Event& ramp, double t) const {
+double AudioParam::rampValue(const Event& ramp, int64_t frame) {
   const double span = ramp.time - anchorTime_;
-  const double x = span > 0.0 ? (t - anchorTime_) / span : 1.0;
+  const double x = span > 0.0 ? (frameTime(frame) - anchorTime_) / span : 1.0;
   if (ramp.op == Op::LinearRampToValueAtTime) {
     return anchorValue_ + (ramp.value - anchorValue_) * x;
   }
   // Exponential: from zero, or across zero, it holds until the end time and then jumps.
   if (anchorValue_ * ramp.value <= 0.0) return anchorValue_;
-  return anchorValue_ * std::pow(ramp.value / anchorValue_, x);
+  if (stepping_ && frame == stepFrame_ + 1) {
+    stepFrame_ = frame;
+    return stepValue_ *= step_;
+  }
+  const double ratio = ramp.value / anchorValue_;
+  stepValue_ = anchorValue_ * std::pow(ratio, x);
+  step_ = std::pow(ratio, 1.0 / (span * kSampleRate));
+  stepFrame_ = frame;
+  stepping_ = true;
+  return stepValue_;
 }
 
 void AudioParam::beginTarget(const Event& event, int64_t frame) {
@@ -80,12 +89,10 @@ double AudioParam::valueAt(int64_t frame) {
     if (isRamp(e.op)) {
       if (targeting_) {
         // A ramp after a running approach starts from where the approach has got to.
-        anchorTime_ = t;
-        anchorValue_ = value_;
-        hasAnchor_ = true;
+        setAnchor(t, value_);
         targeting_ = false;
       }
-      if (t < e.time) return value_ = rampValue(e, t);
+      if (t < e.time) return value_ = rampValue(e, frame);
       value_ = e.value;
     } else {
       if (t < e.time) break;
@@ -97,13 +104,31 @@ double AudioParam::valueAt(int64_t frame) {
         targetBegan = true;
       }
     }
-    anchorTime_ = e.time;
-    anchorValue_ = value_;
-    hasAnchor_ = true;
+    setAnchor(e.time, value_);
     events_.erase(events_.begin());
   }
   if (targeting_ && !targetBegan) value_ = target_ + (value_ - target_) * targetFactor_;
   return value_;
+}
+
+// Only an approach is running: the same step as valueAt(), in four independent lanes.
+void AudioParam::approach(float* values, int frames) {
+  const double f = targetFactor_;
+  const double f4 = f * f * f * f;
+  const double d = value_ - target_;
+  double lanes[4] = {d * f, d * f * f, d * f * f * f, d * f4};
+  double v = d;  // the offset from the target at the last frame written
+  int i = 0;
+  for (; i + 4 <= frames; i += 4) {
+    for (int k = 0; k < 4; ++k) values[i + k] = static_cast<float>(target_ + lanes[k]);
+    v = lanes[3];
+    for (double& lane : lanes) lane *= f4;
+  }
+  for (; i < frames; ++i) {
+    v *= f;
+    values[i] = static_cast<float>(target_ + v);
+  }
+  value_ = target_ + v;
 }
 
 bool AudioParam::compute(int64_t startFrame, int frames, float* values) {
@@ -112,13 +137,7 @@ bool AudioParam::compute(int64_t startFrame, int frames, float* values) {
     return true;
   }
   if (events_.empty()) {
-    // Only an approach is running: the same step as valueAt(), without looking for events.
-    double v = value_;
-    for (int i = 0; i < frames; ++i) {
-      v = target_ + (v - target_) * targetFactor_;
-      values[i] = static_cast<float>(v);
-    }
-    value_ = v;
+    approach(values, frames);
   } else {
     for (int i = 0; i < frames; ++i) values[i] = static_cast<float>(valueAt(startFrame + i));
   }

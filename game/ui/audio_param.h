@@ -38,7 +38,9 @@ class AudioParam {
   void insert(const Event& event);
   void cancel(double time, double now);
   double valueAt(int64_t frame);
-  double rampValue(const Event& ramp, double t) const;
+  double rampValue(const Event& ramp, int64_t frame);
+  void setAnchor(double time, double value);
+  void approach(float* values, int frames);
   void beginTarget(const Event& event, int64_t frame);
 
   std::vector<Event> events_;  // not yet begun, ordered by time
@@ -47,6 +49,11 @@ class AudioParam {
   double anchorTime_ = 0.0;
   double anchorValue_ = 0.0;
   bool hasAnchor_ = false;
+  // An exponential ramp advances by one factor per frame from the last frame it computed.
+  bool stepping_ = false;
+  int64_t stepFrame_ = 0;
+  double stepValue_ = 0.0;
+  double step_ = 1.0;
   bool targeting_ = false;
   double target_ = 0.0;
   double targetFactor_ = 0.0;  // per-frame decay toward the target
