@@ -239,6 +239,8 @@ void BufferSourceNode::process(int64_t startFrame) {
   const Span span = playingSpan(startFrame);
   const AudioBuffer& samples = *buffer_;
   const auto length = static_cast<double>(samples.size());
+  const float* data = samples.data();
+  const size_t last = samples.size() - 1;
   for (int i = span.from; i < span.to; ++i) {
     if (position_ >= length) {
       if (!loop_) {
@@ -248,9 +250,10 @@ void BufferSourceNode::process(int64_t startFrame) {
       position_ = std::fmod(position_, length);
     }
     const auto index = static_cast<size_t>(position_);
-    const size_t next = index + 1 < samples.size() ? index + 1 : (loop_ ? 0 : index);
     const auto frac = static_cast<float>(position_ - static_cast<double>(index));
-    o[i] = samples[index] + (samples[next] - samples[index]) * frac;
+    // Past the last sample a loop leads back to the first; a single play holds it.
+    const float next = index < last ? data[index + 1] : data[loop_ ? 0 : last];
+    o[i] = data[index] + (next - data[index]) * frac;
     position_ += std::max(0.0f, rate[i]);
   }
   endIfStopped(startFrame + kBlockFrames);

@@ -136,10 +136,14 @@ bool AudioParam::compute(int64_t startFrame, int frames, float* values) {
     values[0] = static_cast<float>(value_);
     return true;
   }
-  if (events_.empty()) {
-    approach(values, frames);
+  // Frame by frame while events are pending, then the quicker paths for what is left.
+  int i = 0;
+  for (; i < frames && !events_.empty(); ++i)
+    values[i] = static_cast<float>(valueAt(startFrame + i));
+  if (targeting_) {
+    approach(values + i, frames - i);
   } else {
-    for (int i = 0; i < frames; ++i) values[i] = static_cast<float>(valueAt(startFrame + i));
+    std::fill(values + i, values + frames, static_cast<float>(value_));
   }
   if (targeting_ && std::abs(value_ - target_) <= 1e-9 * std::max(1.0, std::abs(target_))) {
     value_ = target_;
