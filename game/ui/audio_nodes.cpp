@@ -335,14 +335,13 @@ void BiquadNode::process(int64_t startFrame) {
     const int at = steady ? 0 : from;
     const Coefficients k = coefficientsFor(frequency[at], q[at], gain[at]);
     for (int c = 0; c < channels; ++c) {
+      // Transposed direct form II: two state values carry the past.
       State s = state_[c];
       for (int i = from; i < from + kControlFrames; ++i) {
         const double x = mix[c][i];
-        const double y = k.b0 * x + k.b1 * s.x1 + k.b2 * s.x2 - k.a1 * s.y1 - k.a2 * s.y2;
-        s.x2 = s.x1;
-        s.x1 = x;
-        s.y2 = s.y1;
-        s.y1 = y;
+        const double y = k.b0 * x + s.z1;
+        s.z1 = k.b1 * x - k.a1 * y + s.z2;
+        s.z2 = k.b2 * x - k.a2 * y;
         out[c][i] = static_cast<float>(y);
       }
       state_[c] = s;

@@ -132,7 +132,7 @@ class BiquadNode final : public Node {
   AudioParam q_{1.0};
   AudioParam gain_{0.0};
   struct State {
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double z1 = 0, z2 = 0;
   };
   std::array<State, 2> state_{};
   Coefficients k_{};
