@@ -43,7 +43,6 @@ constexpr FootprintEntry kFootprints[] = {
     {"military-vehicle-hangar-depot", {180, 140, 50, "building"}},
     {"military-barracks-cabin", {120, 80, 35, "building"}},
     {"oil-rig", {200, 200, 90, "industry"}},
-    {"pier-boat-dock-slip", {64, 120, 10, "building"}},
     {"pier-deck-walkway", {64, 64, 10, "building"}},
     {"beach-volleyball-court", {120, 64, 12, "props"}},
     {"traffic-barrier-gate", {64, 12, 20, "props"}},
@@ -439,8 +438,9 @@ class CityBuilder {
     const double z0 = 1600;
     const double shore = -2560 - walkUntil(-2560, z0, -1, 0, world::WATER);
     paintRect({shore - 8, z0 - 120, -2640, z0 + 200}, world::SAND);
+    // Jetties of walkway pieces (the loader would take a "boat" dock type for a boat).
     for (int i = 0; i < 3; ++i) {
-      add("pier-boat-dock-slip", shore - 24, z0 - 60 + i * 120, 90);
+      for (int j = 0; j < 2; ++j) add("pier-deck-walkway", shore - 24 - j * 64, z0 + i * 120);
     }
     harbourShore_ = shore;
   }
@@ -637,7 +637,7 @@ class CityBuilder {
         {"cabin-cruiser", boatX - 90, 1580, 180},
         {"cabin-cruiser", boatX - 90, 1720, 180},
         {"beach-wooden-fishing-boat", boatX, 1780, 180},
-        {"beach-wooden-fishing-boat", boatX - 60, 1860, 180},
+        {"beach-wooden-fishing-boat", boatX - 60, 1900, 180},
     };
     for (const Parking& p : parked) park(p);
   }

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "common/clock.h"
+#include "common/rng.h"
+#include "game/core/world_map.h"
+#include "game/models/catalog.h"
+#include "tools/citygen/city_document.h"
+#include "tools/citygen/city_generator.h"
+#include "tools/citygen/city_stats.h"
+#include "tools/citygen/city_world.h"
+
+namespace tw::citygen {
+namespace {
+
+using world::Entity;
+using world::Layer;
+
+// One full city, generated once for every test of the suite.
+class CityTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const auto start = std::chrono::steady_clock::now();
+    city_ = new CityWorld(kSeed);
+    document_ = new std::string(writeCityDocument(city_->world()));
+    seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stats_ = new CityStats(computeStats(city_->world()));
+  }
+  static void TearDownTestSuite() {
+    delete city_;
+    delete document_;
+    delete stats_;
+  }
+  static const world::WorldMap& world() { return city_->world(); }
+
+  static constexpr uint32_t kSeed = 20261215;
+  static inline CityWorld* city_ = nullptr;
+  static inline std::string* document_ = nullptr;
+  static inline CityStats* stats_ = nullptr;
+  static inline double seconds_ = 0;
+};
+
+// Where two documents first differ, with a little context; empty when they are equal. (A plain
+// string comparison would print both documents.)
+std::string firstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return {};
+  const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  const size_t at = static_cast<size_t>(ia - a.begin());
+  const size_t from = at > 300 ? at - 300 : 0;
+  return "at byte " + std::to_string(at) + ":\n" + a.substr(from, 400) + "\n---\n" +
+         b.substr(from, 400);
+}
+
+bool isLand(uint8_t t) {
+  return t != world::VOID && t != world::WATER;
+}
+
+TEST_F(CityTest, GeneratesAndWritesWithinTheBudget) {
+  std::printf("city generated and written in %.2f s\n", seconds_);
+  RecordProperty("generationSeconds", std::to_string(seconds_));
+  EXPECT_LT(seconds_, 10.0);
+}
+
+TEST_F(CityTest, RoadsFormOneNetworkWithJunctionsAndDeadEnds) {
+  EXPECT_GE(stats_->roadCells, 90);
+  EXPECT_EQ(stats_->roadComponents, 1);
+  EXPECT_GE(stats_->roadTees, 2);
+  EXPECT_GE(stats_->roadCrosses, 1);
+  EXPECT_GE(stats_->roadDeadEnds, 3);
+  // Asphalt lies exactly under every road cell.
+  for (const auto& e : world().entities()) {
+    if (!e->isRoad) continue;
+    for (double dz : {-76.0, 0.0, 76.0}) {
+      for (double dx : {-76.0, 0.0, 76.0}) {
+        EXPECT_EQ(world().getTileAtWorld(e->x + dx, e->z + dz), world::ASPHALT) << e->uniqueId;
+      }
+    }
+  }
+}
+
+TEST_F(CityTest, RailIsOneClosedLoopWithExactlyTwoStraightLevelCrossings) {
+  EXPECT_TRUE(stats_->railLoopClosed);
+  EXPECT_EQ(stats_->levelCrossings, 2);
+  EXPECT_EQ(stats_->straightCrossings, 2);
+  EXPECT_EQ(stats_->crossingGates, 4);
+  // The station stands clear of both crossings.
+  const auto& es = world().entities();
+  const auto station = std::find_if(
+      es.begin(), es.end(), [](const auto& e) { return e->type == "central-train-station"; });
+  ASSERT_NE(station, es.end());
+  for (const auto& e : es) {
+    if (!e->isRailwayCrossing) continue;
+    EXPECT_GT(std::hypot(e->x - (*station)->x, e->z - (*station)->z), 480);
+  }
+}
+
+TEST_F(CityTest, ParkedVehiclesHaveRespawnPosesOnTilesTheyCanUse) {
+  EXPECT_EQ(stats_->parkedVehicles, 42);  // the shipped 40, a tow truck and a helicopter
+  for (const auto& [type, count] :
+       std::vector<std::pair<std::string, int>>{{"military-hummer", 3},
+                                                {"military-cargo-plane", 2},
+                                                {"speed-boat", 2},
+                                                {"police-cruiser", 2},
+                                                {"garbage-truck", 1},
+                                                {"tow-truck", 1},
+                                                {"helicopter", 1}}) {
+    EXPECT_EQ(stats_->byType.count(type) ? stats_->byType.at(type) : 0, count) << type;
+  }
+  for (const auto& e : world().entities()) {
+    if (!e->isVehicle) continue;
+    EXPECT_EQ(e->respawnTime, kParkedRespawnSeconds) << e->type;
+    EXPECT_EQ(e->spawnX, e->x);
+    EXPECT_EQ(e->spawnZ, e->z);
+    const uint8_t tile = world().getTileAtWorld(e->x, e->z);
+    if (world::isBoatType(e->type, world().getModel(e->type))) {
+      EXPECT_EQ(tile, world::WATER) << e->type;
+    } else {
+      EXPECT_TRUE(isLand(tile)) << e->type << " on " << int(tile);
+    }
+  }
+}
+
+TEST_F(CityTest, OriginIsOpenGround) {
+  // Players spawn within 12 px of the origin: firm ground, nothing standing there.
+  for (double d : {-12.0, 0.0, 12.0}) {
+    EXPECT_TRUE(isLand(world().getTileAtWorld(d, -d)));
+    EXPECT_FALSE(world().hasAt(Layer::Road, world::WorldMap::roadCellOf(d, -d)));
+  }
+  for (const auto& e : world().entities()) {
+    EXPECT_GT(std::hypot(e->x, e->z), 40) << e->type << " at the spawn point";
+  }
+}
+
+TEST_F(CityTest, VegetationGrowsOnOpenGrassOnly) {
+  EXPECT_EQ(stats_->vegetationUnderObjects, 0);
+  EXPECT_GT(stats_->byType.at("grass-tuft"), 7000);
+  EXPECT_GT(stats_->byType.at("wild-bush"), 2300);
+  for (const auto& e : world().entities()) {
+    if (!world::WorldMap::isVegetationType(e->type)) continue;
+    EXPECT_EQ(world().getTileAtWorld(e->x, e->z), world::LUSH_GRASS) << e->uniqueId;
+  }
+}
+
+TEST_F(CityTest, IdsAreUniqueAndPositive) {
+  std::set<int64_t> ids;
+  std::set<std::string> uniqueIds;
+  for (const auto& e : world().entities()) {
+    EXPECT_GT(e->id, 0);
+    EXPECT_TRUE(ids.insert(e->id).second) << e->id;
+    EXPECT_TRUE(
+        uniqueIds.insert(e->uniqueId.empty() ? "inst_" + e->idText() + "_" + e->type : e->uniqueId)
+            .second)
+        << e->uniqueId;
+  }
+}
+
+TEST_F(CityTest, SameSeedGivesTheSameBytesAndAnotherSeedDoesNot) {
+  EXPECT_EQ(firstDifference(writeCityDocument(CityWorld(kSeed).world()), *document_), "");
+  EXPECT_NE(writeCityDocument(CityWorld(kSeed + 1).world()), *document_);
+}
+
+TEST_F(CityTest, DocumentLoadsThroughTheWorldLoaderWithoutRepairs) {
+  FakeClock clock{0};
+  SeededRng rng{1};
+  world::WorldMap loaded(clock, rng);
+  models::registerCatalog(loaded);
+  registerFootprints(loaded);
+  ASSERT_TRUE(loaded.fromJSON(*document_));
+  // Nothing added (no missing crossing gates), renumbered or re-typed.
+  EXPECT_EQ(firstDifference(loaded.toJSON(), world().toJSON()), "");
+  EXPECT_EQ(loaded.plots().size(), world().plots().size());
+}
+
+TEST_F(CityTest, DocumentCarriesFullEntityRecords) {
+  const auto doc = nlohmann::json::parse(*document_);
+  int vehicles = 0;
+  for (const auto& e : doc["entities"]) {
+    ASSERT_TRUE(e.contains("dimensions")) << e["uniqueId"];
+    if (!e.value("isVehicle", false)) continue;
+    ++vehicles;
+    EXPECT_EQ(e["respawnTime"], 30);
+    EXPECT_EQ(e["spawnX"], e["x"]);
+    EXPECT_GT(e["dimensions"]["width"].get<double>(), 0) << e["type"];
+  }
+  EXPECT_EQ(vehicles, 42);
+}
+
+}  // namespace
+}  // namespace tw::citygen
