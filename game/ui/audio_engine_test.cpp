@@ -52,6 +52,18 @@ TEST(AudioEngine, MasterBusIsHalfAndClampedAtTheOutput) {
   EXPECT_EQ(out[1], -0.25f);  // the mono source on the right side, at half
 }
 
+TEST(AudioEngine, MasterLevelIsAutomatable) {
+  OfflineRenderer r;
+  AudioGraph& g = r.graph();
+  const NodeId one = g.createBufferSource(constantBuffer(1.0f), true);
+  g.connect(one, kMasterBus);
+  g.start(one, 0);
+  g.setValueAtTime(kMasterBus, Param::Gain, 0.0001, 0.01);  // muted from frame 480
+  const std::vector<float> s = channel(r.render(0.02), 0);
+  EXPECT_EQ(s[479], 0.5f);
+  EXPECT_EQ(s[480], 0.0001f);
+}
+
 TEST(AudioEngine, ClockIsPublishedOncePerBlock) {
   OfflineRenderer r;
   EXPECT_EQ(r.engine().currentTime(), 0.0);

@@ -71,6 +71,10 @@ class CommandSink {
   virtual double currentTime() const = 0;
 };
 
+// Builds and drives voices. Nothing needs to be freed: a source lives until it has ended (its
+// stop time passed, or a one-shot buffer played out), and every other node lives while a living
+// node feeds it; buses and the master bus live for ever. So always start or stop what you create.
+// Commands to nodes already released are ignored. Times are on the audio clock, in seconds.
 class AudioGraph {
  public:
   explicit AudioGraph(CommandSink& sink) : sink_(sink) {}
