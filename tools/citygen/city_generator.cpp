@@ -81,7 +81,7 @@ constexpr FootprintEntry kFootprints[] = {
 // The island is an ellipse with a wobbling coast, off-centre so the origin lies downtown.
 constexpr double kIslandX = -1000, kIslandZ = -900, kIslandA = 3000, kIslandB = 3800;
 constexpr double kCoastScale = 3200;  // px per unit of the ellipse's normalised radius
-constexpr double kSeaWidth = 700;
+constexpr double kSeaWidth = 540;
 
 struct Run {
   Cell from, to;  // a straight run of cells, inclusive, horizontal or vertical
@@ -188,7 +188,7 @@ class CityBuilder {
         double bearing = 0;
         const double d = coastDistance(x, z, &bearing);
         // Beaches are wide on the sunny south coast and a strip elsewhere.
-        const double beach = 70 + 170 * std::max(0.0, std::sin(bearing));
+        const double beach = 80 + 200 * std::max(0.0, std::sin(bearing));
         uint8_t tile = world::VOID;
         if (d >= beach) {
           tile = world::LUSH_GRASS;
@@ -282,7 +282,12 @@ class CityBuilder {
     }
     for (Cell c : cells) world_.setAt(Layer::Mountain, c, false);
     for (Cell c : cells) world_.autotileAt(Layer::Mountain, c);
-    for (Cell c : cells) paintRect(cellRect(c, 64, 24), world::ROCK);
+    // Bare rock shows around the foot of the slopes.
+    for (Cell c : cells) {
+      if (world_.getAt(Layer::Mountain, c)->type != "mountain-plateau") {
+        paintRect(cellRect(c, 64), world::ROCK);
+      }
+    }
     mountainRamp(cells, [](Cell a, Cell b) { return a.y > b.y; });  // southernmost
     mountainRamp(cells, [](Cell a, Cell b) { return a.x < b.x; });  // westernmost
     for (Cell c : cells) mountainCells_.push_back(c);

@@ -75,8 +75,8 @@ class Canvas {
 
 constexpr Rgb kRoad{92, 98, 112}, kRoadLine{214, 190, 96}, kRail{120, 78, 44}, kSleeper{70, 50, 34},
     kWall{58, 74, 44}, kMountain{132, 112, 92}, kMountainEdge{96, 80, 66}, kRamp{176, 150, 110},
-    kBuilding{196, 84, 72}, kVehicle{255, 220, 40}, kBoat{255, 255, 255}, kTuft{88, 150, 52},
-    kBush{40, 96, 36}, kTree{22, 70, 30}, kProp{230, 120, 200};
+    kBuilding{196, 84, 72}, kLandmark{236, 150, 40}, kVehicle{255, 220, 40}, kBoat{255, 255, 255},
+    kTuft{88, 150, 52}, kBush{40, 96, 36}, kTree{22, 70, 30}, kProp{230, 120, 200};
 
 void drawTiles(const world::WorldMap& world, Canvas& c, int scale) {
   std::array<Rgb, world::kTileTypeCount> colours{};
@@ -123,7 +123,7 @@ void drawEntity(const world::WorldMap& world, const world::Entity& e, Canvas& c)
     const bool boat = world::isBoatType(e.type, world.getModel(e.type));
     c.box(e.x, e.z, 40, 24, e.angle, boat ? kBoat : kVehicle);
   } else if (const Footprint* f = footprintOf(e.type); f && f->category != "props") {
-    c.box(e.x, e.z, f->width, f->height, e.angle, kBuilding);
+    c.box(e.x, e.z, f->width, f->height, e.angle, e.name ? kLandmark : kBuilding);
   } else if (e.category == "nature") {
     c.box(e.x, e.z, 28, 28, 0, kTree);
   } else {
