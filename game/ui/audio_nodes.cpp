@@ -202,6 +202,7 @@ void OscillatorNode::process(int64_t startFrame) {
   const bool steady = steadyFrequency && steadyDetune;
   double f = toneAt(span.from);
   Wavetables::Choice choice = tables.choose(waveform_, std::abs(f));
+  double phase = phase_;  // kept local so that writing the output does not reload it
   for (int i = span.from; i < span.to; ++i) {
     if (!steady) {
       f = toneAt(i);
@@ -210,10 +211,11 @@ void OscillatorNode::process(int64_t startFrame) {
         choice = tables.choose(waveform_, magnitude);
       }
     }
-    o[i] = Wavetables::read(choice.table, phase_);
-    phase_ += f * kSecondsPerFrame;
-    if (phase_ >= 1.0 || phase_ < 0.0) phase_ -= std::floor(phase_);
+    o[i] = Wavetables::read(choice.table, phase);
+    phase += f * kSecondsPerFrame;
+    if (phase >= 1.0 || phase < 0.0) phase -= std::floor(phase);
   }
+  phase_ = phase;
   endIfStopped(startFrame + kBlockFrames);
 }
 
@@ -241,21 +243,23 @@ void BufferSourceNode::process(int64_t startFrame) {
   const auto length = static_cast<double>(samples.size());
   const float* data = samples.data();
   const size_t last = samples.size() - 1;
+  double position = position_;  // kept local so that writing the output does not reload it
   for (int i = span.from; i < span.to; ++i) {
-    if (position_ >= length) {
+    if (position >= length) {
       if (!loop_) {
         finish();
         return;
       }
-      position_ = std::fmod(position_, length);
+      position = std::fmod(position, length);
     }
-    const auto index = static_cast<size_t>(position_);
-    const auto frac = static_cast<float>(position_ - static_cast<double>(index));
+    const auto index = static_cast<size_t>(position);
+    const auto frac = static_cast<float>(position - static_cast<double>(index));
     // Past the last sample a loop leads back to the first; a single play holds it.
     const float next = index < last ? data[index + 1] : data[loop_ ? 0 : last];
     o[i] = data[index] + (next - data[index]) * frac;
-    position_ += std::max(0.0f, rate[i]);
+    position += std::max(0.0f, rate[i]);
   }
+  position_ = position;
   endIfStopped(startFrame + kBlockFrames);
 }
 
