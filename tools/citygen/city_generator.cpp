@@ -48,7 +48,22 @@ constexpr FootprintEntry kFootprints[] = {
     {"traffic-barrier-gate", {64, 12, 20, "props"}},
     {"taxi-stop", {24, 12, 30, "props"}},
     {"beach-umbrella", {28, 28, 30, "props"}},
+    {"beach-umbrella-tilted", {28, 28, 30, "props"}},
+    {"beach-umbrella-sunset", {28, 28, 30, "props"}},
     {"beach-lounger", {14, 30, 8, "props"}},
+    {"beach-lounger-coral", {14, 30, 8, "props"}},
+    {"beach-chair-cooler", {20, 20, 10, "props"}},
+    {"beach-chair-cooler-red", {20, 20, 10, "props"}},
+    {"beach-towel-accessories", {20, 32, 4, "props"}},
+    {"beach-towel-accessories-sunset", {20, 32, 4, "props"}},
+    {"beach-gazebo-canopy", {40, 40, 30, "props"}},
+    {"beach-gazebo-navy", {40, 40, 30, "props"}},
+    {"beach-hammock-pergola", {44, 24, 30, "props"}},
+    {"beach-vip-cabana-daybed", {40, 32, 24, "props"}},
+    {"beach-shower-dual", {20, 14, 40, "props"}},
+    {"farmhouse", {120, 100, 45, "building"}},
+    {"barn", {140, 100, 50, "building"}},
+    {"wheat-field", {96, 96, 6, "props"}},
     {"beach-shower-tower", {14, 14, 40, "props"}},
     {"tactical-dummy", {12, 12, 24, "props"}},
     {"assault-course-wall", {48, 10, 20, "props"}},
@@ -161,6 +176,7 @@ class CityBuilder {
     buildBeaches();
     buildSportsGrounds();
     parkCityVehicles();
+    buildFarm();
     lineStreets();
     dropPickups();
     markPlots();
@@ -458,14 +474,21 @@ class CityBuilder {
 
   // Beach fixtures along the south coast, each in the middle of the sand.
   void buildBeaches() {
-    const char* kSeats[] = {"beach-umbrella", "beach-lounger", "beach-umbrella", "beach-lounger"};
-    int n = 0;
-    for (double x = -2000; x <= 200; x += 220) {
+    // Every family of beach seat, two by two along the sand, with showers between them.
+    static constexpr std::string_view kSeats[] = {
+        "beach-umbrella",          "beach-lounger",
+        "beach-umbrella-tilted",   "beach-lounger-coral",
+        "beach-umbrella-sunset",   "beach-chair-cooler",
+        "beach-towel-accessories", "beach-chair-cooler-red",
+        "beach-gazebo-canopy",     "beach-towel-accessories-sunset",
+        "beach-gazebo-navy",       "beach-hammock-pergola",
+        "beach-vip-cabana-daybed", "beach-lounger"};
+    size_t n = 0;
+    for (double x = -2000; x <= 200; x += 170, n += 2) {
       const double z = beachMiddle(x);
-      place(kSeats[n % 4], x, z);
-      place(kSeats[(n + 1) % 4], x + 40, z + 10);
-      if (n % 3 == 0) place("beach-shower-tower", x - 50, z - 30);
-      ++n;
+      place(kSeats[n % std::size(kSeats)], x, z);
+      place(kSeats[(n + 1) % std::size(kSeats)], x + 44, z + 10);
+      if (n % 6 == 0) place(n % 12 ? "beach-shower-dual" : "beach-shower-tower", x - 50, z - 30);
     }
     place("beach-volleyball-court", -900, beachMiddle(-900) + 10);
     // The oil rig stands well out at sea.
@@ -482,6 +505,13 @@ class CityBuilder {
   void buildSportsGrounds() {
     place("soccer-stadium", -2500, -450, 0, "Estádio Municipal");
     place("soccer-field", -2250, 640, 0, "Campo de Futebol");
+  }
+
+  // A farm at the end of the road to the hills, its fields to the north.
+  void buildFarm() {
+    placeIfFree("farmhouse", -250, -1620, 270);
+    placeIfFree("barn", -250, -1800, 270);
+    for (int i = 0; i < 6; ++i) add("wheat-field", -80 + (i % 3) * 100.0, -1820 + (i / 3) * 100.0);
   }
 
   // Houses and shops along the straight road pieces, facing the street: shops downtown, houses
