@@ -116,22 +116,21 @@ void Node::pull(int64_t startFrame) {
   process(startFrame);
 }
 
-int Node::mixInputs(std::array<Block, 2>& mix) const {
-  int mixChannels = 1;
+const std::array<Block, 2>& Node::mixInputs(std::array<Block, 2>& scratch, int& mixChannels) const {
+  mixChannels = 1;
+  if (inputs.size() == 1) {
+    mixChannels = inputs[0]->channels;
+    return inputs[0]->out;
+  }
   for (const Node* input : inputs) mixChannels = std::max(mixChannels, input->channels);
-  if (inputs.empty()) mix[0].fill(0.0f);
-  for (size_t n = 0; n < inputs.size(); ++n) {
-    const Node* input = inputs[n];
+  for (int c = 0; c < mixChannels; ++c) scratch[c].fill(0.0f);
+  for (const Node* input : inputs) {
     for (int c = 0; c < mixChannels; ++c) {
       const Block& from = input->out[input->channels == 2 ? c : 0];
-      if (n == 0) {
-        mix[c] = from;
-      } else {
-        for (int i = 0; i < kBlockFrames; ++i) mix[c][i] += from[i];
-      }
+      for (int i = 0; i < kBlockFrames; ++i) scratch[c][i] += from[i];
     }
   }
-  return mixChannels;
+  return scratch;
 }
 
 bool Node::paramValues(AudioParam& param, int64_t startFrame, Block& values) {
@@ -330,8 +329,8 @@ const BiquadNode::Coefficients& BiquadNode::coefficientsFor(double frequency, do
 // While a parameter moves, the coefficients follow it every kControlFrames frames.
 void BiquadNode::process(int64_t startFrame) {
   constexpr int kControlFrames = 16;
-  std::array<Block, 2> mix;
-  channels = mixInputs(mix);
+  std::array<Block, 2> scratch;
+  const std::array<Block, 2>& mix = mixInputs(scratch, channels);
   Block frequency, q, gain;
   const bool steady = paramValues(frequency_, startFrame, frequency) &
                       paramValues(q_, startFrame, q) & paramValues(gain_, startFrame, gain);
@@ -354,11 +353,12 @@ void BiquadNode::process(int64_t startFrame) {
 }
 
 void GainNode::process(int64_t startFrame) {
-  channels = mixInputs(out);
+  std::array<Block, 2> scratch;
+  const std::array<Block, 2>& in = mixInputs(scratch, channels);
   Block gain;
   paramValues(gain_, startFrame, gain);
   for (int c = 0; c < channels; ++c) {
-    for (int i = 0; i < kBlockFrames; ++i) out[c][i] *= gain[i];
+    for (int i = 0; i < kBlockFrames; ++i) out[c][i] = in[c][i] * gain[i];
   }
 }
 
@@ -373,8 +373,10 @@ void StereoPannerNode::updateGains(double pan, bool monoInput) {
 }
 
 void StereoPannerNode::process(int64_t startFrame) {
-  std::array<Block, 2> mix;
-  const bool monoInput = mixInputs(mix) == 1;
+  std::array<Block, 2> scratch;
+  int inChannels = 1;
+  const std::array<Block, 2>& mix = mixInputs(scratch, inChannels);
+  const bool monoInput = inChannels == 1;
   channels = 2;
   Block pan;
   const bool steady = paramValues(pan_, startFrame, pan);

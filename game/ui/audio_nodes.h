@@ -48,8 +48,9 @@ class Node {
   virtual void process(int64_t startFrame) = 0;
   // The node's parameters, whose modulators are pulled before it renders.
   std::vector<AudioParam*> automated;
-  // Sums the inputs into `mix`; a mono input is heard on both sides of a stereo mix.
-  int mixInputs(std::array<Block, 2>& mix) const;
+  // The inputs summed, in `scratch` or, for a single input, its own output; a mono input is
+  // heard on both sides of a stereo mix. Sets `mixChannels`.
+  const std::array<Block, 2>& mixInputs(std::array<Block, 2>& scratch, int& mixChannels) const;
   // The parameter's values for this block with its modulators added; returns true when they are
   // the same across the block.
   static bool paramValues(AudioParam& param, int64_t startFrame, Block& values);
