@@ -46,6 +46,7 @@ constexpr FootprintEntry kFootprints[] = {
     {"pier-deck-walkway", {64, 64, 10, "building"}},
     {"beach-volleyball-court", {120, 64, 12, "props"}},
     {"traffic-barrier-gate", {64, 12, 20, "props"}},
+    {"traffic-barrier-gate-open", {64, 12, 20, "props"}},
     {"taxi-stop", {24, 12, 30, "props"}},
     {"beach-umbrella", {28, 28, 30, "props"}},
     {"beach-umbrella-tilted", {28, 28, 30, "props"}},
@@ -177,9 +178,9 @@ class CityBuilder {
     buildSportsGrounds();
     parkCityVehicles();
     buildFarm();
+    markPlots();
     lineStreets();
     dropPickups();
-    markPlots();
     plantTrees();
     scatterVegetation();
   }
@@ -577,8 +578,9 @@ class CityBuilder {
   void markPlots() {
     constexpr double kSize = 96;
     int n = 0;
-    for (const auto& [cell, alongX] : straightRoadCells()) {
-      if (n == 8) break;
+    const auto cells = straightRoadCells();
+    for (size_t i = 0; i < cells.size() && n < 8; i += 5) {
+      const auto& [cell, alongX] = cells[i];
       const double cx = cell.x * 160.0 + (alongX ? 0 : 80 + 16 + kSize / 2);
       const double cz = cell.y * 160.0 + (alongX ? 80 + 16 + kSize / 2 : 0);
       const Rect r{cx - kSize / 2, cz - kSize / 2, cx + kSize / 2, cz + kSize / 2};

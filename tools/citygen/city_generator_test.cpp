@@ -146,6 +146,27 @@ TEST_F(CityTest, VegetationGrowsOnOpenGrassOnly) {
   }
 }
 
+TEST_F(CityTest, PlotsForSaleLieOnOpenGrassBesideTheRoads) {
+  EXPECT_GE(world().plots().size(), 5u);
+  std::set<std::string> ids;
+  for (const world::Plot& p : world().plots()) {
+    EXPECT_TRUE(ids.insert(p.id).second) << p.id;
+    EXPECT_GT(p.price, 0);
+    for (double dz : {-0.5, 0.5}) {
+      for (double dx : {-0.5, 0.5}) {
+        const double x = p.x + dx * p.width, z = p.z + dz * p.depth;
+        EXPECT_EQ(world().getTileAtWorld(x, z), world::LUSH_GRASS) << p.id;
+      }
+    }
+    bool besideRoad = false;
+    for (auto [dx, dz] : {std::pair{0, 1}, std::pair{0, -1}, std::pair{1, 0}, std::pair{-1, 0}}) {
+      besideRoad |= world().hasAt(Layer::Road,
+                                  world::WorldMap::roadCellOf(p.x + dx * 150.0, p.z + dz * 150.0));
+    }
+    EXPECT_TRUE(besideRoad) << p.id;
+  }
+}
+
 TEST_F(CityTest, IdsAreUniqueAndPositive) {
   std::set<int64_t> ids;
   std::set<std::string> uniqueIds;

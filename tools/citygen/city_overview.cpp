@@ -75,8 +75,9 @@ class Canvas {
 
 constexpr Rgb kRoad{92, 98, 112}, kRoadLine{214, 190, 96}, kRail{120, 78, 44}, kSleeper{70, 50, 34},
     kWall{58, 74, 44}, kMountain{132, 112, 92}, kMountainEdge{96, 80, 66}, kRamp{176, 150, 110},
-    kBuilding{196, 84, 72}, kLandmark{236, 150, 40}, kVehicle{255, 220, 40}, kBoat{255, 255, 255},
-    kTuft{88, 150, 52}, kBush{40, 96, 36}, kTree{22, 70, 30}, kProp{230, 120, 200};
+    kBuilding{196, 84, 72}, kLandmark{236, 150, 40}, kPlot{222, 206, 160}, kVehicle{255, 220, 40},
+    kBoat{255, 255, 255}, kTuft{88, 150, 52}, kBush{40, 96, 36}, kTree{22, 70, 30},
+    kProp{230, 120, 200};
 
 void drawTiles(const world::WorldMap& world, Canvas& c, int scale) {
   std::array<Rgb, world::kTileTypeCount> colours{};
@@ -136,6 +137,9 @@ void drawEntity(const world::WorldMap& world, const world::Entity& e, Canvas& c)
 Image renderOverview(const world::WorldMap& world, int pixelsPerTile) {
   Canvas canvas(world, pixelsPerTile);
   drawTiles(world, canvas, pixelsPerTile);
+  for (const world::Plot& plot : world.plots()) {
+    canvas.box(plot.x, plot.z, plot.width, plot.depth, 0, kPlot);
+  }
   for (const auto& e : world.entities()) drawEntity(world, *e, canvas);
   return canvas.take();
 }
