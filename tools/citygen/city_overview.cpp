@@ -126,7 +126,7 @@ void drawEntity(const world::WorldMap& world, const world::Entity& e, Canvas& c)
   } else if (const Footprint* f = footprintOf(e.type); f && f->category != "props") {
     c.box(e.x, e.z, f->width, f->height, e.angle, e.name ? kLandmark : kBuilding);
   } else if (e.category == "nature") {
-    c.box(e.x, e.z, 28, 28, 0, kTree);
+    c.box(e.x, e.z, 40, 40, 0, kTree);
   } else {
     c.box(e.x, e.z, 16, 16, e.angle, kProp);
   }
