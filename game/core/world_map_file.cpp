@@ -488,8 +488,10 @@ const WorldMapLoader::TypeFacts& WorldMapLoader::typeFacts(const WorldMap& world
   TypeFacts f;
   f.model = world.getModel(type);
   f.roadType = inSet(ROAD_TYPES, type);
-  f.boat = type == "speed-boat" || (f.model && f.model->traits.isBoat) ||
-           containsAny(type, {"boat", "lancha", "barco", "jetski", "iate"});
+  // Piers are never boats, whatever their names say (a "pier-boat-dock-slip" is a jetty).
+  f.boat = !type.starts_with("pier-") &&
+           (type == "speed-boat" || (f.model && f.model->traits.isBoat) ||
+            containsAny(type, {"boat", "lancha", "barco", "jetski", "iate"}));
   f.vehicle = f.boat || world.isDrivableType(type) ||
               (f.model && (f.model->category == "vehicle" || f.model->category == "aircraft")) ||
               type.starts_with("tuning-");

@@ -69,7 +69,8 @@ TEST_F(WorldDocumentTest, VehiclesAreInferredAndLoadIntact) {
      "x":10,"z":20,"angle":90,"respawnTime":30,"tuning":{"color":"#ff0000"}},
     {"id":2,"type":"old-lancha-wreck","category":"props"},
     {"id":3,"type":"traffic-barrier-gate"},
-    {"id":4,"type":"bench","y":12.5}
+    {"id":4,"type":"bench","y":12.5},
+    {"id":5,"type":"pier-boat-dock-slip","category":"building"}
   ]})"));
   const Entity& heli = *world.entities()[0];
   EXPECT_TRUE(heli.isVehicle);
@@ -87,6 +88,8 @@ TEST_F(WorldDocumentTest, VehiclesAreInferredAndLoadIntact) {
   EXPECT_FALSE(world.entities()[2]->isOpen.value());
   EXPECT_EQ(world.entities()[3]->z, 12.5);  // z falls back to y
   EXPECT_EQ(world.entities()[3]->radius, 4.0);
+  EXPECT_FALSE(world.entities()[4]->isVehicle);  // a jetty, whatever its name says
+  EXPECT_EQ(world.entities()[4]->category, "building");
 }
 
 TEST_F(WorldDocumentTest, StoredCrossingGatesAreKeptAndMissingOnesAdded) {
