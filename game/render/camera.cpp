@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "common/js_math.h"
+#include "game/core/graphics_settings.h"
 
 namespace tw::render {
 namespace {
@@ -15,6 +16,12 @@ constexpr double kMinPitchScale = 0.35;
 constexpr double kPixelScaleEpsilon = 0.001;
 constexpr int kMinSurfaceW = 320;
 constexpr int kMinSurfaceH = 240;
+constexpr uint32_t kFrameMask = 0x7fffffff;
+constexpr double kEntityRadiusMargin = 600.0;
+constexpr double kMobileEntityRadiusMargin = 400.0;
+constexpr double kTerrainRadiusMargin = 350.0;
+constexpr double kTrafficRadiusMargin = 120.0;
+constexpr double kTrafficMinPitchScale = 0.05;
 
 constexpr double kDragYawPixels = 35.0;
 constexpr double kDragPitchPixels = 60.0;
@@ -156,7 +163,7 @@ void Camera::resetCamera() {
 
 double Camera::setRenderScale(double s) {
   if (!std::isfinite(s)) return renderScale_;
-  renderScale_ = std::clamp(s, kMinRenderScale, kMaxRenderScale);
+  renderScale_ = std::clamp(s, game::RenderScale::kMin, game::RenderScale::kMax);
   resize(windowW_, windowH_, isMobile_, dpr_);
   return renderScale_;
 }
@@ -178,6 +185,22 @@ SurfaceSize Camera::resize(int windowW, int windowH, bool isMobile, double dpr) 
 void Camera::beginFrame(int shakeX, int shakeY) {
   cx_ = std::floor(surfaceW_ / 2.0) + shakeX;
   cy_ = std::floor(surfaceH_ / 2.0) + shakeY;
+  frame_ = (frame_ + 1) & kFrameMask;
+  context_ = {.cx = cx_,
+              .cy = cy_,
+              .centerX = cx_,
+              .centerY = cy_,
+              .x = camX_,
+              .camX = camX_,
+              .y = camY_,
+              .camY = camY_,
+              .zoom = zoom(),
+              .pitchScale = pitchScale_,
+              .viewAngle = viewAngle_,
+              .layerOffset = layerOffset,
+              .offsetFactor = offsetFactor_,
+              .cosV = cosV_,
+              .sinV = sinV_};
 }
 
 ScreenPoint Camera::worldToScreen(double x, double z, double elevation) const {
@@ -202,6 +225,26 @@ GroundPoint Camera::screenToWorld(double sx, double sy) const {
 
 double Camera::layerLift(int layer, double scale) const {
   return js::round(layer * layerOffset * zoom() * scale * offsetFactor_);
+}
+
+double Camera::surfaceFontPx(double windowPx) const {
+  return js::round(windowPx * uiScale() * 10) / 10;
+}
+
+double Camera::entityCandidateRadius() const {
+  const double k = zoom();
+  const double margin = isMobile_ ? kMobileEntityRadiusMargin : kEntityRadiusMargin;
+  return std::ceil(std::hypot(cx_ / k, cy_ / (k * pitchScale_))) + margin;
+}
+
+double Camera::terrainCopyRadius() const {
+  return std::ceil(std::hypot(cx_, cy_) / (zoom() * pitchScale_)) + kTerrainRadiusMargin;
+}
+
+double Camera::trafficViewRadius(double localPlayerElevation) const {
+  const double p = std::max(kTrafficMinPitchScale, pitchScale_);
+  return std::hypot(surfaceW_ / 2.0, surfaceH_ / (2 * p)) / zoom() +
+         std::abs(localPlayerElevation) / p + kTrafficRadiusMargin;
 }
 
 void CameraControls::dragStart() {

@@ -3,6 +3,7 @@
 // its input operations.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,8 +18,6 @@ inline constexpr double kDefaultUserZoom = 3.0;
 inline constexpr double kAngledPitch = 52.0;
 inline constexpr double kTopDownPitch = 90.0;
 inline constexpr double kViewStep = 45.0;
-inline constexpr double kMinRenderScale = 0.25;
-inline constexpr double kMaxRenderScale = 1.0;
 inline constexpr double kDefaultZoomStep = 0.4;
 
 struct ScreenPoint {
@@ -37,6 +36,14 @@ struct FollowTarget {
   double x = 0;
   double y = 0;
   bool inVehicle = false;
+};
+
+// The camera's per-frame values as handed to other systems' draw steps.
+struct RenderContext {
+  double cx = 0, cy = 0, centerX = 0, centerY = 0;
+  double x = 0, camX = 0, y = 0, camY = 0;
+  double zoom = 1, pitchScale = 1, viewAngle = 0;
+  double layerOffset = 1, offsetFactor = 0, cosV = 1, sinV = 0;
 };
 
 // Drawing-surface size for a window, and the surface pixels per window pixel.
@@ -106,6 +113,9 @@ class Camera {
 
   // Per-frame values, recomputed by beginFrame. shakeX/shakeY move the screen centre.
   void beginFrame(int shakeX = 0, int shakeY = 0);
+  const RenderContext& renderContext() const { return context_; }
+  // Counts frames, wrapping at 2^31; per-frame caches expire on it.
+  uint32_t frame() const { return frame_; }
   double cx() const { return cx_; }
   double cy() const { return cy_; }
   double cosV() const { return cosV_; }
@@ -119,6 +129,15 @@ class Camera {
   // Screen lift, in surface pixels, of layer i of a stack drawn at scale s.
   double layerLift(int layer, double scale = 1.0) const;
 
+  // A font size given in window pixels, in surface pixels (to one decimal).
+  double surfaceFontPx(double windowPx) const;
+
+  // How far the view reaches, in world pixels: for picking entity candidates, for copying
+  // terrain, and for the traffic view report (which also covers the local player's height).
+  double entityCandidateRadius() const;
+  double terrainCopyRadius() const;
+  double trafficViewRadius(double localPlayerElevation) const;
+
  private:
   void applyYaw(double yaw);
   void applyPitch(double pitch);
@@ -130,7 +149,7 @@ class Camera {
   double userZoom_ = kDefaultUserZoom;
   double pitchDeg_ = kAngledPitch;
   double viewAngle_ = 0;
-  double renderScale_ = kMaxRenderScale;
+  double renderScale_ = 1.0;
   double pixelScale_ = 1.0;
   int windowW_ = 320, windowH_ = 240;
   bool isMobile_ = false;
@@ -139,6 +158,8 @@ class Camera {
   double cx_ = 160, cy_ = 120;
   double cosV_ = 1, sinV_ = 0;
   double pitchScale_ = 1, offsetFactor_ = 0;
+  uint32_t frame_ = 0;
+  RenderContext context_;
 };
 
 enum class CameraKey { BracketLeft, PageDown, Minus, BracketRight, PageUp, Plus, Equal, V, R };

@@ -94,6 +94,44 @@ TEST(CameraProjection, LayerLiftVanishesTopDownAndStandsAtTheAngle) {
   EXPECT_EQ(topDown.worldToScreen(5, 5, 10).sy, topDown.worldToScreen(5, 5, 0).sy);
 }
 
+TEST(CameraProjection, ShakeMovesTheDrawingButNotTheAim) {
+  Camera cam = cameraAt(45, 52, 3);
+  const ScreenPoint still = cam.worldToScreen(-77.5, 31.25);
+  cam.beginFrame(2, -3);
+  const ScreenPoint shaken = cam.worldToScreen(-77.5, 31.25);
+  EXPECT_EQ(shaken.sx, still.sx + 2);
+  EXPECT_EQ(shaken.sy, still.sy - 3);
+  const GroundPoint a = cam.screenToWorld(still.sx, still.sy);
+  const GroundPoint b = cameraAt(45, 52, 3).screenToWorld(still.sx, still.sy);
+  EXPECT_EQ(a.x, b.x);
+  EXPECT_EQ(a.z, b.z);
+  EXPECT_EQ(cam.renderContext().centerX, cam.cx());
+  EXPECT_EQ(cam.renderContext().cy, 357);
+}
+
+TEST(CameraProjection, VisibleRadii) {
+  struct Case {
+    double pitch;
+    bool mobile;
+    double entity, terrain, traffic;
+  };
+  // 1280 x 720 surface at user zoom 3; the local player stands 6 layers down.
+  const Case cases[] = {
+      {90, false, 845, 595, 370.767463},
+      {52, false, 863, 661, 389.722818},
+      {52, true, 663, 661, 389.722818},
+  };
+  for (const Case& c : cases) {
+    Camera cam;
+    cam.resize(1280, 720, c.mobile);
+    cam.setPitch(c.pitch);
+    cam.beginFrame();
+    EXPECT_EQ(cam.entityCandidateRadius(), c.entity) << c.pitch << " mobile " << c.mobile;
+    EXPECT_EQ(cam.terrainCopyRadius(), c.terrain) << c.pitch;
+    EXPECT_NEAR(cam.trafficViewRadius(-6), c.traffic, 1e-6) << c.pitch;
+  }
+}
+
 TEST(CameraViewAngle, SnapsToFortyFiveAndWraps) {
   const double cases[][2] = {{-45, 315}, {100, 90}, {22.5, 45}, {360, 0},
                              {765, 45},  {-360, 0}, {-1, 0},    {337.6, 0}};
@@ -216,7 +254,8 @@ TEST(CameraSurface, PixelScaleChangeEmptiesBakedImagesAndUiSizeIsInWindowPixels)
   EXPECT_EQ(cam.surfaceWidth(), 960);
   EXPECT_DOUBLE_EQ(cam.screenUIWidth(), 1280);
   EXPECT_DOUBLE_EQ(cam.screenUIHeight(), 720);
-  cam.resize(1281, 720);  // 961 / 1281 is within 0.001 of 0.75
+  EXPECT_DOUBLE_EQ(cam.surfaceFontPx(13), 9.8);  // 9.75 rounded to one decimal
+  cam.resize(1281, 720);                         // 961 / 1281 is within 0.001 of 0.75
   EXPECT_EQ(stale, 1);
 }
 
