@@ -107,10 +107,6 @@ void Camera::applyPitch(double pitch) {
   offsetFactor_ = pitch >= kTopDownPitch ? 0.0 : std::cos(pitch * kDegToRad);
 }
 
-void Camera::applyUserZoom(double z) {
-  userZoom_ = z;
-}
-
 void Camera::bakedImagesStale() {
   if (onBakedImagesStale) onBakedImagesStale();
 }
@@ -145,7 +141,7 @@ double Camera::setUserZoom(double z) {
   if (!std::isfinite(z)) return userZoom_;
   const double zoom = clampUserZoom(roundTo(z, 0.01));
   if (zoom == userZoom_) return zoom;
-  applyUserZoom(zoom);
+  userZoom_ = zoom;
   bakedImagesStale();
   if (onZoomChange) onZoomChange(zoom);
   return zoom;
@@ -155,7 +151,7 @@ void Camera::resetCamera() {
   setViewAngle(0);
   const bool changed = pitchDeg_ != kAngledPitch || userZoom_ != kDefaultUserZoom;
   applyPitch(kAngledPitch);
-  applyUserZoom(kDefaultUserZoom);
+  userZoom_ = kDefaultUserZoom;
   if (changed) bakedImagesStale();
   if (onPitchChange) onPitchChange(pitchDeg_);
   if (onZoomChange) onZoomChange(userZoom_);

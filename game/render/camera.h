@@ -141,7 +141,6 @@ class Camera {
  private:
   void applyYaw(double yaw);
   void applyPitch(double pitch);
-  void applyUserZoom(double z);
   void bakedImagesStale();
 
   double camX_ = 0, camY_ = 0;
