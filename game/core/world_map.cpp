@@ -987,8 +987,12 @@ void WorldMap::normaliseLayerEntity(Layer layer, Entity& e) const {
 }
 
 Cell WorldMap::cellOfLayerEntity(Layer layer, const Entity& e) const {
-  auto [cx, cy] = layerCellFields(layer, const_cast<Entity&>(e));
-  if (cx && cy) return {*cx, *cy};
+  const std::optional<int>* stored[4][2] = {{&e.roadCellX, &e.roadCellY},
+                                            {&e.railCellX, &e.railCellY},
+                                            {&e.wallCellX, &e.wallCellY},
+                                            {&e.mountainCellX, &e.mountainCellY}};
+  const auto& [cx, cy] = stored[static_cast<int>(layer)];
+  if (*cx && *cy) return {**cx, **cy};
   return info(layer).cellSize == kRoadCell ? roadCellOf(e.x, e.z) : wallCellOf(e.x, e.z);
 }
 
