@@ -10,7 +10,7 @@ PACKAGES=(
   libcli11-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
-  fonts-noto-color-emoji
+  fonts-noto-color-emoji fonts-symbola
   xvfb xauth x11-utils imagemagick libgl1-mesa-dri
 )
 
