@@ -7,7 +7,9 @@
 #include "common/clock.h"
 #include "common/kv_store.h"
 #include "common/log.h"
+#include "common/rng.h"
 #include "game/core/preload_splash.h"
+#include "game/ui/audio_system.h"
 #include "host/host_bridge.h"
 
 namespace tw::game {
@@ -56,11 +58,18 @@ GameApp::GameApp(GameAppDeps deps)
       avatarColor_(loadAvatarColor(store_)),
       renderScale_(store_),
       toasts_(clock_),
-      desktopPerf_(bridge_, deps.windowFullscreen) {}
+      desktopPerf_(bridge_, deps.windowFullscreen) {
+  if (!deps.rng) ownRng_ = std::make_unique<SystemRng>();
+  if (!deps.audioOutput) silentOutput_ = std::make_unique<audio::SilentOutput>();
+  audio_ =
+      std::make_unique<audio::AudioSystem>(store_, deps.rng ? *deps.rng : *ownRng_,
+                                           deps.audioOutput ? *deps.audioOutput : *silentOutput_);
+}
 
 GameApp::~GameApp() = default;
 
 void GameApp::init() {
+  audio_->init();
   splash_ = std::make_unique<PreloadSplash>(clock_, timers_, prewarmer_);
   splash_->run([this] { onSplashRemoved(); });
 }
@@ -82,6 +91,7 @@ bool GameApp::_gameLoop(double currentTime) {
   lastTime_ = currentTime;
   // The local player, the gameplay and simulation systems and the remote players update here,
   // in that order, each with dt.
+  audio_->update();
 
   const double drawStart = clock_.nowMs();
   if (view_) guarded("[GameApp] Erro na renderização do mundo:", [&] { view_->drawWorld(dt); });
@@ -93,6 +103,12 @@ bool GameApp::_gameLoop(double currentTime) {
     profileFrame(currentTime, {drawStart - updateStart, hudStart - drawStart, frameEnd - hudStart});
   }
   return true;
+}
+
+bool GameApp::toggleMute() {
+  const bool muted = audio_->toggleMute();
+  showToast(muted ? "🔇 Áudio Silenciado [M]" : "🔊 Áudio Ativado [M]");
+  return muted;
 }
 
 void GameApp::guarded(std::string_view failureText, const std::function<void()>& step) {

@@ -18,8 +18,14 @@
 namespace tw {
 class Clock;
 class KeyValueStore;
+class Rng;
 class TimerQueue;
 }  // namespace tw
+
+namespace tw::audio {
+class AudioOutput;
+class AudioSystem;
+}  // namespace tw::audio
 
 namespace tw::host {
 class HostBridge;
@@ -54,6 +60,10 @@ struct GameAppDeps {
   Prewarmer* prewarmer = nullptr;
   // Ends the program when there is no host bridge to ask.
   std::function<void()> closeWindow;
+  // The sound device; without one the game runs silent.
+  audio::AudioOutput* audioOutput = nullptr;
+  // The synthesiser's noise; a system source when not given.
+  Rng* rng = nullptr;
 };
 
 class GameApp {
@@ -84,6 +94,8 @@ class GameApp {
   void toggleMinimap(std::optional<bool> force = std::nullopt);
   void _toggleFullscreen();
   void _handleQuitGame();
+  // The M key and the pause menu's audio button: toggles mute and says so in a toast.
+  bool toggleMute();
 
   bool isRunning() const { return isRunning_; }
   bool isDuduJoined() const { return isDuduJoined_; }
@@ -106,6 +118,7 @@ class GameApp {
   const PreloadSplash* splash() const { return splash_.get(); }
   ToastList& toasts() { return toasts_; }
   DesktopPerformanceService& desktopPerf() { return desktopPerf_; }
+  audio::AudioSystem& audio() { return *audio_; }
 
  private:
   // Runs one drawing step; an exception is logged with failureText and the frame goes on.
@@ -155,6 +168,9 @@ class GameApp {
   // player controller, radar, network, audio, then the gameplay systems). A new system takes its
   // place in this order and its update call its step in _gameLoop.
   DesktopPerformanceService desktopPerf_;
+  std::unique_ptr<Rng> ownRng_;
+  std::unique_ptr<audio::AudioOutput> silentOutput_;
+  std::unique_ptr<audio::AudioSystem> audio_;
 };
 
 // The running application, or null when there is none.

@@ -12,6 +12,7 @@
 #include "game/core/pause_menu_view.h"
 #include "game/core/preload_splash.h"
 #include "game/core/splash_view.h"
+#include "game/ui/sdl_audio_output.h"
 
 namespace tw::game {
 
@@ -29,11 +30,13 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
  public:
   explicit GameScene(const host::HostContext& ctx)
       : ctx_(ctx),
-        app_(GameAppDeps{*ctx.clock, *ctx.store, *ctx.timers, ctx.bridge, this, this, nullptr, [] {
+        app_(GameAppDeps{*ctx.clock, *ctx.store, *ctx.timers, ctx.bridge, this, this, nullptr,
+                         [] {
                            SDL_Event quit{};
                            quit.type = SDL_QUIT;
                            SDL_PushEvent(&quit);
-                         }}) {
+                         },
+                         &audioOutput_}) {
     app_.init();
   }
 
@@ -43,7 +46,9 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
       app_.desktopPerf().toggleFullscreen();
       return;
     }
-    if (event.key.keysym.sym == SDLK_ESCAPE && !ImGui::GetIO().WantTextInput) app_.onEscapeKey();
+    if (ImGui::GetIO().WantTextInput) return;
+    if (event.key.keysym.sym == SDLK_ESCAPE) app_.onEscapeKey();
+    if (event.key.keysym.sym == SDLK_m && app_.isRunning()) app_.toggleMute();
   }
 
   void onDisplayFrame(double nowMs) override {
@@ -89,6 +94,7 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
   }
 
   host::HostContext ctx_;
+  audio::SdlAudioOutput audioOutput_;  // before the app, which plays into it
   GameApp app_;
 };
 
