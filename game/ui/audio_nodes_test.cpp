@@ -6,8 +6,10 @@
 #include <numbers>
 #include <vector>
 
+#include "common/rng.h"
 #include "game/ui/audio_context.h"
 #include "game/ui/audio_test_util.h"
+#include "game/ui/noise.h"
 
 namespace tw::audio {
 namespace {
@@ -238,6 +240,137 @@ TEST(BufferSource, PlaybackRateFollowsATarget) {
   const std::vector<float> s = channel(r.render(0.5), 0);
   // Past the approach the buffer is read two samples per frame.
   EXPECT_NEAR((s[20480] - s[20000]) * 100.0f, 2.0f, 1e-3);
+}
+
+// A second of every node kind with moving parameters: noise through a swept low-pass, a
+// frequency-modulated and detuned sawtooth through a band-pass, a square through high-pass and
+// peaking filters into two panners in a row, a triangle that stops and a one-shot noise burst,
+// all retargeted every 50 ms as the game does.
+std::vector<float> renderMovingScene() {
+  SeededRng rng(7);
+  const auto noise = makeWhiteNoise(rng, 0.5);
+  OfflineRenderer r;
+  AudioGraph& g = r.graph();
+  auto voice = [&g](NodeId source, NodeId filter, NodeId level, NodeId panner) {
+    g.connect(source, filter);
+    g.connect(filter, level);
+    g.connect(level, panner);
+    g.connect(panner, kMasterBus);
+    g.setValueAtTime(level, Param::Gain, 0.1, 0);
+  };
+  const NodeId rumble = g.createBufferSource(noise, true);
+  const NodeId rumbleFilter = g.createBiquad(BiquadType::Lowpass);
+  const NodeId rumbleLevel = g.createGain();
+  const NodeId rumblePan = g.createStereoPanner();
+  voice(rumble, rumbleFilter, rumbleLevel, rumblePan);
+  g.setValueAtTime(rumble, Param::PlaybackRate, 0.7, 0);
+  g.exponentialRampToValueAtTime(rumble, Param::PlaybackRate, 1.3, 0.6);
+  g.setValueAtTime(rumbleFilter, Param::Q, 1.1, 0);
+
+  const NodeId saw = g.createOscillator(Waveform::Sawtooth);
+  const NodeId vibrato = g.createOscillator(Waveform::Sine);
+  const NodeId depth = g.createGain();
+  const NodeId sawFilter = g.createBiquad(BiquadType::Bandpass);
+  const NodeId sawLevel = g.createGain();
+  const NodeId sawPan = g.createStereoPanner();
+  voice(saw, sawFilter, sawLevel, sawPan);
+  g.setValueAtTime(saw, Param::Frequency, 220, 0);
+  g.linearRampToValueAtTime(saw, Param::Detune, 300, 0.8);
+  g.setValueAtTime(vibrato, Param::Frequency, 5, 0);
+  g.setValueAtTime(depth, Param::Gain, 40, 0);
+  g.connect(vibrato, depth);
+  g.connectParam(depth, saw, Param::Frequency);
+  g.setValueAtTime(sawFilter, Param::Q, 4, 0);
+
+  const NodeId square = g.createOscillator(Waveform::Square);
+  const NodeId highpass = g.createBiquad(BiquadType::Highpass);
+  const NodeId peak = g.createBiquad(BiquadType::Peaking);
+  const NodeId squareLevel = g.createGain();
+  const NodeId spread = g.createStereoPanner();
+  const NodeId squarePan = g.createStereoPanner();
+  voice(square, highpass, peak, squareLevel);
+  g.connect(squareLevel, spread);
+  g.connect(spread, squarePan);
+  g.connect(squarePan, kMasterBus);
+  g.setValueAtTime(square, Param::Frequency, 330, 0);
+  g.setValueAtTime(highpass, Param::Frequency, 500, 0);
+  g.setValueAtTime(highpass, Param::Q, 3, 0);
+  g.setValueAtTime(peak, Param::Frequency, 1200, 0);
+  g.setValueAtTime(peak, Param::Q, 2, 0);
+  g.linearRampToValueAtTime(peak, Param::Gain, 9, 0.9);
+  g.setValueAtTime(squareLevel, Param::Gain, 0.15, 0);
+  g.setValueAtTime(spread, Param::Pan, -0.3, 0);
+
+  const NodeId burst = g.createBufferSource(noise, false);
+  const NodeId burstLevel = g.createGain();
+  const NodeId chime = g.createOscillator(Waveform::Triangle);
+  g.setValueAtTime(chime, Param::Frequency, 880, 0);
+  g.connect(chime, burstLevel);
+  g.stop(chime, 0.7);
+  g.setValueAtTime(burstLevel, Param::Gain, 0.2, 0);
+  g.connect(burst, burstLevel);
+  g.connect(burstLevel, kMasterBus);
+  g.start(burst, 0.3, 0.35);
+
+  for (NodeId source : {rumble, saw, vibrato, square, chime}) g.start(source, 0);
+  std::vector<float> rendered;
+  for (int tick = 0; tick < 20; ++tick) {
+    const double now = tick * 0.05;
+    const double wobble = 0.5 + 0.5 * (tick % 7) / 7.0;
+    g.setTargetAtTime(rumbleFilter, Param::Frequency, 200 + 600 * wobble, now, 0.08);
+    g.setTargetAtTime(sawFilter, Param::Frequency, 300 + 900 * wobble, now, 0.05);
+    g.setTargetAtTime(rumbleLevel, Param::Gain, 0.2 * wobble, now, 0.06);
+    g.setTargetAtTime(rumblePan, Param::Pan, wobble - 0.75, now, 0.06);
+    g.setTargetAtTime(sawPan, Param::Pan, 0.75 - wobble, now, 0.03);
+    g.setTargetAtTime(squarePan, Param::Pan, 1.5 * wobble - 1.1, now, 0.04);
+    const std::vector<float> slice = r.render(0.05);
+    rendered.insert(rendered.end(), slice.begin(), slice.end());
+  }
+  return rendered;
+}
+
+// Frames of the scene as the per-frame renderer produced them before the block-wise fast paths
+// went in; its total energy was 1120.20255.
+struct StereoFrame {
+  size_t frame;
+  float left, right;
+};
+constexpr StereoFrame kMovingSceneBefore[] = {
+    {997, 0.16509211f, 0.15108302f},       {1994, 0.08272627f, 0.053059086f},
+    {2991, -0.17054345f, -0.14616755f},    {3988, 0.013327103f, 0.02355892f},
+    {4985, -0.061986353f, -0.030300211f},  {5982, -0.094511844f, -0.087052017f},
+    {6979, -0.023836672f, -0.022573009f},  {7976, 0.15949628f, 0.14425606f},
+    {8973, 0.11535243f, 0.091066718f},     {9970, -0.22321776f, -0.19430557f},
+    {10967, 0.0019041784f, 0.0071843695f}, {11964, -0.056099951f, -0.039177731f},
+    {12961, -0.036017854f, -0.037087582f}, {13958, -0.053032711f, -0.053029954f},
+    {14955, 0.20782229f, 0.20563194f},     {15952, 0.12374718f, 0.12298352f},
+    {16949, -0.27967373f, -0.28384936f},   {17946, -0.012376975f, -0.0056324042f},
+    {18943, -0.070126615f, -0.043087102f}, {19940, 0.0070910901f, -0.0088308901f},
+    {20937, -0.039509438f, -0.044469927f}, {21934, 0.13504873f, 0.11192872f},
+    {22931, 0.13908592f, 0.11600757f},     {23928, -0.31148621f, -0.25380006f},
+    {24925, -0.057031512f, -0.048079807f}, {25922, -0.053046368f, -0.023222648f},
+    {26919, 0.11114125f, 0.088380665f},    {27916, -0.053536654f, -0.057823669f},
+    {28913, 0.11940496f, 0.10680792f},     {29910, 0.12722525f, 0.1204709f},
+    {30907, -0.051358368f, -0.051092163f}, {31904, -0.060011663f, -0.057850722f},
+    {32901, -0.073013321f, -0.075558424f}, {33898, 0.16725254f, 0.16294712f},
+    {34895, 0.013047991f, 0.0082834866f},  {35892, 0.11072628f, 0.085066773f},
+    {36889, 0.01532933f, 0.011022486f},    {37886, -0.027492614f, -0.020939222f},
+    {38883, -0.035087451f, -0.028214388f}, {39880, -0.18724112f, -0.14343518f},
+    {40877, 0.22822997f, 0.17304027f},     {41874, 0.027652431f, 0.022556208f},
+    {42871, 0.13936605f, 0.11101268f},     {43868, -0.047411572f, -0.039137252f},
+    {44865, -0.013290019f, -0.010024189f}, {45862, -0.045029633f, -0.03964857f},
+    {46859, -0.1365951f, -0.12145315f},    {47856, 0.24340299f, 0.22612286f},
+};
+
+TEST(Graph, MovingSceneRendersAsBefore) {
+  const std::vector<float> s = renderMovingScene();
+  double energy = 0.0;
+  for (float v : s) energy += double{v} * v;
+  EXPECT_NEAR(energy / 1120.20255, 1.0, 1e-5);
+  for (const StereoFrame& f : kMovingSceneBefore) {
+    EXPECT_NEAR(s[2 * f.frame], f.left, 1e-5) << "frame " << f.frame;
+    EXPECT_NEAR(s[2 * f.frame + 1], f.right, 1e-5) << "frame " << f.frame;
+  }
 }
 
 }  // namespace
