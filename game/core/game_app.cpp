@@ -9,6 +9,8 @@
 #include "common/log.h"
 #include "common/rng.h"
 #include "game/core/preload_splash.h"
+#include "game/core/shipped_world.h"
+#include "game/core/world_map.h"
 #include "game/ui/audio_system.h"
 #include "host/host_bridge.h"
 
@@ -58,6 +60,7 @@ GameApp::GameApp(GameAppDeps deps)
       avatarColor_(loadAvatarColor(store_)),
       renderScale_(store_),
       toasts_(clock_),
+      world_(std::make_unique<world::WorldMap>(clock_, worldRng_)),
       desktopPerf_(bridge_, deps.windowFullscreen) {
   if (!deps.rng) ownRng_ = std::make_unique<SystemRng>();
   if (!deps.audioOutput) silentOutput_ = std::make_unique<audio::SilentOutput>();
@@ -69,9 +72,18 @@ GameApp::GameApp(GameAppDeps deps)
 GameApp::~GameApp() = default;
 
 void GameApp::init() {
+  loadWorld();
   audio_->init();
   splash_ = std::make_unique<PreloadSplash>(clock_, timers_, prewarmer_);
   splash_->run([this] { onSplashRemoved(); });
+}
+
+void GameApp::loadWorld() {
+  // The city server's map comes first once the network exists; the shipped map is the fallback.
+  const double start = clock_.nowMs();
+  if (!loadShippedWorld(*world_)) return;
+  log::info("[GameApp] Mapa embutido carregado: " + std::to_string(world_->entities().size()) +
+            " entidades em " + std::to_string(static_cast<int>(clock_.nowMs() - start)) + " ms");
 }
 
 void GameApp::onSplashRemoved() {

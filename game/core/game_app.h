@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/rng.h"
 #include "game/core/desktop_performance_service.h"
 #include "game/core/frame_timing.h"
 #include "game/core/graphics_settings.h"
@@ -29,6 +30,10 @@ class AudioSystem;
 
 namespace tw::host {
 class HostBridge;
+}
+
+namespace tw::world {
+class WorldMap;
 }
 
 namespace tw::game {
@@ -114,6 +119,9 @@ class GameApp {
   const std::string& avatarColor() const { return avatarColor_; }
   // The world surface's scale; it moves to the renderer when that exists.
   const RenderScale& renderScale() const { return renderScale_; }
+  // The city: the empty 64 x 64 grid until init() has loaded the map.
+  const world::WorldMap& world() const { return *world_; }
+  world::WorldMap& world() { return *world_; }
   // The splash while start-up runs; null before init().
   const PreloadSplash* splash() const { return splash_.get(); }
   ToastList& toasts() { return toasts_; }
@@ -126,6 +134,7 @@ class GameApp {
   void sampleFps(double currentTime);
   void profileFrame(double frameStart, const FrameProfiler::Sample& sample);
   void onSplashRemoved();
+  void loadWorld();
 
   // Publishes the instance before anything else is built and withdraws it last.
   struct Publication {
@@ -163,10 +172,12 @@ class GameApp {
   FrameProfiler profiler_;
   ToastList toasts_;
   std::unique_ptr<PreloadSplash> splash_;
+  SystemRng worldRng_;  // the world's draws (plot ids)
 
   // Owned systems, declared in the order the constructor creates them (world map, renderer,
   // player controller, radar, network, audio, then the gameplay systems). A new system takes its
   // place in this order and its update call its step in _gameLoop.
+  std::unique_ptr<world::WorldMap> world_;
   DesktopPerformanceService desktopPerf_;
   std::unique_ptr<Rng> ownRng_;
   std::unique_ptr<audio::AudioOutput> silentOutput_;

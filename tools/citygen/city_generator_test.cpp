@@ -38,7 +38,7 @@ class CityTest : public ::testing::Test {
   }
   static const world::WorldMap& world() { return city_->world(); }
 
-  static constexpr uint32_t kSeed = 20261215;
+  static constexpr uint32_t kSeed = TW_CITY_SEED;  // the shipped city's
   static inline CityWorld* city_ = nullptr;
   static inline std::string* document_ = nullptr;
   static inline CityStats* stats_ = nullptr;
