@@ -313,12 +313,40 @@ BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, do
   return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
 
-const BiquadNode::Coefficients& BiquadNode::coefficientsFor(double frequency, double q,
-                                                            double gainDb) {
+// Written out per frame, the transposed direct form II is
+//   y = b0·x + z1,   z1' = c1·x − a1·z1 + z2,   z2' = c2·x − a2·z1
+// with c1 = b1 − a1·b0 and c2 = b2 − a2·b0. Applied twice, the state two frames on depends on
+// the state now through one multiply and two adds, where frame by frame the chain from one
+// state to the next is twice that long; the outputs hang off the chain.
+BiquadNode::TwoFrameStep::TwoFrameStep(const Coefficients& k)
+    : b0(k.b0),
+      c1(k.b1 - k.a1 * k.b0),
+      c2(k.b2 - k.a2 * k.b0),
+      a1(k.a1),
+      d1(c2 - k.a1 * c1),
+      d2(-k.a2 * c1),
+      p11(k.a1 * k.a1 - k.a2),
+      p21(k.a1 * k.a2),
+      a2(k.a2) {}
+
+void BiquadNode::filter(const TwoFrameStep& k, const float* in, float* out, int frames, State& s) {
+  double z1 = s.z1, z2 = s.z2;
+  for (int i = 0; i < frames; i += 2) {
+    const double x0 = in[i], x1 = in[i + 1];
+    out[i] = static_cast<float>(k.b0 * x0 + z1);
+    out[i + 1] = static_cast<float>(k.b0 * x1 + k.c1 * x0 + (z2 - k.a1 * z1));
+    const double next1 = k.c1 * x1 + k.d1 * x0 + k.p11 * z1 - k.a1 * z2;
+    z2 = k.c2 * x1 + k.d2 * x0 + k.p21 * z1 - k.a2 * z2;
+    z1 = next1;
+  }
+  s = {z1, z2};
+}
+
+const BiquadNode::TwoFrameStep& BiquadNode::stepFor(double frequency, double q, double gainDb) {
   const bool moved = std::abs(frequency - kFrequency_) > 2e-4 * std::abs(kFrequency_) ||
                      std::abs(q - kQ_) > 1e-3 || std::abs(gainDb - kGain_) > 1e-3;
   if (moved) {
-    k_ = coefficients(frequency, q, gainDb);
+    k_ = TwoFrameStep(coefficients(frequency, q, gainDb));
     kFrequency_ = frequency;
     kQ_ = q;
     kGain_ = gainDb;
@@ -334,20 +362,11 @@ void BiquadNode::process(int64_t startFrame) {
   Block frequency, q, gain;
   const bool steady = paramValues(frequency_, startFrame, frequency) &
                       paramValues(q_, startFrame, q) & paramValues(gain_, startFrame, gain);
-  for (int from = 0; from < kBlockFrames; from += kControlFrames) {
-    const int at = steady ? 0 : from;
-    const Coefficients k = coefficientsFor(frequency[at], q[at], gain[at]);
+  const int segment = steady ? kBlockFrames : kControlFrames;
+  for (int from = 0; from < kBlockFrames; from += segment) {
+    const TwoFrameStep& k = stepFor(frequency[from], q[from], gain[from]);
     for (int c = 0; c < channels; ++c) {
-      // Transposed direct form II: two state values carry the past.
-      State s = state_[c];
-      for (int i = from; i < from + kControlFrames; ++i) {
-        const double x = mix[c][i];
-        const double y = k.b0 * x + s.z1;
-        s.z1 = k.b1 * x - k.a1 * y + s.z2;
-        s.z2 = k.b2 * x - k.a2 * y;
-        out[c][i] = static_cast<float>(y);
-      }
-      state_[c] = s;
+      filter(k, mix[c].data() + from, out[c].data() + from, segment, state_[c]);
     }
   }
 }

@@ -123,20 +123,27 @@ class BiquadNode final : public Node {
   struct Coefficients {
     double b0, b1, b2, a1, a2;
   };
+  // The transposed direct form II advanced two frames at a time (see the .cpp).
+  struct TwoFrameStep {
+    explicit TwoFrameStep(const Coefficients& k);
+    double b0, c1, c2, a1;        // one frame
+    double d1, d2, p11, p21, a2;  // the second frame folded in
+  };
+  struct State {
+    double z1 = 0, z2 = 0;
+  };
   void process(int64_t startFrame) override;
   Coefficients coefficients(double frequency, double q, double gainDb);
   // Recomputes the coefficients only when a parameter has moved audibly since the last time.
-  const Coefficients& coefficientsFor(double frequency, double q, double gainDb);
+  const TwoFrameStep& stepFor(double frequency, double q, double gainDb);
+  static void filter(const TwoFrameStep& k, const float* in, float* out, int frames, State& s);
 
   BiquadType type_;
   AudioParam frequency_{350.0};
   AudioParam q_{1.0};
   AudioParam gain_{0.0};
-  struct State {
-    double z1 = 0, z2 = 0;
-  };
   std::array<State, 2> state_{};
-  Coefficients k_{};
+  TwoFrameStep k_{Coefficients{}};
   double kFrequency_ = -1.0, kQ_ = 0.0, kGain_ = 0.0;
   double resonanceQ_ = 0.0, resonance_ = 1.0;  // 10^(Q/20) for the last Q in dB
 };
