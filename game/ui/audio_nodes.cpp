@@ -25,16 +25,17 @@ class Wavetables {
     return tables;
   }
 
-  // The table for a tone of `frequency` Hz, and the range of frequencies it serves.
+  // The table for a tone of `frequency` Hz, and the range (low, high] of frequencies it serves.
   struct Choice {
     const float* table;
     double low, high;
+    bool serves(double frequency) const { return frequency > low && frequency <= high; }
   };
   Choice choose(Waveform waveform, double frequency) const {
     const int k = level(waveform, frequency);
     const bool sine = waveform == Waveform::Sine;
     return {tables_[static_cast<int>(waveform)][k].data(),
-            sine || k == 0 ? 0.0 : kNyquist / (kTopHarmonics >> (k - 1)),
+            sine || k == 0 ? -1.0 : kNyquist / (kTopHarmonics >> (k - 1)),
             sine || k == kLevels - 1 ? kNyquist : kNyquist / (kTopHarmonics >> k)};
   }
 
@@ -180,39 +181,60 @@ AudioParam* OscillatorNode::param(Param p) {
   return nullptr;
 }
 
+// A step of at most half a cycle either way leaves the phase in [-0.5, 1.5); one subtraction or
+// addition brings it back, and a tiny negative phase that rounds up to 1 is the cycle's start.
+double OscillatorNode::wrapPhase(double phase) {
+  if (phase >= 1.0) return phase - 1.0;
+  if (phase >= 0.0) return phase;
+  phase += 1.0;
+  return phase < 1.0 ? phase : 0.0;
+}
+
+double OscillatorNode::readTable(const float* table, double phase, const double* tone, float* o,
+                                 int frames) {
+  for (int i = 0; i < frames; ++i) {
+    o[i] = Wavetables::read(table, phase);
+    phase = wrapPhase(phase + tone[i] * kSecondsPerFrame);
+  }
+  return phase;
+}
+
+// Each frame's tone in Hz, detuned and limited to the Nyquist frequency; a steady tone is worked
+// out once.
+void OscillatorNode::tones(const Block& frequency, const Block& detune, bool steady, Span span,
+                           Tones& tone) const {
+  auto toneAt = [&](int i) {
+    double f = frequency[i];
+    if (detune[i] != 0.0f) f *= std::exp2(detune[i] / 1200.0);
+    return std::clamp(f, -kNyquist, kNyquist);
+  };
+  if (steady) {
+    std::fill(tone.begin() + span.from, tone.begin() + span.to, toneAt(span.from));
+  } else {
+    for (int i = span.from; i < span.to; ++i) tone[i] = toneAt(i);
+  }
+}
+
+// The block is read in runs that one table serves: a steady tone, or one that keeps within an
+// octave, is a single run.
 void OscillatorNode::process(int64_t startFrame) {
   Block frequency, detune;
   const bool steadyFrequency = paramValues(frequency_, startFrame, frequency);
   const bool steadyDetune = paramValues(detune_, startFrame, detune);
-  const bool detuned = !steadyDetune || detune[0] != 0.0f;
   Block& o = out[0];
   o.fill(0.0f);
   const Span span = playingSpan(startFrame);
-  if (span.from == span.to) {
-    endIfStopped(startFrame + kBlockFrames);
-    return;
-  }
-  auto toneAt = [&](int i) {
-    double f = frequency[i];
-    if (detuned) f *= std::exp2(detune[i] / 1200.0);
-    return std::clamp(f, -kNyquist, kNyquist);
-  };
-  const Wavetables& tables = Wavetables::get();
   const bool steady = steadyFrequency && steadyDetune;
-  double f = toneAt(span.from);
-  Wavetables::Choice choice = tables.choose(waveform_, std::abs(f));
-  double phase = phase_;  // kept local so that writing the output does not reload it
-  for (int i = span.from; i < span.to; ++i) {
-    if (!steady) {
-      f = toneAt(i);
-      const double magnitude = std::abs(f);
-      if (magnitude <= choice.low || magnitude > choice.high) {
-        choice = tables.choose(waveform_, magnitude);
-      }
-    }
-    o[i] = Wavetables::read(choice.table, phase);
-    phase += f * kSecondsPerFrame;
-    if (phase >= 1.0 || phase < 0.0) phase -= std::floor(phase);
+  Tones tone;
+  tones(frequency, detune, steady, span, tone);
+  const Wavetables& tables = Wavetables::get();
+  double phase = phase_;
+  for (int i = span.from; i < span.to;) {
+    const Wavetables::Choice choice = tables.choose(waveform_, std::abs(tone[i]));
+    int end = steady ? span.to : i + 1;
+    while (end < span.to && choice.serves(std::abs(tone[end]))) ++end;
+    phase = readTable(choice.table, phase, tone.data() + i, o.data() + i, end - i);
+    i = end;
   }
   phase_ = phase;
   endIfStopped(startFrame + kBlockFrames);
@@ -238,10 +260,13 @@ void BufferSourceNode::process(int64_t startFrame) {
   Block& o = out[0];
   o.fill(0.0f);
   const Span span = playingSpan(startFrame);
-  const AudioBuffer& samples = *buffer_;
-  const auto length = static_cast<double>(samples.size());
-  const float* data = samples.data();
-  const size_t last = samples.size() - 1;
+  const auto size = static_cast<int64_t>(buffer_->size());
+  const auto length = static_cast<double>(size);
+  const float* data = buffer_->data();
+  const int64_t last = size - 1;
+  // Past the last sample a loop leads back to the first; a single play holds it.
+  const float beyondLast = data[loop_ ? 0 : last];
+  for (int i = span.from; i < span.to; ++i) rate[i] = std::max(0.0f, rate[i]);
   double position = position_;  // kept local so that writing the output does not reload it
   for (int i = span.from; i < span.to; ++i) {
     if (position >= length) {
@@ -251,12 +276,11 @@ void BufferSourceNode::process(int64_t startFrame) {
       }
       position = std::fmod(position, length);
     }
-    const auto index = static_cast<size_t>(position);
+    const auto index = static_cast<int64_t>(position);
     const auto frac = static_cast<float>(position - static_cast<double>(index));
-    // Past the last sample a loop leads back to the first; a single play holds it.
-    const float next = index < last ? data[index + 1] : data[loop_ ? 0 : last];
+    const float next = index < last ? data[index + 1] : beyondLast;
     o[i] = data[index] + (next - data[index]) * frac;
-    position += std::max(0.0f, rate[i]);
+    position += rate[i];
   }
   position_ = position;
   endIfStopped(startFrame + kBlockFrames);

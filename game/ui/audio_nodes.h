@@ -91,7 +91,15 @@ class OscillatorNode final : public SourceNode {
   AudioParam* param(Param p) override;
 
  private:
+  using Tones = std::array<double, kBlockFrames>;
   void process(int64_t startFrame) override;
+  void tones(const Block& frequency, const Block& detune, bool steady, Span span,
+             Tones& tone) const;
+  static double wrapPhase(double phase);
+  // Reads `frames` samples of the table from `phase` on, stepping by each frame's tone; returns
+  // the phase after them.
+  static double readTable(const float* table, double phase, const double* tone, float* o,
+                          int frames);
 
   Waveform waveform_;
   AudioParam frequency_{440.0};
