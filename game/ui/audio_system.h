@@ -54,11 +54,11 @@ class SilentOutput final : public AudioOutput {
 
 // A traffic vehicle as the traffic mirror reports it.
 struct TrafficVehicleSound {
-  std::optional<std::string> id;
+  std::optional<std::string> id{};
   double x = 0, y = 0;
   double speed = 0;
-  std::optional<double> maxSpeed;
-  std::string type;  // `cyber-car` when empty
+  std::optional<double> maxSpeed{};
+  std::string type{};  // `cyber-car` when empty
   bool isDestroyed = false;
   double stuckTimer = 0;
   bool isYielding = false;
@@ -67,11 +67,11 @@ struct TrafficVehicleSound {
 
 // A remote player; only those in mode "vehicle" make engine sound.
 struct RemotePlayerSound {
-  std::string id;
-  std::string mode;
+  std::string id{};
+  std::string mode{};
   double x = 0, y = 0;
   double speed = 0;
-  std::string vehicleType;  // `cyber-car` when empty
+  std::string vehicleType{};  // `cyber-car` when empty
 };
 
 class AudioSystem {

@@ -17,7 +17,8 @@ namespace {
 
 using tw::audio::AudioSystem;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr int kFps = 60;
+constexpr double kFrame = 1.0 / kFps;
 constexpr double kMaxSpeed = 160;
 
 // The player's speed along the scene: idle until 3 s, accelerating to 150, braking from 7 s.
@@ -29,12 +30,15 @@ double carSpeed(double t) {
   return 45.0;
 }
 
-void driveFrame(AudioSystem& audio, double t, double& lastStep, double& lastTraffic) {
+// Whether the frame is the one where `seconds` falls.
+bool at(int frame, double seconds) {
+  return frame == static_cast<int>(seconds * kFps);
+}
+
+void driveFrame(AudioSystem& audio, int frame) {
+  const double t = frame * kFrame;
   if (t < 2.0) {
-    if (t - lastStep >= 0.35) {
-      lastStep = t;
-      audio.playFootstep();
-    }
+    if (frame % 21 == 0) audio.playFootstep();  // a step every 0.35 s
   } else {
     const bool shifting = t >= 5.0 && t < 5.3;  // clutch in: revs drop, no throttle
     const double speed = carSpeed(t) * (shifting ? 0.6 : 1.0);
@@ -43,11 +47,10 @@ void driveFrame(AudioSystem& audio, double t, double& lastStep, double& lastTraf
     const bool turning = t >= 7.2 && t < 8.4;
     audio.updateTireScreech(turning, 0.8);
   }
-  if (t >= 5.0 && t - kFrame < 5.0) audio.playBlowOffValve();
-  if (t >= 6.4 && t - kFrame < 6.4) audio.startHorn();
-  if (t >= 6.9 && t - kFrame < 6.9) audio.stopHorn();
-  if (t - lastTraffic >= 0.05) {  // the traffic mirror's 20 Hz
-    lastTraffic = t;
+  if (at(frame, 5.0)) audio.playBlowOffValve();
+  if (at(frame, 6.4)) audio.startHorn();
+  if (at(frame, 6.9)) audio.stopHorn();
+  if (frame % 3 == 0) {  // the traffic mirror's 20 Hz
     tw::audio::TrafficVehicleSound car;
     car.id = "42";
     car.x = -500 + 110 * t;
@@ -71,9 +74,8 @@ int main(int argc, char** argv) {
   audio.init();
 
   std::vector<float> samples;
-  double lastStep = -1, lastTraffic = -1;
-  for (int frame = 0; frame < 600; ++frame) {
-    driveFrame(audio, frame * kFrame, lastStep, lastTraffic);
+  for (int frame = 0; frame < 10 * kFps; ++frame) {
+    driveFrame(audio, frame);
     audio.update();
     const std::vector<float> block = renderer.render(kFrame);
     samples.insert(samples.end(), block.begin(), block.end());
