@@ -10,6 +10,8 @@
 #include "game/core/pause_menu_badges.h"
 #include "game/core/preload_splash.h"
 #include "game/core/test_log.h"
+#include "game/ui/audio_system.h"
+#include "game/ui/recording_backend.h"
 #include "tests/fake_host_bridge.h"
 
 namespace tw::game {
@@ -96,6 +98,21 @@ TEST_F(GameAppTest, PublishedWhileAlive) {
   EXPECT_EQ(game(), &a);
   app.reset();
   EXPECT_EQ(gameApp(), nullptr);
+}
+
+TEST_F(GameAppTest, OpensTheSoundAtStartAndMutesFromItsKey) {
+  audio::RecordingBackend recording;
+  audio::GraphOutput output(recording.graph());
+  app = std::make_unique<GameApp>(
+      GameAppDeps{clock, store, timers, nullptr, &window, &view, nullptr, [] {}, &output});
+  app->init();
+  EXPECT_EQ(recording.lines(), std::vector<std::string>{"0.gain setValueAtTime 0.5 @0"});
+  EXPECT_TRUE(app->toggleMute());
+  EXPECT_EQ(store.get(audio::kMutedKey), "true");
+  EXPECT_EQ(toastTexts(), std::vector<std::string>{"🔇 Áudio Silenciado [M]"});
+  EXPECT_EQ(recording.lines().back(), "0.gain exponentialRampToValueAtTime 0.0001 @0.05");
+  EXPECT_FALSE(app->toggleMute());
+  EXPECT_EQ(toastTexts().back(), "🔊 Áudio Ativado [M]");
 }
 
 TEST_F(GameAppTest, LoopRunsOnlyAfterTheSplash) {
