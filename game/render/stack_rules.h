@@ -1,0 +1,45 @@
+// The type rules of stack drawing: heading steps of the baked images, the props drawn from the
+// fixed 8-heading cache, which entities move (and are tested every frame), which models cast no
+// shadow or get a shadow bake over budget, and the depth key an upright item sorts by.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "game/render/render_item.h"
+
+namespace tw::render {
+
+// Heading step, in degrees, of a model's cached images. `drivable` is the world's drivable-set
+// membership.
+int headingStepFor(std::string_view id, std::string_view category, bool drivable, bool mobile);
+// Shadows turn in coarser steps than the body: max(15, min(45, 2 × heading step)).
+int shadowStepFor(int headingStep);
+// A heading (any real degrees) snapped to the step, in [0, 360).
+int quantiseHeading(double degrees, int step);
+
+// Props drawn whole from the static prop cache at 8 fixed headings.
+bool isStaticFastProp(std::string_view id);
+// Entities that move and are tested every frame instead of living in the spatial grid.
+bool isDynamicType(std::string_view id, std::string_view category, bool vehicleFlag, bool drivable);
+
+// Models that lie flat on the ground (towels, garden beds) and sort under everything upright.
+bool isFlatMat(std::string_view id);
+// The three aircraft that sort by height and, high up, after everything.
+bool isSortedAircraft(std::string_view id);
+// Shadow bakes of these models are never deferred by the per-frame bake budget.
+bool isShadowPriority(std::string_view id, std::string_view animKey);
+
+struct SortContext {
+  // The local player looks at an upper floor: everything low sorts under the storey.
+  bool upperFloorView = false;
+};
+
+// The depth key of an upright item.
+double sortKeyFor(const RenderItem& item, const SortContext& context);
+
+// Spatial grid: square cells of this many world pixels, keyed as one integer.
+inline constexpr double kGridCellSize = 320;
+int64_t gridCellKey(int cellX, int cellY);
+
+}  // namespace tw::render

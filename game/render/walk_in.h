@@ -1,0 +1,83 @@
+// Walk-in buildings: which models can be entered, which have a roof to hide, where their walls
+// end on each storey, whether the local player stands inside, and the list of closed-roof
+// buildings whose props are hidden while the roof is drawn.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "game/models/stack.h"
+
+namespace tw::world {
+class WorldMap;
+struct Entity;
+struct ModelEntry;
+}  // namespace tw::world
+
+namespace tw::render {
+
+// A model seen by the building rules: its id, category, declared roof start and storeys (from
+// the stack, else from the registration metadata) and layer count.
+struct BuildingModel {
+  std::string_view id{};
+  std::string_view category{};
+  std::optional<int> roofStartLayer{};
+  const std::vector<models::Floor>* floors = nullptr;
+  int layers = 0;
+  double width = 160, height = 144;
+
+  static BuildingModel of(const world::ModelEntry& model);
+};
+
+bool isWalkInModel(const BuildingModel& m);
+bool isRoofedModel(const BuildingModel& m);
+// Two storeys whose upper floor the player can climb to (houses, the L-mansion, the city hall).
+bool hasUpperFloor(std::string_view id);
+bool isTwoStoreyHouse(std::string_view id);
+// Above this elevation the player sees the whole building again (roof included).
+double cutawayCeiling(std::string_view id);
+inline constexpr double kUpperFloorElevation = 36;
+
+// Last layer of the walls drawn while the roof is hidden.
+int wallSliceLimit(const BuildingModel& m, bool inside, bool upperFloor, double elevation);
+// Last layer of the ground-floor slab.
+int floorSliceEnd(std::string_view id);
+
+// The player's position in the building's own frame, unscaled.
+struct LocalPoint {
+  double x = 0, z = 0;
+};
+LocalPoint toBuildingFrame(const world::Entity& building, double px, double pz);
+// Whether a point of the building's frame lies in its rooms or door approaches.
+bool inInteriorRegion(std::string_view id, LocalPoint p, double width, double height);
+
+struct PlayerView {
+  double x = 0, z = 0, elevation = 0;
+  // Flying a helicopter or plane above elevation 6.
+  bool flying = false;
+};
+// Whether the player stands inside the roofed walk-in `building` of model `m`.
+bool isInsideBuilding(const BuildingModel& m, const world::Entity& building,
+                      const PlayerView& player);
+
+// The roofed walk-in buildings of a map (beach gazebos excepted) with their reach radius, rebuilt
+// whenever the world's entity version changes.
+class ClosedRoofList {
+ public:
+  struct Building {
+    const world::Entity* entity;
+    double reach;
+  };
+  const std::vector<Building>& get(const world::WorldMap& world);
+
+ private:
+  std::optional<uint64_t> version_;
+  std::vector<Building> buildings_;
+};
+
+// Trees: the first layer of the canopy (at least 22), found from where the model widens.
+int canopyStartLayer(const models::StackData& stack);
+
+}  // namespace tw::render
