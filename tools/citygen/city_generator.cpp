@@ -91,6 +91,12 @@ constexpr FootprintEntry kFootprints[] = {
     {"pickup-pistol", {12, 12, 8, "props"}},
     {"pickup-rifle", {16, 12, 8, "props"}},
     {"pickup-ammo", {12, 12, 8, "props"}},
+    {"arcade-snake", {24, 20, 40, "props"}},
+    {"arcade-invaders", {24, 20, 40, "props"}},
+    {"arcade-pong", {24, 20, 40, "props"}},
+    {"pier-ferris-wheel", {120, 50, 120, "building"}},
+    {"pier-carousel-classic", {80, 80, 50, "building"}},
+    {"pier-viking-ship-ride", {100, 60, 60, "building"}},
 };
 
 // ---- layout, in world px; roads and rails in 160-px cells ----
@@ -176,6 +182,7 @@ class CityBuilder {
     buildHarbour();
     buildAirport();
     buildBeaches();
+    buildFunPier();
     buildSportsGrounds();
     parkCityVehicles();
     buildFarm();
@@ -183,6 +190,7 @@ class CityBuilder {
     lineStreets();
     dropPickups();
     plantTrees();
+    plantWoods();
     scatterVegetation();
   }
 
@@ -419,6 +427,11 @@ class CityBuilder {
     paintRect({-260, 608, -100, 736}, world::NEON_GRID);  // the casino's forecourt
     place("clothing-store", 240, 470, 0, "Loja de Roupas");
     place("gas-station", 850, 170, 0, "Posto de Gasolina");
+    // Arcade cabinets in a row on the casino's forecourt.
+    for (auto [type, x] : {std::pair{"arcade-snake", -220.0}, std::pair{"arcade-invaders", -180.0},
+                           std::pair{"arcade-pong", -140.0}}) {
+      place(type, x, 690);
+    }
     place("iron-lead-gunshop", -200, -640, 0, "Iron & Lead");
     for (double x : {-240.0, -200.0, -160.0}) place("tactical-dummy", x, -760);  // the range
     place("assault-course-wall", -200, -800);
@@ -496,6 +509,16 @@ class CityBuilder {
     // The oil rig stands well out at sea.
     const double coastZ = 2600 + walkUntil(-400, 2600, 0, 1, world::WATER);
     place("oil-rig", -400, coastZ + 420, 0, "Plataforma de Petróleo");
+  }
+
+  // The fun fair east of the bathing beach: the rides on the sand, a pier out into the sea.
+  void buildFunPier() {
+    place("pier-carousel-classic", 420, beachMiddle(420) - 10, 0, "Carrossel do Píer");
+    place("pier-ferris-wheel", 560, beachMiddle(560) - 10, 0, "Roda-Gigante do Píer");
+    place("pier-viking-ship-ride", 720, beachMiddle(720) - 10, 0, "Barco Viking do Píer");
+    const double x = 640;
+    const double water = 1800 + walkUntil(x, 1800, 0, 1, world::WATER);
+    for (int i = 0; i < 5; ++i) add("pier-deck-walkway", x, water - 16 + i * 64.0);
   }
 
   double beachMiddle(double x) const {
@@ -659,6 +682,10 @@ class CityBuilder {
         {"chopper-motorcycle", 20, 640, 90},
         {"sport-bike-1000cc", 60, 640, 90},
         {"tow-truck", 60, -720, 0},
+        // the tunable cars beside the customs garage
+        {"tuning-sedan", 330, -700, 0},
+        {"tuning-van", 330, -650, 0},
+        {"tuning-classic", 330, -600, 0},
         {"jeep", rampFoot().first, rampFoot().second, 90},
         // the building site east of downtown
         {"construction-crawler-excavator", 700, -700, 0},
@@ -700,6 +727,31 @@ class CityBuilder {
     for (int i = 0; i < 5; ++i) plantIfFree("wild-beehive-tree", -400 + i * 110.0, -2100);
     for (double x = -2100; x <= 300; x += 300) {
       plantIfFree("beach-coconut-palm", x + 120, beachMiddle(x + 120) - 60);
+    }
+  }
+
+  // Woods over the open country, most of them in the empty north, so the island reads as
+  // countryside rather than lawn. Trees thin out towards a wood's edge.
+  void plantWoods() {
+    struct Wood {
+      double x, z, radius;
+      int trees;
+    };
+    static constexpr Wood kWoods[] = {
+        {-1000, -3900, 480, 150}, {300, -4000, 420, 120}, {-2400, -3500, 380, 100},
+        {700, -3600, 260, 55},    {-300, -3000, 300, 70}, {-900, -2450, 260, 50},
+        {1300, -2300, 260, 50},   {1500, -1800, 340, 80}, {-3200, -1300, 320, 70},
+        {-3250, 500, 300, 60},    {1300, 800, 280, 55},   {1000, -1100, 220, 40},
+        {-1000, 2300, 260, 45}};
+    static constexpr std::string_view kTrees[] = {"grand-oak-tree", "grand-oak-tree",
+                                                  "cypress-tree", "flowering-ipe-tree"};
+    for (const Wood& w : kWoods) {
+      for (int i = 0; i < w.trees; ++i) {
+        const double r = w.radius * std::sqrt(rng_.next()) * (0.4 + 0.6 * rng_.next());
+        const double a = rng_.uniform(0, 2 * std::numbers::pi);
+        plantIfFree(kTrees[rng_.below(std::size(kTrees))], std::round(w.x + r * std::cos(a)),
+                    std::round(w.z + r * std::sin(a)));
+      }
     }
   }
 

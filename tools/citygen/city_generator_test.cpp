@@ -100,7 +100,8 @@ TEST_F(CityTest, RailIsOneClosedLoopWithExactlyTwoStraightLevelCrossings) {
 }
 
 TEST_F(CityTest, ParkedVehiclesHaveRespawnPosesOnTilesTheyCanUse) {
-  EXPECT_EQ(stats_->parkedVehicles, 42);  // the shipped 40, a tow truck and a helicopter
+  // The shipped 40, a tow truck, a helicopter and the three tunable cars.
+  EXPECT_EQ(stats_->parkedVehicles, 45);
   for (const auto& [type, count] :
        std::vector<std::pair<std::string, int>>{{"military-hummer", 3},
                                                 {"military-cargo-plane", 2},
@@ -108,7 +109,10 @@ TEST_F(CityTest, ParkedVehiclesHaveRespawnPosesOnTilesTheyCanUse) {
                                                 {"police-cruiser", 2},
                                                 {"garbage-truck", 1},
                                                 {"tow-truck", 1},
-                                                {"helicopter", 1}}) {
+                                                {"helicopter", 1},
+                                                {"tuning-sedan", 1},
+                                                {"tuning-van", 1},
+                                                {"tuning-classic", 1}}) {
     EXPECT_EQ(stats_->byType.count(type) ? stats_->byType.at(type) : 0, count) << type;
   }
   for (const auto& e : world().entities()) {
@@ -123,6 +127,48 @@ TEST_F(CityTest, ParkedVehiclesHaveRespawnPosesOnTilesTheyCanUse) {
       EXPECT_TRUE(isLand(tile)) << e->type << " on " << int(tile);
     }
   }
+}
+
+TEST_F(CityTest, EveryFixtureStandsWhereItWorks) {
+  // At least this many of each, none off its ground (land, sand, grass or sea as the feature
+  // needs) and the gas station and taxi stops beside a road.
+  const std::pair<std::string_view, int> kMinimum[] = {
+      {"gas station", 1},      {"casino", 1},
+      {"gunshop", 1},          {"shooting range targets", 3},
+      {"customs garage", 1},   {"tunable cars", 3},
+      {"clothing store", 1},   {"city hall", 1},
+      {"police HQ", 1},        {"police cells", 3},
+      {"hospital", 1},         {"fire station", 1},
+      {"recycling centre", 1}, {"airport hangar", 1},
+      {"train station", 1},    {"arcade cabinets", 3},
+      {"beach seats", 14},     {"beach showers", 2},
+      {"volleyball court", 1}, {"soccer field", 1},
+      {"soccer stadium", 1},   {"beehives", 3},
+      {"weapon pickups", 3},   {"molotov pickups", 3},
+      {"houses", 20},          {"shops", 20},
+      {"pier decks", 6},       {"pier rides", 3},
+      {"moored boats", 6},     {"oil rig", 1},
+      {"taxi stops", 3}};
+  EXPECT_EQ(stats_->fixtures.size(), std::size(kMinimum));
+  for (const auto& [name, minimum] : kMinimum) {
+    const FixtureCount* f = findFixture(*stats_, name);
+    ASSERT_NE(f, nullptr) << name;
+    EXPECT_GE(f->count, minimum) << name;
+    EXPECT_EQ(f->misplaced, 0) << name;
+  }
+  // Every beach seat family the beach features know.
+  for (std::string_view seat :
+       {"beach-umbrella", "beach-umbrella-tilted", "beach-umbrella-sunset", "beach-lounger",
+        "beach-lounger-coral", "beach-chair-cooler", "beach-chair-cooler-red",
+        "beach-towel-accessories", "beach-towel-accessories-sunset", "beach-gazebo-canopy",
+        "beach-gazebo-navy", "beach-hammock-pergola", "beach-vip-cabana-daybed"}) {
+    EXPECT_TRUE(stats_->byType.count(std::string(seat))) << seat;
+  }
+}
+
+TEST_F(CityTest, CargoPlanesHaveRunwayToTakeOff) {
+  EXPECT_EQ(stats_->byType.at("military-cargo-plane"), 2);
+  EXPECT_GE(stats_->cargoPlaneRunway, kCargoPlaneRunwayNeeded);
 }
 
 TEST_F(CityTest, OriginIsOpenGround) {
@@ -208,7 +254,7 @@ TEST_F(CityTest, DocumentCarriesFullEntityRecords) {
     EXPECT_EQ(e["spawnX"], e["x"]);
     EXPECT_GT(e["dimensions"]["width"].get<double>(), 0) << e["type"];
   }
-  EXPECT_EQ(vehicles, 42);
+  EXPECT_EQ(vehicles, 45);
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "tools/citygen/city_stats.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "game/core/world_map.h"
+#include "tools/citygen/city_generator.h"
 
 namespace tw::citygen {
 
@@ -123,13 +127,205 @@ void checkNetworks(const world::WorldMap& world, CityStats& s) {
   }
 }
 
+// ---- fixtures ----
+
+enum class Ground {
+  Land,   // anything walkable
+  Grass,  // open lush grass (pickups lie in the grass)
+  Sand,   // beach or sand
+  Water,  // the sea
+  Shore,  // water or sand (pier decks)
+};
+
+struct FixtureRule {
+  std::string_view name;
+  std::vector<std::string_view> types;  // type ids, matched as prefixes
+  Ground ground = Ground::Land;
+  bool besideRoad = false;  // within kBesideRoad px of a road cell
+};
+
+constexpr double kBesideRoad = 64;
+
+const std::vector<FixtureRule>& fixtureRules() {
+  static const std::vector<FixtureRule> rules = {
+      {"gas station", {"gas-station"}, Ground::Land, true},
+      {"casino", {"diamond-palace-casino"}},
+      {"gunshop", {"iron-lead-gunshop"}},
+      {"shooting range targets", {"tactical-dummy"}},
+      {"customs garage", {"tidewell-customs-garage"}},
+      {"tunable cars", {"tuning-sedan", "tuning-van", "tuning-classic"}},
+      {"clothing store", {"clothing-store"}},
+      {"city hall", {"dudu-hall-palace"}},
+      {"police HQ", {"police-station-hq"}},
+      {"police cells", {}},  // inside the HQ, counted from it
+      {"hospital", {"central-hospital"}},
+      {"fire station", {"fire-station"}},
+      {"recycling centre", {"recycling-center"}},
+      {"airport hangar", {"airport-hangar"}},
+      {"train station", {"central-train-station"}},
+      {"arcade cabinets", {"arcade-"}},
+      {"beach seats",
+       {"beach-umbrella", "beach-lounger", "beach-chair", "beach-towel", "beach-gazebo",
+        "beach-hammock", "beach-vip-cabana"},
+       Ground::Sand},
+      {"beach showers", {"beach-shower-"}, Ground::Sand},
+      {"volleyball court", {"beach-volleyball-court"}, Ground::Sand},
+      {"soccer field", {"soccer-field"}},
+      {"soccer stadium", {"soccer-stadium"}},
+      {"beehives", {"wild-beehive-tree"}, Ground::Grass},
+      {"weapon pickups", {"pickup-pistol", "pickup-rifle", "pickup-ammo"}, Ground::Grass},
+      {"molotov pickups", {"pickup-molotov"}, Ground::Grass},
+      {"houses",
+       {"cyber-house", "modern-house", "furnished-house", "suburban-luxury-house",
+        "tuscan-villa-estate", "miami-art-deco-villa", "farmhouse"}},
+      {"shops",
+       {"coffee-shop", "pharmacy", "bookstore", "cyber-shop", "cyber-building",
+        "corporate-tech-office", "artisan-bakery-roastery", "dudu-supermarket-emporium"}},
+      {"pier decks", {"pier-deck-"}, Ground::Shore},
+      {"pier rides", {"pier-ferris-wheel", "pier-carousel-classic", "pier-viking-ship-ride"}},
+      {"moored boats", {"speed-boat", "cabin-cruiser", "beach-wooden-fishing-boat"}, Ground::Water},
+      {"oil rig", {"oil-rig"}, Ground::Water},
+      {"taxi stops", {"taxi-stop"}, Ground::Land, true},
+  };
+  return rules;
+}
+
+bool groundFits(Ground ground, uint8_t t) {
+  switch (ground) {
+    case Ground::Land:
+      return t != world::VOID && t != world::WATER;
+    case Ground::Grass:
+      return t == world::LUSH_GRASS;
+    case Ground::Sand:
+      return t == world::BEACH_SAND || t == world::SAND;
+    case Ground::Water:
+      return t == world::WATER;
+    case Ground::Shore:
+      return t == world::WATER || t == world::BEACH_SAND || t == world::SAND;
+  }
+  return false;
+}
+
+struct Box {
+  double minX, minZ, maxX, maxZ;
+};
+
+// The footprint of a model of the footprint table, else the bare position.
+Box footprintBox(const world::Entity& e) {
+  const Footprint* f = footprintOf(e.type);
+  if (!f) return {e.x, e.z, e.x, e.z};
+  const bool turned = std::fmod(e.angle, 180.0) != 0;
+  const double hw = (turned ? f->height : f->width) / 2 - 2;
+  const double hh = (turned ? f->width : f->height) / 2 - 2;
+  return {e.x - hw, e.z - hh, e.x + hw, e.z + hh};
+}
+
+bool onGround(const world::WorldMap& world, const Box& b, Ground ground) {
+  for (double x : {b.minX, (b.minX + b.maxX) / 2, b.maxX}) {
+    for (double z : {b.minZ, (b.minZ + b.maxZ) / 2, b.maxZ}) {
+      if (!groundFits(ground, world.getTileAtWorld(x, z))) return false;
+    }
+  }
+  return true;
+}
+
+bool besideRoad(const world::WorldMap& world, const Box& b) {
+  const auto cell = [](double v) { return static_cast<int>(std::lround(v / 160)); };
+  for (int cy = cell(b.minZ - kBesideRoad); cy <= cell(b.maxZ + kBesideRoad); ++cy) {
+    for (int cx = cell(b.minX - kBesideRoad); cx <= cell(b.maxX + kBesideRoad); ++cx) {
+      if (!world.hasAt(Layer::Road, {cx, cy})) continue;
+      const double gapX = std::max({0.0, cx * 160.0 - 80 - b.maxX, b.minX - (cx * 160.0 + 80)});
+      const double gapZ = std::max({0.0, cy * 160.0 - 80 - b.maxZ, b.minZ - (cy * 160.0 + 80)});
+      if (std::max(gapX, gapZ) <= kBesideRoad) return true;
+    }
+  }
+  return false;
+}
+
+// The three holding cells along the west wall of a police HQ, in its own frame.
+constexpr std::array<std::pair<double, double>, 3> kPoliceCells = {
+    {{-50, -37}, {-50, -1}, {-50, 37}}};
+
+void countPoliceCells(const world::WorldMap& world, const world::Entity& hq, FixtureCount& out) {
+  const double a = hq.angle * std::numbers::pi / 180;
+  const Box box = footprintBox(hq);
+  for (auto [lx, lz] : kPoliceCells) {
+    const double x = hq.x + (lx * std::cos(a) - lz * std::sin(a)) * hq.scale;
+    const double z = hq.z + (lx * std::sin(a) + lz * std::cos(a)) * hq.scale;
+    ++out.count;
+    const bool inside = x >= box.minX && x <= box.maxX && z >= box.minZ && z <= box.maxZ;
+    if (!inside || !groundFits(Ground::Land, world.getTileAtWorld(x, z))) ++out.misplaced;
+  }
+}
+
+bool matches(const FixtureRule& rule, std::string_view type) {
+  return std::any_of(rule.types.begin(), rule.types.end(),
+                     [&](std::string_view t) { return type.starts_with(t); });
+}
+
+void countFixtures(const world::WorldMap& world, CityStats& s) {
+  const auto& rules = fixtureRules();
+  for (const FixtureRule& rule : rules) s.fixtures.push_back({std::string(rule.name)});
+  for (const auto& e : world.entities()) {
+    for (size_t i = 0; i < rules.size(); ++i) {
+      if (e->type == "police-station-hq" && rules[i].name == "police cells") {
+        countPoliceCells(world, *e, s.fixtures[i]);
+      }
+      if (!matches(rules[i], e->type)) continue;
+      const Box box = footprintBox(*e);
+      ++s.fixtures[i].count;
+      if (!onGround(world, box, rules[i].ground) ||
+          (rules[i].besideRoad && !besideRoad(world, box))) {
+        ++s.fixtures[i].misplaced;
+      }
+    }
+  }
+}
+
+// Concrete ahead of a parked cargo plane along its heading, up to the first tile that is not
+// concrete or the first other vehicle in its way.
+double runwayAhead(const world::WorldMap& world, const world::Entity& plane) {
+  const double a = plane.angle * std::numbers::pi / 180;
+  const double dx = std::cos(a), dz = -std::sin(a);
+  double d = 0;
+  for (; d < 4000; d += 4) {
+    const double x = plane.x + dx * d, z = plane.z + dz * d;
+    if (world.getTileAtWorld(x, z) != world::CONCRETE) break;
+    const bool blocked =
+        std::any_of(world.entities().begin(), world.entities().end(), [&](const auto& e) {
+          return e.get() != &plane && e->isVehicle &&
+                 std::hypot(e->x - x, e->z - z) < 2 * kCargoPlaneRadius;
+        });
+    if (blocked) break;
+  }
+  return d;
+}
+
+void checkRunway(const world::WorldMap& world, CityStats& s) {
+  bool first = true;
+  for (const auto& e : world.entities()) {
+    if (e->type != "military-cargo-plane") continue;
+    const double run = runwayAhead(world, *e);
+    s.cargoPlaneRunway = first ? run : std::min(s.cargoPlaneRunway, run);
+    first = false;
+  }
+}
+
 }  // namespace
+
+const FixtureCount* findFixture(const CityStats& stats, std::string_view name) {
+  const auto it = std::find_if(stats.fixtures.begin(), stats.fixtures.end(),
+                               [&](const FixtureCount& f) { return f.name == name; });
+  return it == stats.fixtures.end() ? nullptr : &*it;
+}
 
 CityStats computeStats(const world::WorldMap& world) {
   CityStats s;
   countTiles(world, s);
   countEntities(world, s);
   checkNetworks(world, s);
+  countFixtures(world, s);
+  checkRunway(world, s);
   return s;
 }
 
@@ -159,6 +355,15 @@ std::string formatStats(const CityStats& s) {
   add("barrier gates: %d; parked vehicles: %d; mountain ramps: %d\n", s.barrierGates,
       s.parkedVehicles, s.mountainRamps);
   add("vegetation under roads or objects: %d\n", s.vegetationUnderObjects);
+  out += "fixtures (count, misplaced):\n";
+  for (const FixtureCount& f : s.fixtures) {
+    add("  %-24s %5d  %s\n", f.name.c_str(), f.count,
+        f.count == 0  ? "MISSING"
+        : f.misplaced ? std::to_string(f.misplaced).c_str()
+                      : "ok");
+  }
+  add("cargo plane runway: %.0f px clear ahead, %.0f px needed to take off\n", s.cargoPlaneRunway,
+      kCargoPlaneRunwayNeeded);
   return out;
 }
 

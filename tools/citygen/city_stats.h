@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/core/world_types.h"
 
@@ -13,6 +14,23 @@ class WorldMap;
 }
 
 namespace tw::citygen {
+
+// The cargo plane lifts off at 100 px/s and gains 85 px/s on the ground every second, so it needs
+// v^2 / 2a of runway, plus its collision radius so its nose stays on the concrete.
+inline constexpr double kCargoPlaneTakeOffSpeed = 100;
+inline constexpr double kCargoPlaneAcceleration = 85;
+inline constexpr double kCargoPlaneRadius = 36;
+inline constexpr double kCargoPlaneRunwayNeeded =
+    kCargoPlaneTakeOffSpeed * kCargoPlaneTakeOffSpeed / (2 * kCargoPlaneAcceleration) +
+    kCargoPlaneRadius;
+
+// One fixture a feature of the game looks for: how many stand in the city, and how many of those
+// stand where they cannot work (off their ground, or away from the road they need).
+struct FixtureCount {
+  std::string name;
+  int count = 0;
+  int misplaced = 0;
+};
 
 struct CityStats {
   std::array<int, world::kTileTypeCount> tiles{};
@@ -33,12 +51,17 @@ struct CityStats {
   int parkedVehicles = 0;
   int vegetationUnderObjects = 0;  // vegetation on road squares or inside a colliding footprint
   int mountainRamps = 0;
+  std::vector<FixtureCount> fixtures;  // in the order of the fixture table
+  // Clear runway ahead of the parked cargo plane that has the least; 0 without a cargo plane.
+  double cargoPlaneRunway = 0;
 
   int minTx = 0, minTy = 0, maxTx = -1, maxTy = -1;  // non-void tiles
   double minX = 0, minZ = 0, maxX = 0, maxZ = 0;     // entity positions
 };
 
 CityStats computeStats(const world::WorldMap& world);
+// The fixture of that name; null when the table has no such fixture.
+const FixtureCount* findFixture(const CityStats& stats, std::string_view name);
 std::string formatStats(const CityStats& stats);
 
 }  // namespace tw::citygen
