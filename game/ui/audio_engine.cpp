@@ -36,11 +36,17 @@ void AudioEngine::render(float* interleaved, int frames) {
 
 void AudioEngine::renderBlock() {
   queue_.drain([this](Command&& command) { apply(command); });
-  for (auto& [id, node] : nodes_) node->pull(frame_);
+  bool sourceEnded = false;
+  for (auto& [id, node] : nodes_) {
+    node->pull(frame_);
+    sourceEnded |= node->hasEnded();
+  }
   block_[0] = master_->out[0];
   block_[1] = master_->out[master_->channels == 2 ? 1 : 0];
   frame_ += kBlockFrames;
-  releaseUnfedNodes();
+  // Which nodes live changes only when nodes or edges are added or a source ends.
+  if (reshaped_ || sourceEnded) releaseUnfedNodes();
+  reshaped_ = false;
   clock_.store(static_cast<double>(frame_) / kSampleRate, std::memory_order_release);
 }
 
@@ -72,6 +78,7 @@ void AudioEngine::apply(const Command& command) {
     case Op::CreateGain:
     case Op::CreateStereoPanner:
     case Op::CreateBus: {
+      reshaped_ = true;
       auto created = makeNode(command);
       if (command.op == Op::CreateBus) {
         created->outputs.push_back({master_, nullptr});
@@ -81,9 +88,11 @@ void AudioEngine::apply(const Command& command) {
       return;
     }
     case Op::Connect:
+      reshaped_ = true;
       connect(command.node, command.target, nullptr);
       return;
     case Op::ConnectParam: {
+      reshaped_ = true;
       Node* target = find(command.target);
       if (AudioParam* p = target ? target->param(command.param) : nullptr) {
         connect(command.node, command.target, p);

@@ -43,6 +43,7 @@ class AudioEngine {
   int64_t frame_ = 0;           // first frame of the next block
   std::array<Block, 2> block_{};
   int blockPos_ = kBlockFrames;
+  bool reshaped_ = false;  // nodes or edges added since the last block
   std::atomic<double> clock_{0.0};
   std::atomic<size_t> liveNodes_{0};
 };

@@ -296,7 +296,7 @@ AudioParam* BiquadNode::param(Param p) {
 // The cookbook formulas as the web applies them: low- and high-pass take Q in dB (the resonance
 // peak at the cut-off), band-pass keeps a 0 dB peak, peaking boosts by `gainDb` at the centre.
 BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, double gainDb) {
-  const double w0 = kTwoPi * std::clamp(frequency, 1.0, kNyquist - 1.0) / kSampleRate;
+  const double w0 = std::clamp(frequency, 1.0, kNyquist - 1.0) * (kTwoPi / kSampleRate);
   const double cosw = std::cos(w0);
   const double sinw = std::sin(w0);
   double b0 = 0, b1 = 0, b2 = 0, a0 = 1, a1 = -2.0 * cosw, a2 = 1;
@@ -334,7 +334,8 @@ BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, do
       break;
     }
   }
-  return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
+  const double scale = 1.0 / a0;
+  return {b0 * scale, b1 * scale, b2 * scale, a1 * scale, a2 * scale};
 }
 
 // Written out per frame, the transposed direct form II is
@@ -437,10 +438,13 @@ void StereoPannerNode::panMono(const Block& in, const Block& pan, bool steady) {
   updateGains(std::clamp<double>(pan[0], -1.0, 1.0), true);
   const double left0 = leftGain_, right0 = rightGain_;
   if (!steady) updateGains(std::clamp<double>(pan[kLast], -1.0, 1.0), true);
-  const double leftStep = (leftGain_ - left0) / kLast, rightStep = (rightGain_ - right0) / kLast;
+  const auto leftStep = static_cast<float>((leftGain_ - left0) / kLast);
+  const auto rightStep = static_cast<float>((rightGain_ - right0) / kLast);
+  const auto left = static_cast<float>(left0), right = static_cast<float>(right0);
   for (int i = 0; i < kBlockFrames; ++i) {
-    out[0][i] = static_cast<float>(in[i] * (left0 + leftStep * i));
-    out[1][i] = static_cast<float>(in[i] * (right0 + rightStep * i));
+    const auto at = static_cast<float>(i);
+    out[0][i] = in[i] * (left + leftStep * at);
+    out[1][i] = in[i] * (right + rightStep * at);
   }
 }
 
