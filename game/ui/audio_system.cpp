@@ -126,8 +126,6 @@ struct AudioSystem::TrainVoice {
 
 struct AudioSystem::TrafficVoice {
   Voice voice;  // sources[0] = the pulse player
-  std::string type;
-  EngineFamily category = EngineFamily::Car;
   bool stopping = false;
 };
 
@@ -901,8 +899,6 @@ void AudioSystem::processTrafficVehicle(const std::string& id, double speed,
     return;
   }
   TrafficVoice voice;
-  voice.type = type;
-  voice.category = category;
   Voice& v = voice.voice;
   const NodeId pulses = g.createBufferSource(enginePulses(category), true);
   g.setValueAtTime(pulses, Param::PlaybackRate, rate, t);

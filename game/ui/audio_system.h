@@ -76,8 +76,6 @@ struct RemotePlayerSound {
 
 class AudioSystem {
  public:
-  static constexpr double kMasterVolume = 0.50;
-
   AudioSystem(KeyValueStore& store, Rng& rng, AudioOutput& output);
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;
