@@ -745,21 +745,38 @@ class CityBuilder {
         {-1000, 2300, 260, 45}};
     static constexpr std::string_view kTrees[] = {"grand-oak-tree", "grand-oak-tree",
                                                   "cypress-tree", "flowering-ipe-tree"};
+    // Every spot is judged before any tree is added: each addition drops the world's caches.
+    constexpr double kTreeGap = 22;
+    struct Tree {
+      std::string_view type;
+      double x, z;
+    };
+    std::vector<Tree> trees;
     for (const Wood& w : kWoods) {
       for (int i = 0; i < w.trees; ++i) {
         const double r = w.radius * std::sqrt(rng_.next()) * (0.4 + 0.6 * rng_.next());
         const double a = rng_.uniform(0, 2 * std::numbers::pi);
-        plantIfFree(kTrees[rng_.below(std::size(kTrees))], std::round(w.x + r * std::cos(a)),
-                    std::round(w.z + r * std::sin(a)));
+        const Tree t{kTrees[rng_.below(std::size(kTrees))], std::round(w.x + r * std::cos(a)),
+                     std::round(w.z + r * std::sin(a))};
+        const bool crowded = std::any_of(trees.begin(), trees.end(), [&](const Tree& o) {
+          return std::hypot(o.x - t.x, o.z - t.z) < kTreeGap;
+        });
+        if (!crowded && canPlant(t.x, t.z)) trees.push_back(t);
       }
     }
+    for (const Tree& t : trees) add(t.type, t.x, t.z, rng_.uniform(0, 360));
   }
 
   void plantIfFree(std::string_view type, double x, double z) {
-    if (tileAt(x, z) != world::LUSH_GRASS && tileAt(x, z) != world::BEACH_SAND) return;
-    if (world_.isPointCoveredByObject(x, z) && tileAt(x, z) == world::LUSH_GRASS) return;
-    if (insideLot(x, z, 8)) return;
-    add(type, x, z, rng_.uniform(0, 360));
+    if (canPlant(x, z)) add(type, x, z, rng_.uniform(0, 360));
+  }
+
+  // Trees grow on grass clear of roads and objects, and on the beach.
+  bool canPlant(double x, double z) const {
+    const uint8_t tile = tileAt(x, z);
+    if (tile != world::LUSH_GRASS && tile != world::BEACH_SAND) return false;
+    if (tile == world::LUSH_GRASS && world_.isPointCoveredByObject(x, z)) return false;
+    return !insideLot(x, z, 8);
   }
 
   bool insideLot(double x, double z, double margin) const {
