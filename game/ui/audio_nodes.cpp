@@ -134,8 +134,10 @@ const std::array<Block, 2>& Node::mixInputs(std::array<Block, 2>& scratch, int& 
   return scratch;
 }
 
-bool Node::paramValues(AudioParam& param, int64_t startFrame, Block& values) {
-  const bool constant = param.compute(startFrame, kBlockFrames, values.data());
+bool Node::paramValues(AudioParam& param, int64_t startFrame, Block& values, int stride) {
+  // Modulators are added to every frame, so every frame is needed.
+  if (!param.modulators.empty()) stride = 1;
+  const bool constant = param.compute(startFrame, kBlockFrames, values.data(), stride);
   if (constant) std::fill(values.begin() + 1, values.end(), values[0]);
   if (param.modulators.empty()) return constant;
   for (const Node* modulator : param.modulators) {
@@ -385,8 +387,9 @@ void BiquadNode::process(int64_t startFrame) {
   std::array<Block, 2> scratch;
   const std::array<Block, 2>& mix = mixInputs(scratch, channels);
   Block frequency, q, gain;
-  const bool steady = paramValues(frequency_, startFrame, frequency) &
-                      paramValues(q_, startFrame, q) & paramValues(gain_, startFrame, gain);
+  const bool steady = paramValues(frequency_, startFrame, frequency, kControlFrames) &
+                      paramValues(q_, startFrame, q, kControlFrames) &
+                      paramValues(gain_, startFrame, gain, kControlFrames);
   const int segment = steady ? kBlockFrames : kControlFrames;
   for (int from = 0; from < kBlockFrames; from += segment) {
     const TwoFrameStep& k = stepFor(frequency[from], q[from], gain[from]);
@@ -423,7 +426,8 @@ void StereoPannerNode::process(int64_t startFrame) {
   const bool monoInput = inChannels == 1;
   channels = 2;
   Block pan;
-  const bool steady = paramValues(pan_, startFrame, pan);
+  // A mono input reads the pan at the block's first and last frames only.
+  const bool steady = paramValues(pan_, startFrame, pan, monoInput ? kBlockFrames - 1 : 1);
   if (monoInput) {
     panMono(mix[0], pan, steady);
   } else {

@@ -52,8 +52,9 @@ class Node {
   // heard on both sides of a stereo mix. Sets `mixChannels`.
   const std::array<Block, 2>& mixInputs(std::array<Block, 2>& scratch, int& mixChannels) const;
   // The parameter's values for this block with its modulators added; returns true when they are
-  // the same across the block.
-  static bool paramValues(AudioParam& param, int64_t startFrame, Block& values);
+  // the same across the block. A node that reads only every `stride`-th frame and the last says
+  // so (see AudioParam::compute).
+  static bool paramValues(AudioParam& param, int64_t startFrame, Block& values, int stride = 1);
 
  private:
   int64_t renderedFrame_ = -1;

@@ -131,7 +131,32 @@ void AudioParam::approach(float* values, int frames) {
   value_ = target_ + v;
 }
 
-bool AudioParam::compute(int64_t startFrame, int frames, float* values) {
+// The frames [from, frames) that a reader of every `stride`-th frame needs, each as
+// target + offset·factor^n from the last frame written; n is found by squaring.
+void AudioParam::approachSampled(float* values, int from, int frames, int stride) {
+  auto power = [](double x, int n) {
+    double result = 1.0;
+    for (; n > 0; n >>= 1, x *= x) {
+      if (n & 1) result *= x;
+    }
+    return result;
+  };
+  const double strideFactor = power(targetFactor_, stride);
+  double v = value_ - target_;
+  int at = from - 1;  // the frame v belongs to
+  auto advanceTo = [&](int frame) {
+    v *= frame - at == stride ? strideFactor : power(targetFactor_, frame - at);
+    at = frame;
+    values[frame] = static_cast<float>(target_ + v);
+  };
+  for (int frame = (from + stride - 1) / stride * stride; frame < frames; frame += stride) {
+    advanceTo(frame);
+  }
+  if (at < frames - 1) advanceTo(frames - 1);
+  value_ = target_ + v;
+}
+
+bool AudioParam::compute(int64_t startFrame, int frames, float* values, int stride) {
   if (events_.empty() && !targeting_) {
     values[0] = static_cast<float>(value_);
     return true;
@@ -140,7 +165,9 @@ bool AudioParam::compute(int64_t startFrame, int frames, float* values) {
   int i = 0;
   for (; i < frames && !events_.empty(); ++i)
     values[i] = static_cast<float>(valueAt(startFrame + i));
-  if (targeting_) {
+  if (targeting_ && stride > 1) {
+    approachSampled(values, i, frames, stride);
+  } else if (targeting_) {
     approach(values + i, frames - i);
   } else {
     std::fill(values + i, values + frames, static_cast<float>(value_));

@@ -20,7 +20,9 @@ class AudioParam {
   void schedule(const Command& command, double now);
   // Writes the automated value of each frame of the block beginning at `startFrame`.
   // Returns true when the value is the same across the block (only values[0] is written).
-  bool compute(int64_t startFrame, int frames, float* values);
+  // A reader that needs only every `stride`-th frame from the first, and the last, may say so:
+  // while the value glides toward a target the frames in between are then left unwritten.
+  bool compute(int64_t startFrame, int frames, float* values, int stride = 1);
   // Events scheduled but not yet begun.
   size_t pendingEvents() const { return events_.size(); }
 
@@ -41,6 +43,7 @@ class AudioParam {
   double rampValue(const Event& ramp, int64_t frame);
   void setAnchor(double time, double value);
   void approach(float* values, int frames);
+  void approachSampled(float* values, int from, int frames, int stride);
   void beginTarget(const Event& event, int64_t frame);
 
   std::vector<Event> events_;  // not yet begun, ordered by time
