@@ -10,6 +10,7 @@
 #include "game/core/pause_menu_badges.h"
 #include "game/core/preload_splash.h"
 #include "game/core/test_log.h"
+#include "game/core/world_map.h"
 #include "game/ui/audio_system.h"
 #include "game/ui/recording_backend.h"
 #include "tests/fake_host_bridge.h"
@@ -133,6 +134,15 @@ TEST_F(GameAppTest, LoopRunsOnlyAfterTheSplash) {
   EXPECT_TRUE(a._gameLoop(clock.nowMs()));
   EXPECT_EQ(view.worldDts.size(), 1u);
   EXPECT_EQ(view.hudDraws, 1);
+}
+
+TEST_F(GameAppTest, StartUpLoadsTheShippedCityIntoTheEmptyWorld) {
+  GameApp& a = make();
+  EXPECT_EQ(a.world().width(), 64);
+  EXPECT_TRUE(a.world().entities().empty());
+  a.init();
+  EXPECT_EQ(a.world().width(), 704);
+  EXPECT_GT(a.world().entities().size(), 10000u);
 }
 
 TEST_F(GameAppTest, TimeStepIsTheFrameGapClampedTo80Ms) {
