@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -108,6 +109,36 @@ TEST(AudioParam, RepeatedTargetsDoNotAccumulateEvents) {
     ASSERT_EQ(probe.param.pendingEvents(), 0u) << "after update " << frame;
   }
 }
+
+// A reader of every stride-th frame and the last gets the values one reading every frame gets,
+// when a glide begins inside the block and as it carries on through the next.
+class SampledGlide : public ::testing::TestWithParam<int> {};
+
+TEST_P(SampledGlide, MatchesEveryFrameAtTheFramesRead) {
+  const int stride = GetParam();
+  AudioParam every(2.0), sampled(2.0);
+  for (int block = 0; block < 6; ++block) {
+    const int64_t start = int64_t{block} * kBlockFrames;
+    const double now = static_cast<double>(start) / kSampleRate;
+    if (block % 2 == 0) {
+      const Command target{.op = Op::SetTargetAtTime,
+                           .time = now + 37.0 / kSampleRate,
+                           .value = block == 2 ? 300.0 : 0.5,
+                           .timeConstant = 0.004};
+      every.schedule(target, now);
+      sampled.schedule(target, now);
+    }
+    std::array<float, kBlockFrames> all{}, some{};
+    every.compute(start, kBlockFrames, all.data());
+    sampled.compute(start, kBlockFrames, some.data(), stride);
+    for (int i = 0; i < kBlockFrames; ++i) {
+      if (i % stride != 0 && i != kBlockFrames - 1) continue;
+      EXPECT_NEAR(some[i], all[i], 1e-6 * std::abs(all[i])) << "block " << block << " frame " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AudioParam, SampledGlide, ::testing::Values(16, kBlockFrames - 1));
 
 }  // namespace
 }  // namespace tw::audio
