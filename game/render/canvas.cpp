@@ -489,6 +489,32 @@ void Canvas::drawImage(const Texture& texture, const Rect& src, const Rect& dst,
   drawQuad(texture, corners, src, tint);
 }
 
+void Canvas::drawImages(const Texture& texture, std::span<const ImagePiece> pieces, Color tint) {
+  if (!texture || pieces.empty()) return;
+  SDL_Texture* tex = gpu(texture);
+  if (!tex) return;
+  const double tw = texture.width(), th = texture.height();
+  const SDL_Color colour = vertexColour(tint, state_.alpha, premultiplied_);
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  v.reserve(pieces.size() * 4);
+  idx.reserve(pieces.size() * 6);
+  for (const ImagePiece& p : pieces) {
+    const float u0 = static_cast<float>(p.src.x / tw),
+                u1 = static_cast<float>((p.src.x + p.src.w) / tw);
+    const float v0 = static_cast<float>(p.src.y / th),
+                v1 = static_cast<float>((p.src.y + p.src.h) / th);
+    const Rect& d = p.dst;
+    const int base = static_cast<int>(v.size());
+    v.push_back({fpoint(state_.transform.apply({d.x, d.y})), colour, {u0, v0}});
+    v.push_back({fpoint(state_.transform.apply({d.x + d.w, d.y})), colour, {u1, v0}});
+    v.push_back({fpoint(state_.transform.apply({d.x + d.w, d.y + d.h})), colour, {u1, v1}});
+    v.push_back({fpoint(state_.transform.apply({d.x, d.y + d.h})), colour, {u0, v1}});
+    idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  submit(tex, v, idx);
+}
+
 void Canvas::drawImage(const Texture& texture, double x, double y) {
   const double w = texture.width(), h = texture.height();
   drawImage(texture, {0, 0, w, h}, {x, y, w, h});
@@ -507,6 +533,20 @@ void Canvas::fillRect(const Rect& r, Color color) {
   const Point corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
   static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
   fillTriangles(corners, kQuad, color);
+}
+
+void Canvas::fillRects(std::span<const Rect> rects, Color color) {
+  std::vector<Point> corners;
+  std::vector<int> idx;
+  corners.reserve(rects.size() * 4);
+  idx.reserve(rects.size() * 6);
+  for (const Rect& r : rects) {
+    const int base = static_cast<int>(corners.size());
+    corners.insert(corners.end(),
+                   {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}});
+    idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  fillTriangles(corners, idx, color);
 }
 
 void Canvas::fillPath(std::span<const Point> polygon, Color color) {

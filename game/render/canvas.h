@@ -152,7 +152,14 @@ class Canvas {
   // The `src` part of the texture onto the user rectangle `dst`, modulated by `tint`.
   void drawImage(const Texture& texture, const Rect& src, const Rect& dst, Color tint = kWhite);
   void drawImage(const Texture& texture, double x, double y);
+  // Many parts of one texture in a single submission.
+  struct ImagePiece {
+    Rect src, dst;
+  };
+  void drawImages(const Texture& texture, std::span<const ImagePiece> pieces, Color tint = kWhite);
   void fillRect(const Rect& rect, Color color);
+  // Many rectangles of one colour in a single submission.
+  void fillRects(std::span<const Rect> rects, Color color);
   // A simple polygon, convex or concave.
   void fillPath(std::span<const Point> polygon, Color color);
   // A polyline of the given width (user units); `dash` alternates on/off lengths when not empty.

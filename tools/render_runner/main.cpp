@@ -1,0 +1,74 @@
+// tidewell-render: draws one view of the city without a display and writes it as a PNG.
+//
+//   tidewell-render --out beach.png --x 0 --y 2600 --pitch 52 --zoom 3
+//   tidewell-render --map /tmp/city.json --out top.png --pitch 90 --heading 45 --frames 30
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/clock.h"
+#include "common/log.h"
+#include "common/rng.h"
+#include "common/thread_pool.h"
+#include "game/core/shipped_world.h"
+#include "game/core/world_map.h"
+#include "game/models/catalog.h"
+#include "tools/render_runner/render_scene.h"
+
+namespace {
+
+bool loadMapFile(tw::world::WorldMap& world, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    tw::log::warn("[Render] Mapa não encontrado: " + path);
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  tw::ThreadPool pool(2, "catalog");
+  tw::models::registerCatalog(world, &pool);
+  if (!world.fromJSON(text.str())) {
+    tw::log::warn("[Render] Mapa ilegível: " + path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Draws one view of the city without a display and writes it as a PNG."};
+  std::string mapPath, out = "view.png";
+  tw::tools::SceneView view;
+  int remotePlayers = 0, traffic = 0;
+  app.add_option("--map", mapPath, "City JSON to load instead of the shipped one");
+  app.add_option("--x", view.x, "World x at the centre");
+  app.add_option("--y", view.y, "World y (south) at the centre");
+  app.add_option("--heading", view.heading, "Camera yaw in degrees (steps of 45)");
+  app.add_option("--pitch", view.pitch, "Camera pitch: 52 or 90");
+  app.add_option("--zoom", view.zoom, "User zoom, 2.5 to 5");
+  app.add_option("--width", view.width, "Image width")->check(CLI::Range(320, 4096));
+  app.add_option("--height", view.height, "Image height")->check(CLI::Range(240, 4096));
+  app.add_option("--frames", view.frames, "Frames to run before the shot")
+      ->check(CLI::Range(1, 10000));
+  app.add_option("--remote-players", remotePlayers, "Fake remote players around the centre");
+  app.add_option("--traffic", traffic, "Fake traffic cars around the centre");
+  app.add_option("--out", out, "PNG to write");
+  CLI11_PARSE(app, argc, argv);
+
+  tw::FakeClock clock{0};
+  tw::SeededRng rng{1};
+  tw::world::WorldMap world(clock, rng);
+  const bool loaded =
+      mapPath.empty() ? tw::game::loadShippedWorld(world) : loadMapFile(world, mapPath);
+  if (!loaded) return 1;
+
+  const auto image = tw::tools::renderScene(world, view);
+  if (!image || !tw::tools::writePng(out, *image)) {
+    tw::log::warn("[Render] Imagem não gravada: " + out);
+    return 1;
+  }
+  tw::log::info("[Render] " + out);
+  return 0;
+}

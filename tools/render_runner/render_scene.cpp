@@ -1,0 +1,69 @@
+#include "tools/render_runner/render_scene.h"
+
+#include <SDL.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/log.h"
+#include "common/rng.h"
+#include "game/render/camera.h"
+#include "game/render/canvas.h"
+#include "game/render/world_view.h"
+
+namespace tw::tools {
+
+std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, view.width, view.height, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    log::warn(std::string("[Render] Renderizador de software indisponível: ") + SDL_GetError());
+    if (surface) SDL_FreeSurface(surface);
+    return std::nullopt;
+  }
+  std::optional<models::Slice> image;
+  {
+    render::Canvas canvas(renderer);
+    SeededRng rng(1);
+    render::WorldView worldView(canvas, nullptr, rng);
+    worldView.setWorld(&world);
+    render::Camera camera;
+    camera.resize(view.width, view.height);
+    camera.setPitch(view.pitch);
+    camera.setViewAngle(view.heading);
+    camera.setUserZoom(view.zoom);
+    camera.jumpTo(view.x, view.y);
+    for (int frame = 0; frame < view.frames; ++frame) {
+      worldView.render(camera, frame / view.fps);
+    }
+    image.emplace(view.width, view.height);
+    for (int y = 0; y < view.height; ++y) {
+      std::memcpy(&image->at(0, y),
+                  static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch,
+                  static_cast<size_t>(view.width) * 4);
+    }
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+  return image;
+}
+
+bool writePng(const std::string& path, const models::Slice& image) {
+  return stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(),
+                        image.width * 4) != 0;
+}
+
+std::optional<models::Slice> readPng(const std::string& path) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!data) return std::nullopt;
+  models::Slice image(w, h);
+  std::memcpy(image.pixels.data(), data, static_cast<size_t>(w) * h * 4);
+  stbi_image_free(data);
+  return image;
+}
+
+}  // namespace tw::tools

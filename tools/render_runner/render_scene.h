@@ -1,0 +1,32 @@
+// A world frame rendered without a display: SDL's software renderer on an offscreen surface, so
+// the same inputs give the same pixels on every machine.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "game/models/stack.h"
+
+namespace tw::world {
+class WorldMap;
+}
+
+namespace tw::tools {
+
+struct SceneView {
+  double x = 0, y = 0;  // world point at the centre
+  double heading = 0;   // camera yaw, degrees
+  double pitch = 52;
+  double zoom = 3;  // user zoom
+  int width = 1280, height = 720;
+  int frames = 1;
+  double fps = 60;  // frame clock of the animated water
+};
+
+// The last frame's pixels, or nothing when the renderer could not be made (reason logged).
+std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view);
+
+bool writePng(const std::string& path, const models::Slice& image);
+std::optional<models::Slice> readPng(const std::string& path);
+
+}  // namespace tw::tools
