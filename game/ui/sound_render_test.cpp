@@ -162,26 +162,59 @@ TEST(SoundRender, ThunderNearCracksAndFarOnlyRumblesAtAQuarter) {
   EXPECT_LT(farTilt, 0.6 * nearTilt);
 }
 
-TEST(SoundRender, FireTruckSirenSweeps180To900HzEvery3Point125Seconds) {
+struct SirenCase {
+  const char* type;
+  double lowest, highest;  // the carrier's sweep, Hz
+  double period;           // of the sweep, s
+  double window;           // the pitch track's step, s
+};
+
+// Square and sawtooth oscillators are scaled so their Gibbs overshoot peaks at 1, which leaves
+// their flat parts near 0.84: a sweep by one of them covers 0.84 of its depth.
+constexpr double kPlateau = 0.84;
+
+class SirenTest : public ::testing::TestWithParam<SirenCase> {};
+
+TEST_P(SirenTest, SweepsItsRangeAtItsRate) {
+  const SirenCase c = GetParam();
   Rendered r;
-  r.audio.startSiren("fire-truck");
-  const std::vector<float> out = r.left(7.0);
+  r.audio.startSiren(c.type);
+  const std::vector<float> out = r.left(6.6);
   std::vector<double> pitch;
-  constexpr double kWindow = 0.05;
-  for (double t = 0.2; t + kWindow <= 7.0; t += kWindow) {
-    pitch.push_back(strongestFrequency(slice(out, t, t + kWindow), 120, 1000, 5));
+  for (double t = 0.2; t + c.window <= 6.6; t += c.window) {
+    pitch.push_back(strongestFrequency(slice(out, t, t + c.window), 100, 1400, 5));
   }
-  EXPECT_NEAR(*std::ranges::min_element(pitch), 180, 25);
-  EXPECT_NEAR(*std::ranges::max_element(pitch), 900, 25);
-  // The period: from one lowest point to the next.
-  const auto lowest = [&](size_t from, size_t to) {
-    return static_cast<double>(std::min_element(pitch.begin() + static_cast<long>(from),
-                                                pitch.begin() + static_cast<long>(to)) -
-                               pitch.begin());
-  };
-  const double first = lowest(0, 62), second = lowest(62, pitch.size());
-  EXPECT_NEAR((second - first) * kWindow, 1 / 0.32, 0.1);
+  EXPECT_NEAR(*std::ranges::min_element(pitch), c.lowest, 30);
+  EXPECT_NEAR(*std::ranges::max_element(pitch), c.highest, 30);
+  // The period: the first shift that lines the pitch track up with itself.
+  std::vector<double> mismatch(pitch.size() / 2, 0.0);
+  for (size_t lag = 1; lag < mismatch.size(); ++lag) {
+    for (size_t i = 0; i + lag < pitch.size(); ++i)
+      mismatch[lag] += std::abs(pitch[i] - pitch[i + lag]);
+    mismatch[lag] /= static_cast<double>(pitch.size() - lag);
+  }
+  double mean = 0;
+  for (double m : mismatch) mean += m / static_cast<double>(mismatch.size());
+  size_t lag = 2;
+  while (lag + 1 < mismatch.size() &&
+         !(mismatch[lag] < 0.3 * mean && mismatch[lag] <= mismatch[lag - 1] &&
+           mismatch[lag] <= mismatch[lag + 1])) {
+    ++lag;
+  }
+  EXPECT_NEAR(static_cast<double>(lag) * c.window, c.period, c.window);
 }
+
+INSTANTIATE_TEST_SUITE_P(Types, SirenTest,
+                         ::testing::Values(SirenCase{"fire-truck", 180, 900, 1 / 0.32, 0.05},
+                                           SirenCase{"ambulance", 700 - 220 * kPlateau,
+                                                     700 + 220 * kPlateau, 1 / 1.3, 0.02},
+                                           SirenCase{"police-car", 720 - 580 * kPlateau,
+                                                     720 + 580 * kPlateau, 1 / 1.6, 0.02}),
+                         [](const auto& info) {
+                           std::string name = info.param.type;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 TEST(SoundRender, ContinuousVoicesReleaseEverythingAfterTheyStop) {
   Rendered r;
