@@ -350,6 +350,10 @@ void AudioSystem::updateHorseEngine(EngineVoice& e, double speed, bool isAcceler
   graph_->setTargetAtTime(e.wheelGain, Param::Gain, std::min(0.016, 0.016 * r), t, 0.08);
 }
 
+bool AudioSystem::inCarriage() const {
+  return engine_ && engine_->kind == EngineKind::Horse;
+}
+
 void AudioSystem::stopEngine() {
   if (!graph_ || !engine_) return;
   const std::unique_ptr<EngineVoice> e = std::move(engine_);
@@ -361,7 +365,7 @@ void AudioSystem::stopEngine() {
 void AudioSystem::updateTireScreech(bool active, double intensity,
                                     const std::optional<SoundPosition>& where) {
   if (!init()) return;
-  if (currentVehicleType_ == kHorse || !active || !(intensity > 0.05)) {
+  if (inCarriage() || !active || !(intensity > 0.05)) {
     stopTireScreech();
     return;
   }
@@ -483,7 +487,7 @@ AudioSystem::Voice AudioSystem::buildHorn(NodeId out, double level) {
 void AudioSystem::startHorn() {
   if (!init() || isHornActive_) return;
   isHornActive_ = true;
-  if (currentVehicleType_ == kHorse && engine_) {
+  if (inCarriage()) {
     playCarriageBell();
     isHornActive_ = false;
     return;

@@ -202,6 +202,8 @@ class AudioSystem {
   std::shared_ptr<const AudioBuffer> enginePulses(EngineFamily family);
   std::shared_ptr<const AudioBuffer> loopNoise(double seconds, double scale = 1.0);
 
+  // Whether the player's running engine is the horse-drawn carriage.
+  bool inCarriage() const;
   void buildEngine(EngineVoice& voice);
   void updateHorseEngine(EngineVoice& voice, double speed, bool isAccelerating);
   void fadeOut(const Voice& voice, double level, double by, double stopAfter);

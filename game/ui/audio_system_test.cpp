@@ -241,6 +241,24 @@ TEST(HornTest, TheCarriageRingsItsBellEachPressAndACarHonks) {
   EXPECT_TRUE(fixture.audio.isHornActive());
 }
 
+TEST(ScreechTest, FollowsIntensityAndPlaceButNeverInTheCarriage) {
+  RecordedAudio fixture;
+  fixture.record(0, [](AudioSystem& a) { a.startEngine("cyber-car"); });
+  const SoundPosition where{100, 0};
+  auto lines = fixture.record(1, [&](AudioSystem& a) { a.updateTireScreech(true, 0.5, where); });
+  EXPECT_EQ(count(lines, "bufferSource 72000 samples loop"), 1u);
+  EXPECT_EQ(count(lines, "frequency setTargetAtTime 1260 @1 tau 0.05"), 1u);
+  EXPECT_EQ(count(lines, "pan setTargetAtTime 0.3125 @1 tau 0.05"), 1u);
+  const double gain = (0.015 + 0.045 * 0.5) * std::pow(400.0 / 450, 2);
+  char want[64];
+  std::snprintf(want, sizeof want, "gain setTargetAtTime %.9g @1 tau 0.05", gain);
+  EXPECT_EQ(count(lines, want), 1u);
+  lines = fixture.record(2, [&](AudioSystem& a) { a.updateTireScreech(true, 0.01, where); });
+  EXPECT_EQ(count(lines, "stop @2.09"), 2u);  // too faint: the voice stops
+  fixture.record(3, [](AudioSystem& a) { a.updateEngine(0, 52, false, "horse-drawn-carriage"); });
+  EXPECT_TRUE(fixture.record(4, [](AudioSystem& a) { a.updateTireScreech(true, 1.0); }).empty());
+}
+
 TEST(HornTest, ATapStopsItself180MsLater) {
   RecordedAudio fixture;
   fixture.record(1, [](AudioSystem& a) { a.playHornTap(); });
