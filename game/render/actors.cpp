@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "common/utf8.h"
+#include "game/models/stack.h"
 
 namespace tw::render {
 
@@ -54,6 +56,49 @@ std::string characterPose(const ActorMotion& m, const PoseFrames& frames) {
   if (m.lying) return "lay";
   if (moving && frames.walk > 0) return frameKey("walk", cycle(m.walkTimer, frames.walk));
   return "idle";
+}
+
+PoseFrames poseFramesOf(const models::StackData& stack) {
+  const auto count = [&](const char* set) {
+    auto it = stack.frameSets.find(set);
+    return it == stack.frameSets.end() ? 0 : static_cast<int>(it->second.size());
+  };
+  return {count("swimFrames"), count("punchFrames"), count("fishingFrames"), count("walkFrames")};
+}
+
+const models::StackData* poseStack(const models::StackData& stack, std::string_view pose) {
+  struct Single {
+    std::string_view pose, set;
+  };
+  static constexpr Single kSingles[] = {{"swim_idle", "idleSwimFrame"},
+                                        {"sit", "sitFrame"},
+                                        {"lay", "layFrame"},
+                                        {"ride_charrete", "charreteDriverFrame"},
+                                        {"ride_sport", "motorcycleRideFrame"}};
+  std::string_view set;
+  size_t index = 0;
+  for (const auto& s : kSingles) {
+    if (pose == s.pose) set = s.set;
+  }
+  if (pose == "ride_chopper") set = "motorcycleRideFrames", index = 1;
+  if (set.empty()) {
+    const size_t us = pose.rfind('_');
+    if (us == std::string_view::npos) return &stack;
+    static constexpr Single kCycles[] = {{"walk", "walkFrames"},
+                                         {"swim", "swimFrames"},
+                                         {"punch", "punchFrames"},
+                                         {"fishing", "fishingFrames"},
+                                         {"social", "socialFrames"}};
+    for (const auto& c : kCycles) {
+      if (pose.substr(0, us) == c.pose) set = c.set;
+    }
+    index = static_cast<size_t>(std::atoi(std::string(pose.substr(us + 1)).c_str()));
+  }
+  auto it = stack.frameSets.find(std::string(set));
+  if (it == stack.frameSets.end() || index >= it->second.size() || !it->second[index]) {
+    return &stack;
+  }
+  return it->second[index].get();
 }
 
 std::string pedestrianPose(const PedestrianMotion& m, int walkFrames) {

@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tw::models {
+struct StackData;
+}
+
 namespace tw::render {
 
 enum class Duty { None, Police, Sanitation };
@@ -44,6 +48,11 @@ struct PoseFrames {
 // The pose key ("swim_<n>", "swim_idle", "punch_<n>", "fishing_<n>", "sit", "lay", "walk_<n>",
 // "idle"), first rule that applies.
 std::string characterPose(const ActorMotion& motion, const PoseFrames& frames);
+
+// The frame counts a character model offers, and the stack of one pose key ("walk_2", "sit",
+// "ride_chopper", ...): the model itself for "idle" or a pose it lacks.
+PoseFrames poseFramesOf(const models::StackData& stack);
+const models::StackData* poseStack(const models::StackData& stack, std::string_view pose);
 
 // A pedestrian's pose: seated, lying, social frames while talking, walking or idle.
 struct PedestrianMotion {

@@ -46,7 +46,7 @@ struct BakedImage {
   int anchorX = 0;
   int anchorY = 0;
   // Set by the drawing side: the GPU texture made from `pixels`, kept with the entry.
-  std::shared_ptr<void> texture;
+  mutable std::shared_ptr<void> texture;
 
   size_t bytes() const { return pixels ? pixels->pixels.size() * 4 : 0; }
 };

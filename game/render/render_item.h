@@ -46,6 +46,11 @@ struct RenderItem {
   CropRect crop;
   std::string animKey;
   std::shared_ptr<const models::StackData> stackDataOverride;
+  // The stack drawn (the override or the model's); null when the model has no art, then a
+  // neutral box of boxWidth × boxDepth × boxLayers stands in.
+  const models::StackData* stack = nullptr;
+  double boxWidth = 0, boxDepth = 0;
+  int boxLayers = 0;
   std::string category;
   bool noShadow = false, isShadowOnly = false;
   double globalAlpha = 1;

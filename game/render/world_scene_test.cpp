@@ -1,0 +1,133 @@
+#include "game/render/world_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "common/clock.h"
+#include "common/rng.h"
+#include "game/core/world_map.h"
+#include "game/render/camera.h"
+
+namespace tw::render {
+namespace {
+
+std::shared_ptr<models::StackData> solidStack(int w, int h, int layers, int canopyFrom = -1) {
+  auto s = std::make_shared<models::StackData>();
+  s->width = w, s->height = h;
+  for (int i = 0; i < layers; ++i) {
+    models::Slice slice(w, h);
+    const bool wide = canopyFrom < 0 || i >= canopyFrom;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (wide || (std::abs(x - w / 2) < 2 && std::abs(y - h / 2) < 2)) slice.at(x, y) = ~0u;
+    s->slices.push_back(std::move(slice));
+  }
+  return s;
+}
+
+struct SceneFixture : ::testing::Test {
+  FakeClock clock;
+  SeededRng rng{1};
+  world::WorldMap world{clock, rng};
+  Camera camera;
+  WorldScene scene;
+
+  SceneFixture() {
+    world.registerModel("fire-station", solidStack(100, 60, 50), {.category = "building"});
+    world.registerModel("oak-tree", solidStack(20, 20, 40, 25), {.category = "nature"});
+    world.registerModel("human-character", solidStack(8, 4, 20), {.category = "character"});
+    camera.resize(1280, 720);
+    camera.jumpTo(0, 0);
+    camera.beginFrame();
+  }
+  Actor player(double x, double z, bool local = true) {
+    Actor a;
+    a.kind = local ? Actor::Kind::LocalPlayer : Actor::Kind::RemotePlayer;
+    a.id = local ? "me" : "other";
+    a.model = "human-character";
+    a.x = x, a.z = z;
+    return a;
+  }
+  const RenderItem* find(std::string_view id, std::string_view animKey = {}) {
+    for (const RenderItem* it : scene.uprightItems()) {
+      if ((it->id == id || it->type == id) && it->animKey == animKey) return it;
+    }
+    return nullptr;
+  }
+  size_t indexOf(const RenderItem* item) {
+    const auto& list = scene.uprightItems();
+    return std::find(list.begin(), list.end(), item) - list.begin();
+  }
+};
+
+TEST_F(SceneFixture, OutsideABuildingWallsRoofAndFacadeOrder) {
+  world.addEntity("fire-station", 0, 0);
+  // Behind the building (smaller depth) and in front of it, both on screen.
+  scene.build(world, camera, {player(0, 40), player(0, -45, false)}, {});
+  const RenderItem* walls = find("fire-station");
+  const RenderItem* roof = find("fire-station", "full_roof");
+  ASSERT_TRUE(walls && roof);
+  EXPECT_EQ(walls->sliceEnd, 44);
+  EXPECT_EQ(roof->sliceStart, 45);
+  const RenderItem* front = find("local_player");
+  const RenderItem* back = find("remote_other");
+  EXPECT_GT(indexOf(front), indexOf(roof));  // drawn over the facade
+  EXPECT_LT(indexOf(back), indexOf(walls));  // hidden by it
+  EXPECT_EQ(scene.inside().building, nullptr);
+}
+
+TEST_F(SceneFixture, InsideTheRoofIsCutAway) {
+  const world::Entity& station = world.addEntity("fire-station", 0, 0);
+  scene.build(world, camera, {player(10, 5)}, {});
+  EXPECT_EQ(scene.inside().building, &station);
+  EXPECT_EQ(find("fire-station", "full_roof"), nullptr);
+  const RenderItem* floor = find("fire-station", "floor");
+  ASSERT_NE(floor, nullptr);
+  EXPECT_EQ(floor->effectiveDepth, kFloorKey);
+  EXPECT_EQ(indexOf(floor), 0u);
+  const RenderItem* walls = find("fire-station", "walls");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->sliceStart, 4);
+  EXPECT_EQ(walls->sliceEnd, 44);
+}
+
+TEST_F(SceneFixture, TreeCanopyOverTheActorUnderIt) {
+  world.addEntity("oak-tree", 100, 100);
+  scene.build(world, camera, {player(102, 98)}, {});
+  const RenderItem* trunk = find("oak-tree", "trunk");
+  const RenderItem* canopy = find("oak-tree", "canopy");
+  ASSERT_TRUE(trunk && canopy);
+  EXPECT_EQ(trunk->sliceEnd, 24);
+  EXPECT_EQ(canopy->sliceStart, 25);
+  EXPECT_GT(indexOf(canopy), indexOf(find("local_player")));
+  // Away from the tree it is one item again.
+  scene.build(world, camera, {player(300, 0)}, {});
+  EXPECT_NE(find("oak-tree"), nullptr);
+  EXPECT_EQ(find("oak-tree", "canopy"), nullptr);
+}
+
+TEST_F(SceneFixture, CullingAndGridFollowTheWorld) {
+  scene.build(world, camera, {player(5000, 0), player(5000, 0, false)}, {});
+  EXPECT_NE(find("local_player"), nullptr);  // always drawn
+  EXPECT_EQ(find("remote_other"), nullptr);  // far off the surface
+  world.addEntity("oak-tree", 50, 0);
+  scene.build(world, camera, {}, {});
+  EXPECT_NE(find("oak-tree"), nullptr);
+  world.addEntity("oak-tree", 9000, 0);
+  scene.build(world, camera, {}, {});
+  EXPECT_EQ(scene.uprightItems().size(), 1u);
+}
+
+TEST_F(SceneFixture, MissingArtStillGetsAnItemWithAFootprint) {
+  world.addEntity("mystery-kiosk", 20, 20, 0, 1, std::nullopt, [](world::Entity& e) {
+    e.dimensions = world::Dimensions{30, 20, 15};
+  });
+  scene.build(world, camera, {}, {});
+  const RenderItem* box = find("mystery-kiosk");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->stack, nullptr);
+  EXPECT_EQ(box->boxWidth, 30);
+  EXPECT_EQ(box->boxLayers, 15);
+}
+
+}  // namespace
+}  // namespace tw::render
