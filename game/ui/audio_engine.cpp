@@ -19,6 +19,7 @@ AudioEngine::AudioEngine(CommandQueue& queue) : queue_(queue) {
   master->persistent = true;
   master_ = master.get();
   nodes_.emplace(kMasterBus, std::move(master));
+  listNodes();
 }
 
 void AudioEngine::render(float* interleaved, int frames) {
@@ -36,8 +37,9 @@ void AudioEngine::render(float* interleaved, int frames) {
 
 void AudioEngine::renderBlock() {
   queue_.drain([this](Command&& command) { apply(command); });
+  if (reshaped_) listNodes();
   bool sourceEnded = false;
-  for (auto& [id, node] : nodes_) {
+  for (Node* node : rendering_) {
     node->pull(frame_);
     sourceEnded |= node->hasEnded();
   }
@@ -45,9 +47,17 @@ void AudioEngine::renderBlock() {
   block_[1] = master_->out[master_->channels == 2 ? 1 : 0];
   frame_ += kBlockFrames;
   // Which nodes live changes only when nodes or edges are added or a source ends.
-  if (reshaped_ || sourceEnded) releaseUnfedNodes();
+  if (reshaped_ || sourceEnded) {
+    releaseUnfedNodes();
+    listNodes();
+  }
   reshaped_ = false;
   clock_.store(static_cast<double>(frame_) / kSampleRate, std::memory_order_release);
+}
+
+void AudioEngine::listNodes() {
+  rendering_.clear();
+  for (auto& [id, node] : nodes_) rendering_.push_back(node.get());
 }
 
 Node* AudioEngine::find(NodeId id) const {

@@ -35,12 +35,14 @@ class AudioEngine {
   void connect(NodeId from, NodeId to, AudioParam* param);
   Node* find(NodeId id) const;
   void releaseUnfedNodes();
+  void listNodes();
 
   CommandQueue& queue_;
   std::unordered_map<NodeId, std::unique_ptr<Node>> nodes_;
   Node* master_;
-  std::vector<Node*> pending_;  // scratch for releaseUnfedNodes()
-  int64_t frame_ = 0;           // first frame of the next block
+  std::vector<Node*> rendering_;  // the nodes, listed again whenever nodes come or go
+  std::vector<Node*> pending_;    // scratch for releaseUnfedNodes()
+  int64_t frame_ = 0;             // first frame of the next block
   std::array<Block, 2> block_{};
   int blockPos_ = kBlockFrames;
   bool reshaped_ = false;  // nodes or edges added since the last block
