@@ -6,12 +6,18 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include "common/clock.h"
+#include "common/rng.h"
+#include "common/thread_pool.h"
+#include "game/core/camera_card.h"
+#include "game/core/camera_input.h"
 #include "game/core/game_app.h"
 #include "game/core/hud_view.h"
-#include "game/core/night_city_backdrop.h"
 #include "game/core/pause_menu_view.h"
 #include "game/core/preload_splash.h"
 #include "game/core/splash_view.h"
+#include "game/render/camera.h"
+#include "game/render/canvas.h"
+#include "game/render/world_view.h"
 #include "game/ui/sdl_audio_output.h"
 
 namespace tw::game {
@@ -36,17 +42,33 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
                            quit.type = SDL_QUIT;
                            SDL_PushEvent(&quit);
                          },
-                         &audioOutput_}) {
+                         &audioOutput_}),
+        canvas_(ctx.renderer),
+        controls_(camera_, *ctx.clock),
+        cameraInput_(controls_),
+        worldView_(canvas_, &painters_, rng_) {
     app_.init();
+    worldView_.setWorld(&app_.world());
   }
 
   void onEvent(const SDL_Event& event) override {
-    if (event.type != SDL_KEYDOWN || event.key.repeat) return;
-    if (isFullscreenHotkey(event.key)) {
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+      canvas_.onDeviceReset();
+      return;
+    }
+    if (event.type != SDL_KEYDOWN) {
+      if (app_.isRunning() && !ImGui::GetIO().WantCaptureMouse) cameraInput_.onPointerEvent(event);
+      return;
+    }
+    if (isFullscreenHotkey(event.key) && !event.key.repeat) {
       app_.desktopPerf().toggleFullscreen();
       return;
     }
     if (ImGui::GetIO().WantTextInput) return;
+    if (app_.isDuduJoined()) {
+      if (auto toast = cameraInput_.onKey(event.key)) app_.showToast(*toast);
+    }
+    if (event.key.repeat) return;
     if (event.key.keysym.sym == SDLK_ESCAPE) app_.onEscapeKey();
     if (event.key.keysym.sym == SDLK_m && app_.isRunning()) app_.toggleMute();
   }
@@ -57,7 +79,7 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
       return;
     }
     // Start-up: the splash over the city until the loop starts.
-    drawNightCityBackdrop(ctx_.renderer);
+    drawWorld(0);
     uiFrame([this] {
       if (const PreloadSplash* splash = app_.splash()) drawPreloadSplash(*splash);
     });
@@ -65,11 +87,29 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
   }
 
  private:
-  void drawWorld(double) override { drawNightCityBackdrop(ctx_.renderer); }
+  // The world on its own surface at the render scale, shown stretched over the window with
+  // nearest-neighbour sampling.
+  void drawWorld(double) override {
+    int windowW = 0, windowH = 0;
+    SDL_GetRendererOutputSize(ctx_.renderer, &windowW, &windowH);
+    camera_.setRenderScale(app_.renderScale().renderScale());
+    camera_.resize(windowW, windowH);
+    if (surface_.width() != camera_.surfaceWidth() ||
+        surface_.height() != camera_.surfaceHeight()) {
+      surface_ = canvas_.createTarget(camera_.surfaceWidth(), camera_.surfaceHeight());
+    }
+    canvas_.pushTarget(surface_);
+    worldView_.render(camera_, ctx_.clock->nowMs() / 1000.0);
+    canvas_.popTarget();
+    canvas_.clear({0, 0, 0, 255});
+    canvas_.drawImage(surface_, {0, 0, double(surface_.width()), double(surface_.height())},
+                      {0, 0, double(windowW), double(windowH)});
+  }
 
   void drawHud() override {
     uiFrame([this] {
       drawFpsMeter(app_);
+      drawCameraCard(camera_);
       drawPauseMenu(app_, isFullscreen());
       drawToasts(app_.toasts());
     });
@@ -96,6 +136,14 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
   host::HostContext ctx_;
   audio::SdlAudioOutput audioOutput_;  // before the app, which plays into it
   GameApp app_;
+  render::Canvas canvas_;
+  render::Camera camera_;
+  render::CameraControls controls_;
+  CameraInput cameraInput_;
+  ThreadPool painters_{1, "terrain"};
+  SystemRng rng_;  // the fish schools' draws
+  render::WorldView worldView_;
+  render::Texture surface_;
 };
 
 }  // namespace

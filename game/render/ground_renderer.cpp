@@ -227,9 +227,17 @@ void GroundRenderer::drawWater(int tx0, int ty0, int tx1, int ty1, double t) {
     }
     for (const SurfTile& tile : water_.surfRows[ty]) {
       if (tile.tx < tx0 || tile.tx > tx1) continue;
+      // Like the spans, runs reach one pixel into open water beyond them so that neighbouring
+      // rectangles leave no seam; they never grow into the shallow bands.
+      auto openAt = [&tile](int y, int x) {
+        return std::any_of(tile.openWater.begin(), tile.openWater.end(),
+                           [&](const WaterRun& r) { return r.y == y && r.x0 <= x && x <= r.x1; });
+      };
       for (const WaterRun& run : tile.openWater) {
+        const bool growRight = run.x1 == 15;
+        const bool growDown = run.y == 15 || openAt(run.y + 1, run.x0) || openAt(run.y + 1, run.x1);
         rects.push_back({double(tile.tx * kTilePx + run.x0), double(ty * kTilePx + run.y),
-                         double(run.x1 - run.x0 + 1), 1});
+                         double(run.x1 - run.x0 + 1 + (growRight ? 1 : 0)), growDown ? 2.0 : 1.0});
       }
     }
   }
