@@ -138,8 +138,8 @@ bool Node::paramValues(AudioParam& param, int64_t startFrame, Block& values, int
   // Modulators are added to every frame, so every frame is needed.
   if (!param.modulators.empty()) stride = 1;
   const bool constant = param.compute(startFrame, kBlockFrames, values.data(), stride);
-  if (constant) std::fill(values.begin() + 1, values.end(), values[0]);
   if (param.modulators.empty()) return constant;
+  if (constant) std::fill(values.begin() + 1, values.end(), values[0]);
   for (const Node* modulator : param.modulators) {
     for (int i = 0; i < kBlockFrames; ++i) {
       values[i] += modulator->channels == 2 ? 0.5f * (modulator->out[0][i] + modulator->out[1][i])
@@ -203,15 +203,16 @@ double OscillatorNode::readTable(const float* table, double phase, const double*
 
 // Each frame's tone in Hz, detuned and limited to the Nyquist frequency; a steady tone is worked
 // out once.
-void OscillatorNode::tones(const Block& frequency, const Block& detune, bool steady, Span span,
-                           Tones& tone) const {
+void OscillatorNode::tones(const Block& frequency, bool steadyFrequency, const Block& detune,
+                           bool steadyDetune, Span span, Tones& tone) const {
   auto toneAt = [&](int i) {
-    double f = frequency[i];
-    if (detune[i] != 0.0f) f *= std::exp2(detune[i] / 1200.0);
+    double f = frequency[steadyFrequency ? 0 : i];
+    const float cents = detune[steadyDetune ? 0 : i];
+    if (cents != 0.0f) f *= std::exp2(cents / 1200.0);
     return std::clamp(f, -kNyquist, kNyquist);
   };
-  if (steady) {
-    std::fill(tone.begin() + span.from, tone.begin() + span.to, toneAt(span.from));
+  if (steadyFrequency && steadyDetune) {
+    std::fill(tone.begin() + span.from, tone.begin() + span.to, toneAt(0));
   } else {
     for (int i = span.from; i < span.to; ++i) tone[i] = toneAt(i);
   }
@@ -228,7 +229,7 @@ void OscillatorNode::process(int64_t startFrame) {
   const Span span = playingSpan(startFrame);
   const bool steady = steadyFrequency && steadyDetune;
   Tones tone;
-  tones(frequency, detune, steady, span, tone);
+  tones(frequency, steadyFrequency, detune, steadyDetune, span, tone);
   const Wavetables& tables = Wavetables::get();
   double phase = phase_;
   for (int i = span.from; i < span.to;) {
@@ -258,7 +259,7 @@ void BufferSourceNode::start(int64_t frame, double offsetSeconds) {
 
 void BufferSourceNode::process(int64_t startFrame) {
   Block rate;
-  paramValues(rate_, startFrame, rate);
+  const bool steadyRate = paramValues(rate_, startFrame, rate);
   Block& o = out[0];
   o.fill(0.0f);
   const Span span = playingSpan(startFrame);
@@ -268,7 +269,6 @@ void BufferSourceNode::process(int64_t startFrame) {
   const int64_t last = size - 1;
   // Past the last sample a loop leads back to the first; a single play holds it.
   const float beyondLast = data[loop_ ? 0 : last];
-  for (int i = span.from; i < span.to; ++i) rate[i] = std::max(0.0f, rate[i]);
   double position = position_;  // kept local so that writing the output does not reload it
   for (int i = span.from; i < span.to; ++i) {
     if (position >= length) {
@@ -282,7 +282,7 @@ void BufferSourceNode::process(int64_t startFrame) {
     const auto frac = static_cast<float>(position - static_cast<double>(index));
     const float next = index < last ? data[index + 1] : beyondLast;
     o[i] = data[index] + (next - data[index]) * frac;
-    position += rate[i];
+    position += std::max(0.0f, rate[steadyRate ? 0 : i]);
   }
   position_ = position;
   endIfStopped(startFrame + kBlockFrames);
@@ -387,12 +387,14 @@ void BiquadNode::process(int64_t startFrame) {
   std::array<Block, 2> scratch;
   const std::array<Block, 2>& mix = mixInputs(scratch, channels);
   Block frequency, q, gain;
-  const bool steady = paramValues(frequency_, startFrame, frequency, kControlFrames) &
-                      paramValues(q_, startFrame, q, kControlFrames) &
-                      paramValues(gain_, startFrame, gain, kControlFrames);
+  const bool steadyFrequency = paramValues(frequency_, startFrame, frequency, kControlFrames);
+  const bool steadyQ = paramValues(q_, startFrame, q, kControlFrames);
+  const bool steadyGain = paramValues(gain_, startFrame, gain, kControlFrames);
+  const bool steady = steadyFrequency && steadyQ && steadyGain;
   const int segment = steady ? kBlockFrames : kControlFrames;
   for (int from = 0; from < kBlockFrames; from += segment) {
-    const TwoFrameStep& k = stepFor(frequency[from], q[from], gain[from]);
+    const TwoFrameStep& k = stepFor(frequency[steadyFrequency ? 0 : from], q[steadyQ ? 0 : from],
+                                    gain[steadyGain ? 0 : from]);
     for (int c = 0; c < channels; ++c) {
       filter(k, mix[c].data() + from, out[c].data() + from, segment, state_[c]);
     }
@@ -403,7 +405,13 @@ void GainNode::process(int64_t startFrame) {
   std::array<Block, 2> scratch;
   const std::array<Block, 2>& in = mixInputs(scratch, channels);
   Block gain;
-  paramValues(gain_, startFrame, gain);
+  if (paramValues(gain_, startFrame, gain)) {
+    const float g = gain[0];
+    for (int c = 0; c < channels; ++c) {
+      for (int i = 0; i < kBlockFrames; ++i) out[c][i] = in[c][i] * g;
+    }
+    return;
+  }
   for (int c = 0; c < channels; ++c) {
     for (int i = 0; i < kBlockFrames; ++i) out[c][i] = in[c][i] * gain[i];
   }
@@ -431,7 +439,7 @@ void StereoPannerNode::process(int64_t startFrame) {
   if (monoInput) {
     panMono(mix[0], pan, steady);
   } else {
-    panStereo(mix, pan);
+    panStereo(mix, pan, steady);
   }
 }
 
@@ -452,9 +460,9 @@ void StereoPannerNode::panMono(const Block& in, const Block& pan, bool steady) {
   }
 }
 
-void StereoPannerNode::panStereo(const std::array<Block, 2>& in, const Block& pan) {
+void StereoPannerNode::panStereo(const std::array<Block, 2>& in, const Block& pan, bool steady) {
   for (int i = 0; i < kBlockFrames; ++i) {
-    const double p = std::clamp<double>(pan[i], -1.0, 1.0);
+    const double p = std::clamp<double>(pan[steady ? 0 : i], -1.0, 1.0);
     if (p != gainsPan_) updateGains(p, false);
     const double l = in[0][i], r = in[1][i];
     if (p <= 0.0) {

@@ -52,8 +52,8 @@ class Node {
   // heard on both sides of a stereo mix. Sets `mixChannels`.
   const std::array<Block, 2>& mixInputs(std::array<Block, 2>& scratch, int& mixChannels) const;
   // The parameter's values for this block with its modulators added; returns true when they are
-  // the same across the block. A node that reads only every `stride`-th frame and the last says
-  // so (see AudioParam::compute).
+  // the same across the block, and then only values[0] is written. A node that reads only every
+  // `stride`-th frame and the last says so (see AudioParam::compute).
   static bool paramValues(AudioParam& param, int64_t startFrame, Block& values, int stride = 1);
 
  private:
@@ -94,8 +94,8 @@ class OscillatorNode final : public SourceNode {
  private:
   using Tones = std::array<double, kBlockFrames>;
   void process(int64_t startFrame) override;
-  void tones(const Block& frequency, const Block& detune, bool steady, Span span,
-             Tones& tone) const;
+  void tones(const Block& frequency, bool steadyFrequency, const Block& detune, bool steadyDetune,
+             Span span, Tones& tone) const;
   static double wrapPhase(double phase);
   // Reads `frames` samples of the table from `phase` on, stepping by each frame's tone; returns
   // the phase after them.
@@ -182,7 +182,7 @@ class StereoPannerNode final : public Node {
   double leftGain_ = 0.0, rightGain_ = 0.0;
   void updateGains(double pan, bool monoInput);
   void panMono(const Block& in, const Block& pan, bool steady);
-  void panStereo(const std::array<Block, 2>& in, const Block& pan);
+  void panStereo(const std::array<Block, 2>& in, const Block& pan, bool steady);
 };
 
 std::unique_ptr<Node> makeNode(const Command& create);
