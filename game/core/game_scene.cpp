@@ -36,19 +36,22 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
  public:
   explicit GameScene(const host::HostContext& ctx)
       : ctx_(ctx),
-        app_(GameAppDeps{*ctx.clock, *ctx.store, *ctx.timers, ctx.bridge, this, this, nullptr,
+        canvas_(ctx.renderer),
+        worldView_(canvas_, &painters_, rng_, ctx.store),
+        app_(GameAppDeps{*ctx.clock, *ctx.store, *ctx.timers, ctx.bridge, this, this,
+                         &worldView_.stacks(),
                          [] {
                            SDL_Event quit{};
                            quit.type = SDL_QUIT;
                            SDL_PushEvent(&quit);
                          },
                          &audioOutput_}),
-        canvas_(ctx.renderer),
         controls_(camera_, *ctx.clock),
-        cameraInput_(controls_),
-        worldView_(canvas_, &painters_, rng_) {
-    app_.init();
+        cameraInput_(controls_) {
+    camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
     worldView_.setWorld(&app_.world());
+    app_.init();
+    worldView_.refreshTerrain();  // init() loaded the city into the world
   }
 
   void onEvent(const SDL_Event& event) override {
@@ -74,6 +77,7 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
   }
 
   void onDisplayFrame(double nowMs) override {
+    worldView_.stacks().pumpPrewarm();
     if (app_.isRunning()) {
       if (app_._gameLoop(nowMs)) SDL_RenderPresent(ctx_.renderer);
       return;
@@ -89,7 +93,7 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
  private:
   // The world on its own surface at the render scale, shown stretched over the window with
   // nearest-neighbour sampling.
-  void drawWorld(double) override {
+  void drawWorld(double dt) override {
     int windowW = 0, windowH = 0;
     SDL_GetRendererOutputSize(ctx_.renderer, &windowW, &windowH);
     camera_.setRenderScale(app_.renderScale().renderScale());
@@ -99,7 +103,7 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
       surface_ = canvas_.createTarget(camera_.surfaceWidth(), camera_.surfaceHeight());
     }
     canvas_.pushTarget(surface_);
-    worldView_.render(camera_, ctx_.clock->nowMs() / 1000.0);
+    worldView_.render(camera_, actors_, dt, ctx_.clock->nowMs());
     canvas_.popTarget();
     canvas_.clear({0, 0, 0, 255});
     canvas_.drawImage(surface_, {0, 0, double(surface_.width()), double(surface_.height())},
@@ -135,14 +139,15 @@ class GameScene final : public host::Scene, private FrameView, private WindowFul
 
   host::HostContext ctx_;
   audio::SdlAudioOutput audioOutput_;  // before the app, which plays into it
-  GameApp app_;
   render::Canvas canvas_;
+  ThreadPool painters_{1, "terrain"};
+  SystemRng rng_;                // the fish schools' draws
+  render::WorldView worldView_;  // before the app, which prewarms through it
+  GameApp app_;
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;
-  ThreadPool painters_{1, "terrain"};
-  SystemRng rng_;  // the fish schools' draws
-  render::WorldView worldView_;
+  std::vector<render::Actor> actors_;  // the player and others, once they exist
   render::Texture surface_;
 };
 

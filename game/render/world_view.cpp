@@ -8,19 +8,25 @@ namespace {
 constexpr Color kBackground = rgb(0x070a10);
 }
 
-WorldView::WorldView(Canvas& canvas, ThreadPool* painters, Rng& rng)
-    : canvas_(canvas), ground_(canvas, painters, rng) {}
+WorldView::WorldView(Canvas& canvas, ThreadPool* painters, Rng& rng, KeyValueStore* settings)
+    : canvas_(canvas), ground_(canvas, painters, rng), stacks_(canvas, settings) {}
 
 void WorldView::setWorld(const world::WorldMap* world) {
   world_ = world;
+  stacks_.setWorld(world);
+  refreshTerrain();
+}
+
+void WorldView::refreshTerrain() {
   if (world_) ground_.refreshFullTerrain(*world_);
 }
 
-void WorldView::render(Camera& camera, double seconds) {
+void WorldView::render(Camera& camera, const std::vector<Actor>& actors, double dt, double nowMs) {
   camera.beginFrame();
   canvas_.clear(kBackground);
   if (!world_) return;
-  ground_.draw(camera, seconds);
+  ground_.draw(camera, nowMs / 1000.0);
+  stacks_.render(camera, actors, dt, nowMs);
 }
 
 void withScreenUI(Canvas& canvas, const Camera& camera,

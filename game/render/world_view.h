@@ -1,12 +1,18 @@
 // One world frame on the drawing surface: cleared, the camera's per-frame values taken, the
-// ground, then the sprite stacks. Shared by the game scene and the headless runner.
+// ground, then the sprite stacks and what is drawn with them. Shared by the game scene and the
+// headless runner.
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "game/render/canvas.h"
 #include "game/render/ground_renderer.h"
+#include "game/render/world_renderer.h"
 
+namespace tw {
+class KeyValueStore;
+}
 namespace tw::world {
 class WorldMap;
 }
@@ -17,18 +23,24 @@ class Camera;
 
 class WorldView {
  public:
-  WorldView(Canvas& canvas, ThreadPool* painters, Rng& rng);
+  // `settings` (may be null) keeps the shadows choice.
+  WorldView(Canvas& canvas, ThreadPool* painters, Rng& rng, KeyValueStore* settings);
 
   // The map to draw; repaints the whole terrain. Null shows the background only.
   void setWorld(const world::WorldMap* world);
+  // The map's tiles or size changed as a whole (a new map was loaded into the same world).
+  void refreshTerrain();
   GroundRenderer& ground() { return ground_; }
+  WorldRenderer& stacks() { return stacks_; }
 
-  // Draws the frame into the canvas's current target, sized as the camera's surface.
-  void render(Camera& camera, double seconds);
+  // Draws the frame into the canvas's current target, sized as the camera's surface. `actors`
+  // holds the local player first when it is drawn; dt in seconds, now in ms.
+  void render(Camera& camera, const std::vector<Actor>& actors, double dt, double nowMs);
 
  private:
   Canvas& canvas_;
   GroundRenderer ground_;
+  WorldRenderer stacks_;
   const world::WorldMap* world_ = nullptr;
 };
 

@@ -41,7 +41,6 @@ int main(int argc, char** argv) {
   CLI::App app{"Draws one view of the city without a display and writes it as a PNG."};
   std::string mapPath, out = "view.png";
   tw::tools::SceneView view;
-  int remotePlayers = 0, traffic = 0;
   app.add_option("--map", mapPath, "City JSON to load instead of the shipped one");
   app.add_option("--x", view.x, "World x at the centre");
   app.add_option("--y", view.y, "World y (south) at the centre");
@@ -52,8 +51,8 @@ int main(int argc, char** argv) {
   app.add_option("--height", view.height, "Image height")->check(CLI::Range(240, 4096));
   app.add_option("--frames", view.frames, "Frames to run before the shot")
       ->check(CLI::Range(1, 10000));
-  app.add_option("--remote-players", remotePlayers, "Fake remote players around the centre");
-  app.add_option("--traffic", traffic, "Fake traffic cars around the centre");
+  app.add_option("--remote-players", view.remotePlayers, "Fake remote players around the centre");
+  app.add_option("--traffic", view.traffic, "Fake traffic cars around the centre");
   app.add_option("--out", out, "PNG to write");
   CLI11_PARSE(app, argc, argv);
 

@@ -11,6 +11,7 @@
 #include "common/rng.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
+#include "game/render/fake_actors.h"
 #include "game/render/world_view.h"
 
 namespace tw::tools {
@@ -28,7 +29,7 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
   {
     render::Canvas canvas(renderer);
     SeededRng rng(1);
-    render::WorldView worldView(canvas, nullptr, rng);
+    render::WorldView worldView(canvas, nullptr, rng, nullptr);
     worldView.setWorld(&world);
     render::Camera camera;
     camera.resize(view.width, view.height);
@@ -36,8 +37,11 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
     camera.setViewAngle(view.heading);
     camera.setUserZoom(view.zoom);
     camera.jumpTo(view.x, view.y);
+    render::FakeActors actors(world, view.x, view.y, view.remotePlayers, view.traffic);
+    const double dt = 1 / view.fps;
     for (int frame = 0; frame < view.frames; ++frame) {
-      worldView.render(camera, frame / view.fps);
+      actors.update(dt);
+      worldView.render(camera, actors.actors(), dt, frame * dt * 1000);
     }
     image.emplace(view.width, view.height);
     for (int y = 0; y < view.height; ++y) {

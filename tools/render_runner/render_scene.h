@@ -20,7 +20,9 @@ struct SceneView {
   double zoom = 3;  // user zoom
   int width = 1280, height = 720;
   int frames = 1;
-  double fps = 60;  // frame clock of the animated water
+  double fps = 60;  // the frame clock
+  int remotePlayers = 0;
+  int traffic = 0;
 };
 
 // The last frame's pixels, or nothing when the renderer could not be made (reason logged).
