@@ -202,7 +202,7 @@ double OscillatorNode::readTable(const float* table, double phase, const double*
 }
 
 // Each frame's tone in Hz, detuned and limited to the Nyquist frequency; a steady tone is worked
-// out once.
+// out once, an undetuned one is the frequency itself.
 void OscillatorNode::tones(const Block& frequency, bool steadyFrequency, const Block& detune,
                            bool steadyDetune, Span span, Tones& tone) const {
   auto toneAt = [&](int i) {
@@ -213,6 +213,10 @@ void OscillatorNode::tones(const Block& frequency, bool steadyFrequency, const B
   };
   if (steadyFrequency && steadyDetune) {
     std::fill(tone.begin() + span.from, tone.begin() + span.to, toneAt(0));
+  } else if (steadyDetune && detune[0] == 0.0f) {
+    for (int i = span.from; i < span.to; ++i) {
+      tone[i] = std::clamp<double>(frequency[i], -kNyquist, kNyquist);
+    }
   } else {
     for (int i = span.from; i < span.to; ++i) tone[i] = toneAt(i);
   }
