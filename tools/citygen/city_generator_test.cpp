@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -26,8 +27,10 @@ class CityTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     city_ = new CityWorld(kSeed);
     document_ = new std::string(writeCityDocument(city_->world()));
+    cpuSeconds_ = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stats_ = new CityStats(computeStats(city_->world()));
   }
@@ -42,7 +45,8 @@ class CityTest : public ::testing::Test {
   static inline CityWorld* city_ = nullptr;
   static inline std::string* document_ = nullptr;
   static inline CityStats* stats_ = nullptr;
-  static inline double seconds_ = 0;
+  static inline double seconds_ = 0;     // wall clock
+  static inline double cpuSeconds_ = 0;  // every thread's processor time
 };
 
 // Where two documents first differ, with a little context; empty when they are equal. (A plain
@@ -60,10 +64,13 @@ bool isLand(uint8_t t) {
   return t != world::VOID && t != world::WATER;
 }
 
+// The budget holds for the work itself: on a machine shared with other jobs the wall clock says
+// more about the neighbours than about the generator.
 TEST_F(CityTest, GeneratesAndWritesWithinTheBudget) {
-  std::printf("city generated and written in %.2f s\n", seconds_);
+  std::printf("city generated and written in %.2f s (%.2f s of processor time)\n", seconds_,
+              cpuSeconds_);
   RecordProperty("generationSeconds", std::to_string(seconds_));
-  EXPECT_LT(seconds_, 10.0);
+  EXPECT_LT(cpuSeconds_, 10.0);
 }
 
 TEST_F(CityTest, RoadsFormOneNetworkWithJunctionsAndDeadEnds) {
