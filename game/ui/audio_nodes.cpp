@@ -168,6 +168,11 @@ SourceNode::Span SourceNode::playingSpan(int64_t startFrame) const {
   return {static_cast<int>(from - startFrame), static_cast<int>(to - startFrame)};
 }
 
+void SourceNode::silenceOutside(Span span) {
+  std::fill(out[0].begin(), out[0].begin() + span.from, 0.0f);
+  std::fill(out[0].begin() + span.to, out[0].end(), 0.0f);
+}
+
 void SourceNode::endIfStopped(int64_t nextFrame) {
   if (nextFrame >= stopFrame_) finish();
 }
@@ -229,8 +234,8 @@ void OscillatorNode::process(int64_t startFrame) {
   const bool steadyFrequency = paramValues(frequency_, startFrame, frequency);
   const bool steadyDetune = paramValues(detune_, startFrame, detune);
   Block& o = out[0];
-  o.fill(0.0f);
   const Span span = playingSpan(startFrame);
+  silenceOutside(span);
   const bool steady = steadyFrequency && steadyDetune;
   Tones tone;
   tones(frequency, steadyFrequency, detune, steadyDetune, span, tone);
@@ -265,18 +270,20 @@ void BufferSourceNode::process(int64_t startFrame) {
   Block rate;
   const bool steadyRate = paramValues(rate_, startFrame, rate);
   Block& o = out[0];
-  o.fill(0.0f);
   const Span span = playingSpan(startFrame);
+  silenceOutside(span);
   const auto size = static_cast<int64_t>(buffer_->size());
   const auto length = static_cast<double>(size);
   const float* data = buffer_->data();
   const int64_t last = size - 1;
   // Past the last sample a loop leads back to the first; a single play holds it.
   const float beyondLast = data[loop_ ? 0 : last];
+  const float steadyStep = std::max(0.0f, rate[0]);
   double position = position_;  // kept local so that writing the output does not reload it
   for (int i = span.from; i < span.to; ++i) {
     if (position >= length) {
       if (!loop_) {
+        std::fill(o.begin() + i, o.begin() + span.to, 0.0f);
         finish();
         return;
       }
@@ -286,7 +293,7 @@ void BufferSourceNode::process(int64_t startFrame) {
     const auto frac = static_cast<float>(position - static_cast<double>(index));
     const float next = index < last ? data[index + 1] : beyondLast;
     o[i] = data[index] + (next - data[index]) * frac;
-    position += std::max(0.0f, rate[steadyRate ? 0 : i]);
+    position += steadyRate ? steadyStep : std::max(0.0f, rate[i]);
   }
   position_ = position;
   endIfStopped(startFrame + kBlockFrames);

@@ -74,6 +74,8 @@ class SourceNode : public Node {
     int from, to;
   };
   Span playingSpan(int64_t startFrame) const;
+  // Zeroes the output before and after the span.
+  void silenceOutside(Span span);
   void finish() { ended_ = true; }
   // Marks the source ended once the block has passed its stop frame.
   void endIfStopped(int64_t nextFrame);
