@@ -23,7 +23,7 @@ struct BakeRequest {
   int sliceEnd = -1;  // -1: the last layer
   const CropRect* crop = nullptr;
   double headingDeg = 0;  // already quantised
-  Projection projection;
+  Projection projection{};
 };
 
 // The baked image with the anchor at the pivot of layer 0; an empty image (no pixels) for an

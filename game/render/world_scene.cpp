@@ -317,11 +317,13 @@ void WorldScene::addWalkIn(Frame& f, const world::Entity& e, const world::ModelE
 }
 
 void WorldScene::addTree(Frame& f, const world::Entity& e, RenderItem& base) {
-  const int canopy = canopyStartLayer(*base.stack);
   const double reach = std::max(base.boxWidth, base.boxDepth) / 2 * base.scale * 0.9;
+  int canopy = -1;
   std::optional<double> deepest;
   for (const Actor& a : f.actors) {
-    if (a.elevation >= canopy || std::hypot(a.x - e.x, a.z - e.z) > reach) continue;
+    if ((a.x - e.x) * (a.x - e.x) + (a.z - e.z) * (a.z - e.z) > reach * reach) continue;
+    if (canopy < 0) canopy = canopyOf(*base.stack);
+    if (a.elevation >= canopy) continue;
     const double d = f.rotY(a.x, a.z);
     deepest = std::max(deepest.value_or(d), d);
   }
@@ -338,6 +340,12 @@ void WorldScene::addTree(Frame& f, const world::Entity& e, RenderItem& base) {
   crown.sliceEnd = -1;
   crown.rotY = std::max(base.rotY, *deepest) + 0.5;
   crown.animKey = "canopy";
+}
+
+int WorldScene::canopyOf(const models::StackData& stack) {
+  auto [it, added] = canopies_.try_emplace(&stack, 0);
+  if (added) it->second = canopyStartLayer(stack);
+  return it->second;
 }
 
 void WorldScene::addPier(Frame& f, const world::Entity& e, RenderItem& base) {

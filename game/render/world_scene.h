@@ -94,6 +94,7 @@ class WorldScene {
   void addWalkIn(Frame& f, const world::Entity& e, const world::ModelEntry& model,
                  RenderItem& base);
   void addTree(Frame& f, const world::Entity& e, RenderItem& base);
+  int canopyOf(const models::StackData& stack);
   void addPier(Frame& f, const world::Entity& e, RenderItem& base);
   void addActor(Frame& f, const Actor& a);
   void findInside(Frame& f, const world::WorldMap& world, const Actor* local);
@@ -109,6 +110,8 @@ class WorldScene {
   std::vector<const world::Entity*> nearRoofs_;
   InsideState inside_;
   size_t examined_ = 0;
+  // First canopy layer per tree model, found once.
+  std::unordered_map<const models::StackData*, int> canopies_;
 };
 
 template <class F>

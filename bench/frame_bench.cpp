@@ -1,0 +1,204 @@
+// One world frame's CPU work in the densest downtown view, at 1280 x 720 and the default zoom,
+// with 50 fake remote players and 30 traffic cars on the roads:
+//   - update + display list + sort (the fake actors move, the scene is rebuilt and sorted);
+//   - draw submission: the whole stack pass through the canvas over SDL's software renderer,
+//     with warm caches (rasterisation by the software renderer included);
+// and the baked-image memory after looking round the view at zoom 3 and zoom 5.
+//
+// Frame times are reported as median and p95 counters (microseconds) over the iterations.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/rng.h"
+#include "game/core/world_map.h"
+#include "game/models/catalog.h"
+#include "game/render/camera.h"
+#include "game/render/canvas.h"
+#include "game/render/fake_actors.h"
+#include "game/render/world_renderer.h"
+#include "game/render/world_scene.h"
+#include "tools/citygen/city_generator.h"
+
+namespace {
+
+using namespace tw;
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kRemotePlayers = 50, kTrafficCars = 30;
+constexpr uint32_t kCitySeed = 20261215;
+
+struct City {
+  FakeClock clock;
+  SeededRng rng{1};
+  world::WorldMap world{clock, rng, citygen::kCityTiles, citygen::kCityTiles};
+  double denseX = 0, denseZ = 0;
+  size_t denseCount = 0, denseRoads = 0;
+
+  City() {
+    models::registerCatalog(world);
+    citygen::registerFootprints(world);
+    citygen::generateCity(world, kCitySeed);
+    findDensestView();
+  }
+
+  // The view centre (on a 160-px lattice) with the most entities within the view's reach.
+  void findDensestView() {
+    render::Camera camera;
+    camera.resize(kWidth, kHeight);
+    camera.beginFrame();
+    const double reachX = kWidth / 2.0 / camera.zoom() + 60;
+    const double reachZ = kHeight / 2.0 / (camera.zoom() * camera.pitchScale()) + 60;
+    const double half = world.width() * world.tileSize() / 2.0;
+    for (double x = -half; x < half; x += 160) {
+      for (double z = -half; z < half; z += 160) {
+        size_t n = 0, roads = 0;
+        for (const auto& e : world.entities()) {
+          if (e->type == "grass-tuft" || std::abs(e->x - x) >= reachX ||
+              std::abs(e->z - z) >= reachZ) {
+            continue;
+          }
+          ++(e->isRoad ? roads : n);
+        }
+        if (n > denseCount) denseCount = n, denseRoads = roads, denseX = x, denseZ = z;
+      }
+    }
+  }
+};
+
+City& city() {
+  static City c;
+  return c;
+}
+
+render::Camera denseCamera(double userZoom = render::kDefaultUserZoom) {
+  render::Camera camera;
+  camera.resize(kWidth, kHeight);
+  camera.setUserZoom(userZoom);
+  camera.jumpTo(city().denseX, city().denseZ);
+  camera.beginFrame();
+  return camera;
+}
+
+std::vector<render::Actor> withLocalPlayer(const render::FakeActors& fake, double x, double z) {
+  std::vector<render::Actor> actors;
+  render::Actor me;
+  me.kind = render::Actor::Kind::LocalPlayer;
+  me.id = "me";
+  me.model = "human-character";
+  me.x = x, me.z = z;
+  actors.push_back(me);
+  actors.insert(actors.end(), fake.actors().begin(), fake.actors().end());
+  return actors;
+}
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& us) {
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["median_us"] = us[us.size() / 2];
+  state.counters["p95_us"] = us[std::min(us.size() - 1, us.size() * 95 / 100)];
+}
+
+void BM_UpdateDisplayListSort(benchmark::State& state) {
+  City& c = city();
+  render::Camera camera = denseCamera();
+  render::FakeActors fake(c.world, c.denseX, c.denseZ, kRemotePlayers, kTrafficCars);
+  render::WorldScene scene;
+  std::vector<render::Actor> actors = withLocalPlayer(fake, c.denseX, c.denseZ);
+  std::vector<double> us;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    camera.beginFrame();
+    fake.update(1.0 / 60);
+    std::copy(fake.actors().begin(), fake.actors().end(), actors.begin() + 1);
+    scene.build(c.world, camera, actors, {});
+    benchmark::DoNotOptimize(scene.uprightItems().data());
+    us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  reportPercentiles(state, us);
+  state.counters["upright_items"] = static_cast<double>(scene.uprightItems().size());
+  state.counters["ground_items"] = static_cast<double>(scene.groundItems().size());
+  state.counters["entities_in_view"] = static_cast<double>(c.denseCount);
+  state.counters["roads_in_view"] = static_cast<double>(c.denseRoads);
+}
+BENCHMARK(BM_UpdateDisplayListSort)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A canvas over SDL's software renderer on a 1280 x 720 surface.
+struct SoftwareCanvas {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  std::unique_ptr<render::Canvas> canvas = std::make_unique<render::Canvas>(renderer);
+  ~SoftwareCanvas() {
+    canvas.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+  }
+};
+
+void BM_StackPassDrawSubmission(benchmark::State& state) {
+  City& c = city();
+  SoftwareCanvas sw;
+  render::Camera camera = denseCamera();
+  render::FakeActors fake(c.world, c.denseX, c.denseZ, kRemotePlayers, kTrafficCars);
+  render::WorldRenderer renderer(*sw.canvas, nullptr);
+  renderer.setWorld(&c.world);
+  std::vector<render::Actor> actors = withLocalPlayer(fake, c.denseX, c.denseZ);
+  // Warm the caches: every heading the cars and walkers take in a few seconds.
+  for (int i = 0; i < 240; ++i) {
+    fake.update(1.0 / 60);
+    std::copy(fake.actors().begin(), fake.actors().end(), actors.begin() + 1);
+    renderer.render(camera, actors, 1.0 / 60, i * 16.7);
+  }
+  std::vector<double> us;
+  double now = 240 * 16.7;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    camera.beginFrame();
+    fake.update(1.0 / 60);
+    std::copy(fake.actors().begin(), fake.actors().end(), actors.begin() + 1);
+    renderer.render(camera, actors, 1.0 / 60, now += 16.7);
+    SDL_RenderFlush(sw.renderer);
+    us.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  reportPercentiles(state, us);
+  state.counters["baked_MB"] = renderer.bakedImageBytes() / 1048576.0;
+}
+BENCHMARK(BM_StackPassDrawSubmission)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Baked-image memory after turning the view once round (8 view steps) at a zoom.
+void BM_BakedMemory(benchmark::State& state) {
+  City& c = city();
+  SoftwareCanvas sw;
+  const double zoom = static_cast<double>(state.range(0));
+  render::FakeActors fake(c.world, c.denseX, c.denseZ, kRemotePlayers, kTrafficCars);
+  std::vector<render::Actor> actors = withLocalPlayer(fake, c.denseX, c.denseZ);
+  for (auto _ : state) {
+    render::Camera camera = denseCamera(zoom);
+    render::WorldRenderer renderer(*sw.canvas, nullptr);
+    renderer.setWorld(&c.world);
+    for (int step = 0; step < 8; ++step) {
+      camera.setViewAngle(step * 45.0);
+      for (int i = 0; i < 30; ++i) {
+        camera.beginFrame();
+        fake.update(1.0 / 60);
+        std::copy(fake.actors().begin(), fake.actors().end(), actors.begin() + 1);
+        renderer.render(camera, actors, 1.0 / 60, i * 16.7);
+      }
+    }
+    state.counters["baked_MB"] = renderer.bakedImageBytes() / 1048576.0;
+    state.counters["sprite_images"] = static_cast<double>(renderer.spriteImageCount());
+  }
+}
+BENCHMARK(BM_BakedMemory)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
