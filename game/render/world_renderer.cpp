@@ -344,7 +344,8 @@ void WorldRenderer::drawStandIn(const View& v, const RenderItem& item, bool shad
 
 void WorldRenderer::drawShadow(const View& v, const RenderItem& item) {
   if (item.noShadow || item.isSwimming || item.elevation < -0.2 || item.hasCrop ||
-      item.type == "grass-tuft" || isFlatMat(item.type) || item.category == "ground") {
+      item.type == "grass-tuft" || isFlatMat(item.type) || item.category == "ground" ||
+      item.type.starts_with("soccer-")) {
     return;
   }
   if (item.sliceStart > 0 && !item.isBuilding) return;

@@ -56,9 +56,20 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
 constexpr double kActorCullMargin = 350;
+constexpr double kBushRegrowMs = 1000;
 
 bool isTree(std::string_view type) {
   return type.find("tree") != type.npos || type.find("palm") != type.npos;
+}
+
+constexpr double kTurfKey = -999990;
+constexpr double kCourtKey = -999988;
+
+bool isSeatType(std::string_view type) {
+  for (std::string_view p : {"bench", "chair", "lounger", "seat", "sofa", "stool"}) {
+    if (type.find(p) != type.npos) return true;
+  }
+  return false;
 }
 
 bool isPierType(std::string_view type) {
@@ -197,7 +208,7 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
 
   const models::StackData* stack =
       model && model->stack && model->stack->layerCount() > 0 ? model->stack.get() : nullptr;
-  const double scale = e.scale > 0 ? e.scale : 1;
+  const double footprintScale = e.scale > 0 ? e.scale : 1;
   double width = model && model->stack ? model->stack->width : 0;
   double depth = model && model->stack ? model->stack->height : 0;
   if ((width <= 0 || depth <= 0) && e.dimensions)
@@ -217,7 +228,7 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
                                                                : 24;
   const bool bush = e.type == "wild-bush";
   if (bush) r = 12;
-  r *= scale;
+  r *= footprintScale;
   const double vertical = bush ? 12 : layers * Camera::layerOffset * f.zoom * f.lift;
   const double mx = bush ? 24 : std::ceil(1.5 * r * f.zoom + (f.options.mobile ? 120 : 220));
   const double my =
@@ -228,6 +239,17 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   if (!building && category != "vehicle" && category != "nature" && category != "ground" &&
       category != "industry" && !nearRoofs_.empty() && hiddenUnderRoof(f, e)) {
     return;
+  }
+
+  double scale = e.scale > 0 ? e.scale : 1;
+  if (e.brokenUntil > 0) {
+    // A broken bush stays hidden, then grows back over its last second.
+    const double left = e.brokenUntil - f.options.serverTimeMs;
+    if (left > kBushRegrowMs) return;
+    if (left > 0) {
+      scale =
+          e.origScale.value_or(scale) * std::sin((1 - left / kBushRegrowMs) * std::numbers::pi / 2);
+    }
   }
 
   RenderItem& it = pool_.acquire();
@@ -246,6 +268,21 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   if (model && isWalkInModel(BuildingModel::of(*model))) return addWalkIn(f, e, *model, it);
   if (stack && isTree(e.type) && category == "nature") return addTree(f, e, it);
   if (isPierType(e.type)) return addPier(f, e, it);
+  if (e.type.starts_with("soccer-field") || e.type.starts_with("soccer-stadium")) {
+    return splitFlatBase(it, 2, kTurfKey, "turf");
+  }
+  if (e.type.starts_with("beach-volleyball-court")) return splitFlatBase(it, 0, kCourtKey, "court");
+}
+
+// Lines and turf lie under everything; what stands on them sorts at the object's depth.
+void WorldScene::splitFlatBase(RenderItem& base, int flatTop, double key, std::string_view pose) {
+  base.noShadow = true;
+  RenderItem& upper = piece(base);
+  upper.sliceStart = flatTop + 1;
+  upper.animKey = "upper";
+  base.sliceEnd = flatTop;
+  base.rotY = key;
+  base.animKey.assign(pose);
 }
 
 void WorldScene::addWalkIn(Frame& f, const world::Entity& e, const world::ModelEntry& model,
@@ -385,7 +422,10 @@ void WorldScene::addActor(Frame& f, const Actor& a) {
   } else {
     it.id.assign(a.kind == Actor::Kind::Traffic ? "traffic_" : "remote_").append(a.id);
   }
-  f.place(it, a.x, a.z, a.elevation);
+  // Seated without a height of its own: on the seat.
+  const double lift =
+      a.seated && a.elevation == 0 ? seatedLift(a.pose == "sit", a.pose == "lay") : 0;
+  f.place(it, a.x, a.z, a.elevation + lift);
   it.angle = a.angle;
   it.screenAngle = std::fmod(std::fmod(a.angle + f.yaw, 360) + 360, 360);
   it.scale = a.scale;
@@ -403,7 +443,7 @@ void WorldScene::addActor(Frame& f, const Actor& a) {
   it.isTraffic = a.kind == Actor::Kind::Traffic;
   it.isNpc = a.kind == Actor::Kind::Pedestrian;
   const bool player = it.isLocalPlayer || it.isRemotePlayer;
-  if (a.seated) it.rotY = seatedDepth(it.rotY, std::nullopt);
+  if (a.seated) it.rotY = seatedDepth(it.rotY, seatDepth(f, a));
   if (player && a.riderModel.empty()) it.tagPlayerId.assign(a.id.empty() ? it.id : a.id);
   if (a.riderModel.empty()) return;
   const auto placement = riderFor(a.model);
@@ -429,6 +469,17 @@ void WorldScene::addActor(Frame& f, const Actor& a) {
   rider.isLocalPlayer = it.isLocalPlayer;
   rider.isRemotePlayer = it.isRemotePlayer;
   if (player) rider.tagPlayerId.assign(a.id.empty() ? rider.id : a.id);
+}
+
+std::optional<double> WorldScene::seatDepth(const Frame& f, const Actor& a) const {
+  const world::Entity* nearest = nullptr;
+  double best = kSeatSearchRadius * kSeatSearchRadius;
+  grid_.forEachNear(a.x, a.z, kSeatSearchRadius, [&](const world::Entity& e) {
+    const double d = (e.x - a.x) * (e.x - a.x) + (e.z - a.z) * (e.z - a.z);
+    if (d <= best && isSeatType(e.type)) best = d, nearest = &e;
+  });
+  if (!nearest) return std::nullopt;
+  return f.rotY(nearest->x, nearest->z);
 }
 
 void WorldScene::sortAndOcclude(Frame& f) {

@@ -95,6 +95,8 @@ class WorldScene {
                  RenderItem& base);
   void addTree(Frame& f, const world::Entity& e, RenderItem& base);
   int canopyOf(const models::StackData& stack);
+  void splitFlatBase(RenderItem& base, int flatTop, double key, std::string_view pose);
+  std::optional<double> seatDepth(const Frame& f, const Actor& a) const;
   void addPier(Frame& f, const world::Entity& e, RenderItem& base);
   void addActor(Frame& f, const Actor& a);
   void findInside(Frame& f, const world::WorldMap& world, const Actor* local);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 #include "common/clock.h"
 #include "common/rng.h"
 #include "game/core/world_map.h"
@@ -127,6 +129,45 @@ TEST_F(SceneFixture, MissingArtStillGetsAnItemWithAFootprint) {
   EXPECT_EQ(box->stack, nullptr);
   EXPECT_EQ(box->boxWidth, 30);
   EXPECT_EQ(box->boxLayers, 15);
+}
+
+TEST_F(SceneFixture, SeatedActorsSitOnAndInFrontOfTheirSeat) {
+  world.registerModel("park-bench", solidStack(16, 6, 6), {.category = "props"});
+  world.addEntity("park-bench", 0, 20);
+  Actor sitting = player(0, 14);  // its own depth is behind the bench
+  sitting.seated = true;
+  sitting.pose = "sit";
+  Actor lying = player(200, 0, false);
+  lying.seated = true;
+  lying.pose = "lay";
+  scene.build(world, camera, {sitting, lying}, {});
+  const RenderItem* me = find("local_player", "sit");
+  ASSERT_NE(me, nullptr);
+  EXPECT_EQ(me->rotY, 20.5);
+  EXPECT_EQ(me->elevation, 1.0);
+  EXPECT_GT(indexOf(me), indexOf(find("park-bench")));
+  const RenderItem* other = find("remote_other", "lay");
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->elevation, 3.8);
+  EXPECT_EQ(other->rotY, 12.5);  // no seat near: just in front of itself
+}
+
+TEST_F(SceneFixture, FieldsLieUnderActorsAndBrokenBushesRegrow) {
+  world.registerModel("soccer-field", solidStack(60, 40, 4), {.category = "building"});
+  world.registerModel("wild-bush", solidStack(10, 10, 8), {.category = "nature"});
+  world.addEntity("soccer-field", 0, 0);
+  world::Entity& bush = world.addEntity("wild-bush", 100, 0);
+  bush.brokenUntil = 5000;
+  scene.build(world, camera, {player(0, -10)}, {.serverTimeMs = 3000});
+  const RenderItem* turf = find("soccer-field", "turf");
+  ASSERT_NE(turf, nullptr);
+  EXPECT_EQ(turf->sliceEnd, 2);
+  EXPECT_EQ(indexOf(turf), 0u);
+  EXPECT_EQ(find("soccer-field", "upper")->sliceStart, 3);
+  EXPECT_EQ(find("wild-bush"), nullptr);  // 2 s left: hidden
+  scene.build(world, camera, {}, {.serverTimeMs = 4500});
+  ASSERT_NE(find("wild-bush"), nullptr);
+  EXPECT_NEAR(find("wild-bush")->scale, std::sin(0.5 * std::numbers::pi / 2), 1e-9);
 }
 
 }  // namespace
