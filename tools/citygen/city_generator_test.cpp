@@ -264,5 +264,64 @@ TEST_F(CityTest, DocumentCarriesFullEntityRecords) {
   EXPECT_EQ(vehicles, 45);
 }
 
+// A 64 x 64 tile world (x and z from -512 to 512): grass west of x = 0, sea east of it, one road
+// cell at the west edge's middle (x -320, z 0).
+class SmallWorld {
+ public:
+  SmallWorld() : world_(clock_, rng_, 64, 64, 16) {
+    for (int ty = 0; ty < 64; ++ty) {
+      for (int tx = 0; tx < 64; ++tx)
+        world_.setTile(tx, ty, tx < 32 ? world::LUSH_GRASS : world::WATER);
+    }
+    world_.setAt(Layer::Road, {-2, 0});
+  }
+  world::WorldMap& world() { return world_; }
+
+ private:
+  FakeClock clock_{0};
+  SeededRng rng_{1};
+  world::WorldMap world_;
+};
+
+TEST(CityStatsTest, FixturesOffTheirGroundOrAwayFromTheRoadAreMisplaced) {
+  struct Case {
+    std::string_view type;
+    double x, z;
+    std::string_view fixture;
+    int misplaced;
+  };
+  const Case cases[] = {
+      {"gas-station", -320, 150, "gas station", 0},      // just south of the road cell
+      {"gas-station", -320, 400, "gas station", 1},      // on grass, far from the road
+      {"gas-station", 40, 150, "gas station", 1},        // half in the sea, away from the road
+      {"oil-rig", 300, 0, "oil rig", 0},                 // out at sea
+      {"oil-rig", -100, -300, "oil rig", 1},             // on land
+      {"beach-umbrella", -100, -300, "beach seats", 1},  // on grass, not sand
+      {"pickup-molotov", -100, -300, "molotov pickups", 0},
+      {"pickup-molotov", 300, 0, "molotov pickups", 1},  // in the sea
+  };
+  for (const Case& c : cases) {
+    SmallWorld small;
+    small.world().addEntity(c.type, c.x, c.z);
+    const CityStats stats = computeStats(small.world());
+    const FixtureCount* f = findFixture(stats, c.fixture);
+    ASSERT_NE(f, nullptr) << c.fixture;
+    EXPECT_EQ(f->count, 1) << c.type << " at " << c.x << ", " << c.z;
+    EXPECT_EQ(f->misplaced, c.misplaced) << c.type << " at " << c.x << ", " << c.z;
+  }
+}
+
+TEST(CityStatsTest, RunwayEndsAtTheConcreteOrAtAVehicleInTheWay) {
+  SmallWorld small;
+  for (int tx = 4; tx < 30; ++tx) small.world().setTile(tx, 40, world::CONCRETE);  // x -448 ... -32
+  Entity& plane = small.world().addEntity("military-cargo-plane", -440, 8 * 16 + 8);
+  plane.isVehicle = true;
+  EXPECT_NEAR(computeStats(small.world()).cargoPlaneRunway, 408, 4);  // east to x = -32
+  Entity& truck = small.world().addEntity("military-truck", -200, 8 * 16 + 8);
+  truck.isVehicle = true;
+  // Stops one plane length (twice its radius) short of the truck.
+  EXPECT_NEAR(computeStats(small.world()).cargoPlaneRunway, 240 - 2 * kCargoPlaneRadius, 4);
+}
+
 }  // namespace
 }  // namespace tw::citygen
