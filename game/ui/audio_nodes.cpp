@@ -306,21 +306,26 @@ AudioParam* BiquadNode::param(Param p) {
   return nullptr;
 }
 
+double BiquadNode::halfInverseQ(double q) {
+  if (q != lastQ_) {
+    lastQ_ = q;
+    const bool decibels = type_ == BiquadType::Lowpass || type_ == BiquadType::Highpass;
+    halfInverseQ_ = 0.5 / (decibels ? std::pow(10.0, q / 20.0) : std::max(q, 1e-4));
+  }
+  return halfInverseQ_;
+}
+
 // The cookbook formulas as the web applies them: low- and high-pass take Q in dB (the resonance
 // peak at the cut-off), band-pass keeps a 0 dB peak, peaking boosts by `gainDb` at the centre.
 BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, double gainDb) {
   const double w0 = std::clamp(frequency, 1.0, kNyquist - 1.0) * (kTwoPi / kSampleRate);
   const double cosw = std::cos(w0);
   const double sinw = std::sin(w0);
+  const double alpha = sinw * halfInverseQ(q);
   double b0 = 0, b1 = 0, b2 = 0, a0 = 1, a1 = -2.0 * cosw, a2 = 1;
   switch (type_) {
     case BiquadType::Lowpass:
     case BiquadType::Highpass: {
-      if (q != resonanceQ_) {
-        resonanceQ_ = q;
-        resonance_ = std::pow(10.0, q / 20.0);
-      }
-      const double alpha = sinw / (2.0 * resonance_);
       const double sign = type_ == BiquadType::Lowpass ? 1.0 : -1.0;
       b1 = sign * (1.0 - sign * cosw);
       b0 = b2 = (1.0 - sign * cosw) / 2.0;
@@ -329,7 +334,6 @@ BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, do
       break;
     }
     case BiquadType::Bandpass: {
-      const double alpha = sinw / (2.0 * std::max(q, 1e-4));
       b0 = alpha;
       b2 = -alpha;
       a0 = 1.0 + alpha;
@@ -337,7 +341,6 @@ BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, do
       break;
     }
     case BiquadType::Peaking: {
-      const double alpha = sinw / (2.0 * std::max(q, 1e-4));
       const double a = std::pow(10.0, gainDb / 40.0);
       b0 = 1.0 + alpha * a;
       b1 = -2.0 * cosw;

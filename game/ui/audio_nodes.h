@@ -156,7 +156,9 @@ class BiquadNode final : public Node {
   std::array<State, 2> state_{};
   TwoFrameStep k_{Coefficients{}};
   double kFrequency_ = -1.0, kQ_ = 0.0, kGain_ = 0.0;
-  double resonanceQ_ = 0.0, resonance_ = 1.0;  // 10^(Q/20) for the last Q in dB
+  // 1 / (2·Q) for the last Q seen, Q taken in decibels by the low- and high-pass.
+  double halfInverseQ(double q);
+  double lastQ_ = std::numeric_limits<double>::quiet_NaN(), halfInverseQ_ = 0.0;
 };
 
 class GainNode final : public Node {
