@@ -63,11 +63,16 @@ models::Slice overlayStrip() {
 // origin moved by (ox, oy); `srcX` offsets into a strip of patterns.
 void patternPieces(const Rect& r, double ox, double oy, int period, double srcX,
                    std::vector<Canvas::ImagePiece>& out) {
-  for (double y = r.y; y < r.y + r.h;) {
-    const double py = std::fmod(std::fmod(y - oy, period) + period, period);
+  // Position inside the pattern, in [0, period); a value that rounds up to the period is 0.
+  auto wrap = [period](double v) {
+    const double w = v - std::floor(v / period) * period;
+    return w >= period - 1e-6 ? 0.0 : w;
+  };
+  for (double y = r.y; y < r.y + r.h - 1e-6;) {
+    const double py = wrap(y - oy);
     const double h = std::min(r.y + r.h - y, period - py);
-    for (double x = r.x; x < r.x + r.w;) {
-      const double pxs = std::fmod(std::fmod(x - ox, period) + period, period);
+    for (double x = r.x; x < r.x + r.w - 1e-6;) {
+      const double pxs = wrap(x - ox);
       const double w = std::min(r.x + r.w - x, period - pxs);
       out.push_back({{srcX + pxs, py, w, h}, {x, y, w, h}});
       x += w;
