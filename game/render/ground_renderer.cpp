@@ -204,8 +204,9 @@ void GroundRenderer::drawChunks(int cx0, int cy0, int cx1, int cy1) {
     for (int cx = cx0; cx <= cx1; ++cx) {
       const Chunk& chunk = chunks_[{cx, cy}];
       if (!chunk.texture) continue;
-      canvas_.drawImage(chunk.texture, {0, 0, kChunkPx, kChunkPx},
-                        {double(cx * kChunkPx), double(cy * kChunkPx), kChunkPx, kChunkPx});
+      canvas_.drawImage(
+          chunk.texture, {0, 0, kChunkImagePx, kChunkImagePx},
+          {double(cx * kChunkPx), double(cy * kChunkPx), kChunkImagePx, kChunkImagePx});
     }
   }
 }

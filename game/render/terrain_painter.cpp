@@ -357,18 +357,19 @@ bool stampTouchesChunk(const TuftStamp& s, int chunkX, int chunkY) {
   if (!s.image) return false;
   const double r = stampReach(s);
   const double cx0 = chunkX * kChunkPx, cy0 = chunkY * kChunkPx;
-  return s.x + r >= cx0 && s.x - r < cx0 + kChunkPx && s.y + r >= cy0 && s.y - r < cy0 + kChunkPx;
+  return s.x + r >= cx0 && s.x - r < cx0 + kChunkImagePx && s.y + r >= cy0 &&
+         s.y - r < cy0 + kChunkImagePx;
 }
 
 Slice paintTerrainChunk(const TerrainGrid& grid, int chunkX, int chunkY,
                         std::span<const TuftStamp> tufts) {
-  Slice out(kChunkPx, kChunkPx);
+  Slice out(kChunkImagePx, kChunkImagePx);
   std::fill(out.pixels.begin(), out.pixels.end(), kBackground);
   const int ox = chunkX * kChunkPx, oy = chunkY * kChunkPx;
   TilePainter painter(grid, out, ox, oy);
   constexpr int kTiles = kChunkPx / kTilePx;
-  for (int ty = chunkY * kTiles; ty < (chunkY + 1) * kTiles; ++ty) {
-    for (int tx = chunkX * kTiles; tx < (chunkX + 1) * kTiles; ++tx) {
+  for (int ty = chunkY * kTiles; ty <= (chunkY + 1) * kTiles; ++ty) {
+    for (int tx = chunkX * kTiles; tx <= (chunkX + 1) * kTiles; ++tx) {
       if (grid.contains(tx, ty)) painter.paint(tx, ty);
     }
   }

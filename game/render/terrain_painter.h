@@ -14,6 +14,9 @@
 namespace tw::render {
 
 inline constexpr int kChunkPx = 256;
+// Chunk images carry one more row and column, the neighbour's first, so that chunks drawn side
+// by side overlap and leave no seam where the rasteriser rounds their shared edge.
+inline constexpr int kChunkImagePx = kChunkPx + 1;
 
 // A grass tuft baked into the terrain: its flattened model drawn at a terrain pixel, turned by
 // `angle` degrees and scaled.
@@ -27,8 +30,8 @@ struct TuftStamp {
 // The layers of a stack composited bottom to top into one image.
 models::Slice flattenStack(const models::StackData& stack);
 
-// The chunk whose top-left terrain pixel is (chunkX × 256, chunkY × 256); parts beyond the map
-// are the background colour.
+// The chunk whose top-left terrain pixel is (chunkX × 256, chunkY × 256), kChunkImagePx square;
+// parts beyond the map are the background colour.
 models::Slice paintTerrainChunk(const TerrainGrid& grid, int chunkX, int chunkY,
                                 std::span<const TuftStamp> tufts);
 

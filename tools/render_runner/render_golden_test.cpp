@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "common/clock.h"
@@ -63,6 +64,8 @@ struct Shot {
   const char* name;
   SceneView view;
 };
+
+void PrintTo(const Shot& shot, std::ostream* os) { *os << shot.name; }
 
 class RenderGoldenTest : public ::testing::TestWithParam<Shot> {};
 
