@@ -310,7 +310,7 @@ void GroundRenderer::drawSurf(int tx0, int ty0, int tx1, int ty1, double t) {
   canvas_.fillRects(foam, rgb(0xffffff, 0.85));
 }
 
-void GroundRenderer::updateFish(int tx0, int ty0, int tx1, int ty1, double t) {
+void GroundRenderer::updateFish(int tx0, int ty0, int tx1, int ty1, const Rect& seen, double t) {
   const double dt = std::clamp(t - lastSeconds_, 0.0, 0.1);
   if (!firstWaterSeconds_) {
     firstWaterSeconds_ = t;
@@ -332,11 +332,15 @@ void GroundRenderer::updateFish(int tx0, int ty0, int tx1, int ty1, double t) {
   }
   std::erase_if(schools_, [](const School& s) { return s.age >= s.life; });
   if (t < nextSchoolSeconds_ || schools_.size() >= 3) return;
-  // A fully open water tile in view, its centre deep enough.
+  // A fully open water tile on screen, its centre deep enough.
   std::vector<const WaterSpan*> open;
   for (int ty = ty0; ty <= ty1; ++ty) {
     for (const WaterSpan& s : water_.rows[ty]) {
-      if (s.tx >= tx0 && s.tx <= tx1 && s.x0 == 0 && s.x1 == 15 && s.y0 == 0 && s.y1 == 15) {
+      const double cx = s.tx * kTilePx + 8, cy = s.ty * kTilePx + 8;
+      const bool onScreen =
+          cx >= seen.x && cx < seen.x + seen.w && cy >= seen.y && cy < seen.y + seen.h;
+      if (onScreen && s.tx >= tx0 && s.tx <= tx1 && s.x0 == 0 && s.x1 == 15 && s.y0 == 0 &&
+          s.y1 == 15) {
         open.push_back(&s);
       }
     }
@@ -427,7 +431,7 @@ void GroundRenderer::draw(const Camera& camera, double seconds) {
   const int ty1 = std::min(water_.maxTy, cty + static_cast<int>(reach));
   if (!water_.empty() && tx0 <= tx1 && ty0 <= ty1) {
     drawWater(tx0, ty0, tx1, ty1, seconds);
-    updateFish(tx0, ty0, tx1, ty1, seconds);
+    updateFish(tx0, ty0, tx1, ty1, {x0, y0, x1 - x0, y1 - y0}, seconds);
     drawFish(seconds);
     drawSurf(tx0, ty0, tx1, ty1, seconds);
   }

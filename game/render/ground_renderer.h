@@ -75,7 +75,8 @@ class GroundRenderer {
   void drawChunks(int cx0, int cy0, int cx1, int cy1);
   void drawWater(int tx0, int ty0, int tx1, int ty1, double seconds);
   void drawSurf(int tx0, int ty0, int tx1, int ty1, double seconds);
-  void updateFish(int tx0, int ty0, int tx1, int ty1, double seconds);
+  // Schools spawn on open water tiles whose centre lies in `seen` (terrain pixels).
+  void updateFish(int tx0, int ty0, int tx1, int ty1, const Rect& seen, double seconds);
   void drawFish(double seconds);
   double worldX(int terrainX) const;
   double worldZ(int terrainY) const;
