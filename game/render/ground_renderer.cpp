@@ -11,7 +11,6 @@
 #include "game/models/variants.h"
 #include "game/render/camera.h"
 #include "game/render/terrain_atlas.h"
-#include "game/render/terrain_noise.h"
 
 namespace tw::render {
 
@@ -79,11 +78,6 @@ void patternPieces(const Rect& r, double ox, double oy, int period, double srcX,
     }
     y += h;
   }
-}
-
-double smoothstep(double v) {
-  v = std::clamp(v, 0.0, 1.0);
-  return v * v * (3 - 2 * v);
 }
 
 }  // namespace
@@ -274,33 +268,24 @@ void GroundRenderer::drawWater(int tx0, int ty0, int tx1, int ty1, double t) {
 
 void GroundRenderer::drawSurf(int tx0, int ty0, int tx1, int ty1, double t) {
   std::vector<Rect> wash, foam, trail;
-  const int frame = static_cast<int>(std::floor(6 * t));
   for (int ty = ty0; ty <= ty1; ++ty) {
     for (const SurfTile& tile : water_.surfRows[ty]) {
       if (tile.tx < tx0 || tile.tx > tx1) continue;
       for (const SurfPixel& p : tile.sand) {
         const int x = tile.tx * kTilePx + p.x, y = ty * kTilePx + p.y;
-        const double cyclePos = t / 5.5 + 0.006 * x + 0.0045 * y;
-        const double cycle = std::floor(cyclePos), u = cyclePos - cycle;
-        const bool advancing = u < 0.74;
-        const double dry = advancing ? 0 : (u - 0.74) / 0.26;
-        const double s = advancing ? smoothstep(u / 0.74) : 1 - smoothstep(dry);
-        const double lobe = 1.2 * std::sin(0.45 * x + 0.37 * y + 1.7 * cycle);
-        const double jitter = (terrainHash(x, y, static_cast<int>(cycle)) - 0.5) * 2.4;
-        const double front = std::min(tile.reach, -2 + 10 * s + lobe * s);
-        const double mark = std::min(tile.reach + 1.5, 8 + lobe + jitter);
-        const double d = p.d;
         const Rect px{double(x), double(y), 1, 1};
-        if (d >= -2 && d <= front - 1) {
-          wash.push_back(px);
-        } else if (d > front - 1 && d <= front + (advancing ? 1.4 : 0.6)) {
-          if (advancing || (x + y + frame) % 3 != 0) foam.push_back(px);
-        } else if (!advancing && d > front && d <= mark) {
-          const double far = (d - front) / std::max(1e-6, mark - front);
-          const int rd = static_cast<int>(std::lround(d));
-          if (terrainHash(3 * x + rd, 3 * y - rd, 17) > 1.3 * dry + 0.45 * far - 0.35) {
+        switch (swashAt(x, y, p.d, tile.reach, t)) {
+          case Swash::Wash:
+            wash.push_back(px);
+            break;
+          case Swash::Foam:
+            foam.push_back(px);
+            break;
+          case Swash::WetTrail:
             trail.push_back(px);
-          }
+            break;
+          case Swash::Dry:
+            break;
         }
       }
     }

@@ -181,5 +181,52 @@ TEST(WaterIndexTest, BeachCoastsGoToTheSurfIndexWithTheirReach) {
   EXPECT_EQ(index.maxTy, 2);
 }
 
+// The time at which pixel (x, y) is at position u of its swash cycle `cycle`.
+double timeAtPhase(int x, int y, int cycle, double u) {
+  return (cycle + u - 0.006 * x - 0.0045 * y) * 5.5;
+}
+
+TEST(SurfTest, SwashRunsUpTheSandAndFoamsAtItsFront) {
+  // Pixel (0, 0) in cycle 0 has no lobe: the front is −2 + 10 s.
+  struct Case {
+    double u, d, reach;
+    Swash want;
+  };
+  for (const Case& c :
+       {Case{0.0, -2, 8, Swash::Foam},  // the front waits at the waterline
+        Case{0.0, 3, 8, Swash::Dry}, Case{0.37, 1, 8, Swash::Wash},  // half way up: front at 3
+        Case{0.37, 3.5, 8, Swash::Foam},                             // within 1.4 px of it
+        Case{0.37, 5, 8, Swash::Dry},                                // ahead of it, still advancing
+        Case{0.73, 5, 8, Swash::Wash},                               // near the top
+        Case{0.73, 5, 2, Swash::Dry},                                // a steep beach stops it early
+        Case{0.73, 1.5, 2, Swash::Foam}}) {
+    EXPECT_EQ(swashAt(0, 0, c.d, c.reach, timeAtPhase(0, 0, 0, c.u)), c.want)
+        << "u " << c.u << " d " << c.d << " reach " << c.reach;
+  }
+}
+
+TEST(SurfTest, BackwashLeavesAWetTrailThatDries) {
+  // Over many pixels just above the retreating front: much of the sand the water left is still
+  // wet half way back, little of it by the end of the cycle.
+  auto wetShare = [](double u) {
+    int wet = 0, seen = 0;
+    for (int x = 0; x < 200; ++x) {
+      for (int y = 0; y < 20; ++y) {
+        const double t = timeAtPhase(x, y, 3, u);
+        // A pixel just above where the retreating front stands at this phase.
+        const double front = -2 + 10 * (1 - (3 - 2 * ((u - 0.74) / 0.26)) * ((u - 0.74) / 0.26) *
+                                                ((u - 0.74) / 0.26));
+        const Swash s = swashAt(x, y, front + 0.8, 8, t);
+        if (s == Swash::Wash || s == Swash::Foam) continue;  // a lobe moved the front
+        ++seen;
+        wet += s == Swash::WetTrail;
+      }
+    }
+    return static_cast<double>(wet) / seen;
+  };
+  EXPECT_GT(wetShare(0.87), 0.4);   // half way back
+  EXPECT_LT(wetShare(0.98), 0.15);  // just before the next wave
+}
+
 }  // namespace
 }  // namespace tw::render

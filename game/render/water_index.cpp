@@ -1,7 +1,9 @@
 #include "game/render/water_index.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "game/render/terrain_noise.h"
 #include "game/render/terrain_shore.h"
 
 namespace tw::render {
@@ -47,7 +49,34 @@ SurfTile surfTile(const TerrainGrid& grid, int tx, int ty) {
   return tile;
 }
 
+double smoothstep(double v) {
+  v = std::clamp(v, 0.0, 1.0);
+  return v * v * (3 - 2 * v);
+}
+
 }  // namespace
+
+Swash swashAt(int x, int y, double d, double reach, double t) {
+  const double cyclePos = t / 5.5 + 0.006 * x + 0.0045 * y;
+  const double cycle = std::floor(cyclePos), u = cyclePos - cycle;
+  const bool advancing = u < 0.74;
+  const double dry = advancing ? 0 : (u - 0.74) / 0.26;
+  const double s = advancing ? smoothstep(u / 0.74) : 1 - smoothstep(dry);
+  const double lobe = 1.2 * std::sin(0.45 * x + 0.37 * y + 1.7 * cycle);
+  const double jitter = (terrainHash(x, y, static_cast<int>(cycle)) - 0.5) * 2.4;
+  const double front = std::min(reach, -2 + 10 * s + lobe * s);
+  const double mark = std::min(reach + 1.5, 8 + lobe + jitter);
+  if (d >= -2 && d <= front - 1) return Swash::Wash;
+  if (d > front - 1 && d <= front + (advancing ? 1.4 : 0.6)) {
+    const int frame = static_cast<int>(std::floor(6 * t));
+    return advancing || (x + y + frame) % 3 != 0 ? Swash::Foam : Swash::Dry;
+  }
+  if (advancing || d <= front || d > mark) return Swash::Dry;
+  const double far = (d - front) / std::max(1e-6, mark - front);
+  const int rd = static_cast<int>(std::lround(d));
+  return terrainHash(3 * x + rd, 3 * y - rd, 17) > 1.3 * dry + 0.45 * far - 0.35 ? Swash::WetTrail
+                                                                                 : Swash::Dry;
+}
 
 bool openWaterSpan(const TerrainGrid& grid, int tx, int ty, WaterSpan& out) {
   if (grid.at(tx, ty) != WATER || isBeachCoast(grid, tx, ty)) return false;

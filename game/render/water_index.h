@@ -42,6 +42,12 @@ struct WaterIndex {
   static WaterIndex build(const TerrainGrid& grid);
 };
 
+// What the surf does to a sand pixel at time t (seconds): the swash runs up the beach for 74 % of
+// each 5.5 s cycle and draws back, leaving a wet trail that dries.
+enum class Swash { Dry, Wash, Foam, WetTrail };
+// (x, y) in terrain pixels, d its distance from the waterline, reach its tile's reach.
+Swash swashAt(int x, int y, double d, double reach, double t);
+
 // The open-water rectangle inside a water tile that is no beach coast, or nothing when its span
 // is under 3 across or 2 down.
 bool openWaterSpan(const TerrainGrid& grid, int tx, int ty, WaterSpan& out);
