@@ -2,7 +2,8 @@
 // with 50 fake remote players and 30 traffic cars on the roads:
 //   - update + display list + sort (the fake actors move, the scene is rebuilt and sorted);
 //   - draw submission: the whole stack pass through the canvas over SDL's software renderer,
-//     with warm caches (rasterisation by the software renderer included);
+//     with warm caches. The software renderer rasterises each draw as it is submitted, so this
+//     time is mostly its pixel work, not ours;
 // and the baked-image memory after looking round the view at zoom 3 and zoom 5.
 //
 // Frame times are reported as median and p95 counters (microseconds) over the iterations.

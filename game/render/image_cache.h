@@ -126,14 +126,17 @@ class ShadowBakeBudget {
 };
 
 // Sizes of the caches for the desktop and the mobile profile.
+// The byte budgets bound the memory; the entry counts only stop a flood of tiny images. Fifty
+// walkers in four walk frames at 72 headings need thousands of small images, so a bound of a few
+// hundred entries would rebake them every frame.
 struct CacheLimits {
-  size_t spriteEntries = 380;
-  size_t spriteBytes = size_t{256} << 20;
-  size_t shadowEntries = 260;
-  size_t shadowBytes = size_t{64} << 20;
+  size_t spriteEntries = 6000;
+  size_t spriteBytes = size_t{192} << 20;
+  size_t shadowEntries = 3000;
+  size_t shadowBytes = size_t{48} << 20;
   int shadowBakesPerFrame = 16;
   static CacheLimits desktop() { return {}; }
-  static CacheLimits mobile() { return {180, size_t{96} << 20, 80, size_t{16} << 20, 6}; }
+  static CacheLimits mobile() { return {1500, size_t{64} << 20, 800, size_t{12} << 20, 6}; }
 };
 
 // Entries kept when shadows are switched off and the sprite cache is trimmed.
