@@ -176,6 +176,12 @@ void WorldRenderer::render(const Camera& camera, const std::vector<Actor>& actor
                static_cast<double>(camera.surfaceWidth()),
                static_cast<double>(camera.surfaceHeight()),
                sun_.angle + camera.viewAngle()};
+  // Images are baked for one zoom and pitch; a change makes them all stale (headings are in the
+  // keys, so a turn of the view keeps them).
+  if (v.zoom != bakeProjection_.itemZoom || v.p != bakeProjection_.pitchScale ||
+      v.lift != bakeProjection_.layerLift) {
+    onBakedImagesStale();
+  }
   staticProps_.beginFrame(v.zoom, v.pitchDeg);
   shadowBudget_.beginFrame();
   effects_.update(dt);
