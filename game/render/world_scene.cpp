@@ -399,10 +399,23 @@ void WorldScene::addPier(Frame& f, const world::Entity& e, RenderItem& base) {
     }
   }
   const double centre = base.rotY;
-  RenderItem& rails = piece(base);
-  rails.sliceStart = 10;
-  rails.animKey = "rails";
-  rails.noShadow = true;
+  // The north and south rails, each cut to its half of the model and sorted at its own line.
+  if (base.stack) {
+    const int w = base.stack->width, h = base.stack->height;
+    const double railZ = e.type.starts_with("pier-boat-dock-") ? 16 : 19.5;
+    const double a = e.angle * kDeg, s = e.scale > 0 ? e.scale : 1;
+    for (int side = -1; side <= 1; side += 2) {
+      RenderItem& rail = piece(base);
+      rail.sliceStart = e.type.find("stairs") != std::string::npos ? 2 : 10;
+      rail.animKey = side < 0 ? "rail_n" : "rail_s";
+      rail.noShadow = true;
+      rail.hasCrop = true;
+      rail.crop = side < 0 ? CropRect{0, 0, w, h / 2} : CropRect{0, h / 2, w, h - h / 2};
+      // The rail's line in the world: local (0, ±railZ) turned by the pier's heading.
+      const double lz = side * railZ * s;
+      rail.rotY = f.rotY(e.x + std::sin(a) * lz, e.z + std::cos(a) * lz);
+    }
+  }
   base.sliceEnd = 9;
   base.animKey = "deck";
   base.rotY = actorUnder ? centre + depthRadius + 10 : centre - depthRadius - 24;

@@ -152,6 +152,29 @@ TEST_F(SceneFixture, SeatedActorsSitOnAndInFrontOfTheirSeat) {
   EXPECT_EQ(other->rotY, 12.5);  // no seat near: just in front of itself
 }
 
+TEST_F(SceneFixture, PierDeckUnderSwimmersAndRailsAtTheirOwnLines) {
+  world.registerModel("pier-deck-walkway", solidStack(80, 48, 14), {.category = "props"});
+  world.addEntity("pier-deck-walkway", 0, 100);
+  Actor swimmer = player(0, 100);
+  swimmer.swimming = true;
+  scene.build(world, camera, {swimmer}, {});
+  const RenderItem* deck = find("pier-deck-walkway", "deck");
+  ASSERT_NE(deck, nullptr);
+  EXPECT_EQ(deck->sliceEnd, 9);
+  // A swimmer under the deck: the deck sorts in front of its south edge, over the swimmer.
+  EXPECT_EQ(deck->rotY, 100 + 24 + 10);
+  const RenderItem* north = find("pier-deck-walkway", "rail_n");
+  const RenderItem* south = find("pier-deck-walkway", "rail_s");
+  ASSERT_TRUE(north && south);
+  EXPECT_TRUE(north->hasCrop);
+  EXPECT_EQ(north->crop, (CropRect{0, 0, 80, 24}));
+  EXPECT_NEAR(north->effectiveDepth, 100 - 19.5, 1e-9);
+  EXPECT_NEAR(south->effectiveDepth, 100 + 19.5, 1e-9);
+  // Nobody near: the deck sorts behind its north edge.
+  scene.build(world, camera, {player(0, -200)}, {});
+  EXPECT_EQ(find("pier-deck-walkway", "deck")->rotY, 100 - 24 - 24);
+}
+
 TEST_F(SceneFixture, FieldsLieUnderActorsAndBrokenBushesRegrow) {
   world.registerModel("soccer-field", solidStack(60, 40, 4), {.category = "building"});
   world.registerModel("wild-bush", solidStack(10, 10, 8), {.category = "nature"});
