@@ -187,9 +187,11 @@ void GroundRenderer::finishPainting() {
 }
 
 void GroundRenderer::drawChunks(int cx0, int cy0, int cx1, int cy1) {
+  ++draws_;
   for (int cy = cy0; cy <= cy1; ++cy) {
     for (int cx = cx0; cx <= cx1; ++cx) {
       Chunk& chunk = chunks_[{cx, cy}];
+      chunk.lastDrawn = draws_;
       if (chunk.painted != chunk.wanted && !chunk.pending) requestChunk(cx, cy, chunk);
     }
   }
@@ -202,6 +204,21 @@ void GroundRenderer::drawChunks(int cx0, int cy0, int cx1, int cy1) {
           chunk.texture, {0, 0, kChunkImagePx, kChunkImagePx},
           {double(cx * kChunkPx), double(cy * kChunkPx), kChunkImagePx, kChunkImagePx});
     }
+  }
+  evictChunks();
+}
+
+// A chunk holds about half a megabyte (its CPU pixels and the GPU copy): roaming the whole map
+// must not keep them all.
+void GroundRenderer::evictChunks() {
+  if (chunks_.size() <= kKeptChunks) return;
+  std::vector<std::pair<uint64_t, std::pair<int, int>>> old;
+  for (const auto& [key, chunk] : chunks_) {
+    if (chunk.lastDrawn != draws_ && !chunk.pending) old.push_back({chunk.lastDrawn, key});
+  }
+  std::sort(old.begin(), old.end());
+  for (size_t i = 0; i < old.size() && chunks_.size() > kKeptChunks; ++i) {
+    chunks_.erase(old[i].second);
   }
 }
 

@@ -53,12 +53,17 @@ class GroundRenderer {
   // Signed distance from the drawn shoreline at a world point: negative in water.
   double shoreDepthAt(double x, double z);
 
+  // Chunks held (painted or on their way); the least recently drawn go beyond kKeptChunks.
+  static constexpr size_t kKeptChunks = 64;
+  size_t chunkCount() const { return chunks_.size(); }
+
  private:
   struct Chunk {
     Texture texture;
     uint64_t wanted = 1;   // bumped when its tiles change
     uint64_t painted = 0;  // the version its texture shows
     bool pending = false;
+    uint64_t lastDrawn = 0;  // the draw call that last showed it
   };
   struct Painted {
     int cx, cy;
@@ -73,6 +78,7 @@ class GroundRenderer {
   void requestChunk(int cx, int cy, Chunk& chunk);
   void collectPainted();
   void drawChunks(int cx0, int cy0, int cx1, int cy1);
+  void evictChunks();
   void drawWater(int tx0, int ty0, int tx1, int ty1, double seconds);
   void drawSurf(int tx0, int ty0, int tx1, int ty1, double seconds);
   // Schools spawn on open water tiles whose centre lies in `seen` (terrain pixels).
@@ -90,6 +96,7 @@ class GroundRenderer {
   WaterIndex water_;
   ShoreDepth shoreDepth_;
   uint64_t version_ = 0;
+  uint64_t draws_ = 0;
   std::map<std::pair<int, int>, Chunk> chunks_;
   Texture waterLayers_[2];
   Texture waterFrames_;  // the 16 overlay frames side by side

@@ -83,5 +83,17 @@ TEST_F(GroundRendererTest, ShoreDepthFollowsTheMapInWorldCoordinates) {
   EXPECT_EQ(ground_->shoreDepthAt(0, -200), 16);
 }
 
+TEST_F(GroundRendererTest, RoamingKeepsABoundedNumberOfChunks) {
+  WorldMap big(clock_, rng_, 400, 400);  // 25 x 25 chunks
+  ground_->refreshFullTerrain(big);
+  camera_.setUserZoom(5);
+  for (int gy = 0; gy < 25; ++gy) {
+    for (int gx = 0; gx < 25; ++gx) drawAt(-3072 + gx * 256 + 128, -3072 + gy * 256 + 128);
+  }
+  EXPECT_LE(ground_->chunkCount(), GroundRenderer::kKeptChunks);
+  drawAt(0, 0);  // what is on screen is drawn whatever was dropped
+  EXPECT_NE(centre(), 0xFF000000u);
+}
+
 }  // namespace
 }  // namespace tw::render
