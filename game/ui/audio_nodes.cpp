@@ -315,12 +315,31 @@ double BiquadNode::halfInverseQ(double q) {
   return halfInverseQ_;
 }
 
+// A glide moves the angle a little at a time, so most updates turn the cosine and sine of the
+// last angle worked out in full by the small difference, whose own cosine and sine the Taylor
+// series gives to below a double's rounding for turns up to kNearTurn.
+std::pair<double, double> BiquadNode::cosSin(double w0) {
+  constexpr double kNearTurn = 0.05;
+  const double d = w0 - anchorAngle_;
+  if (!(std::abs(d) <= kNearTurn)) {
+    anchorAngle_ = w0;
+    anchorCos_ = std::cos(w0);
+    anchorSin_ = std::sin(w0);
+    return {anchorCos_, anchorSin_};
+  }
+  const double d2 = d * d;
+  const double sinD =
+      d * (1.0 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880)))));
+  const double cosD =
+      1.0 + d2 * (-1.0 / 2 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320))));
+  return {anchorCos_ * cosD - anchorSin_ * sinD, anchorSin_ * cosD + anchorCos_ * sinD};
+}
+
 // The cookbook formulas as the web applies them: low- and high-pass take Q in dB (the resonance
 // peak at the cut-off), band-pass keeps a 0 dB peak, peaking boosts by `gainDb` at the centre.
 BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, double gainDb) {
   const double w0 = std::clamp(frequency, 1.0, kNyquist - 1.0) * (kTwoPi / kSampleRate);
-  const double cosw = std::cos(w0);
-  const double sinw = std::sin(w0);
+  const auto [cosw, sinw] = cosSin(w0);
   const double alpha = sinw * halfInverseQ(q);
   double b0 = 0, b1 = 0, b2 = 0, a0 = 1, a1 = -2.0 * cosw, a2 = 1;
   switch (type_) {
@@ -395,7 +414,9 @@ const BiquadNode::TwoFrameStep& BiquadNode::stepFor(double frequency, double q, 
   return k_;
 }
 
-// While a parameter moves, the coefficients follow it every kControlFrames frames.
+// While a parameter moves, the coefficients follow it every kControlFrames frames. They are all
+// worked out before any filtering: independent of each other and of the filter's state, the
+// updates then overlap in the processor instead of each one holding up the filter behind it.
 void BiquadNode::process(int64_t startFrame) {
   constexpr int kControlFrames = 16;
   std::array<Block, 2> scratch;
@@ -406,11 +427,17 @@ void BiquadNode::process(int64_t startFrame) {
   const bool steadyGain = paramValues(gain_, startFrame, gain, kControlFrames);
   const bool steady = steadyFrequency && steadyQ && steadyGain;
   const int segment = steady ? kBlockFrames : kControlFrames;
-  for (int from = 0; from < kBlockFrames; from += segment) {
-    const TwoFrameStep& k = stepFor(frequency[steadyFrequency ? 0 : from], q[steadyQ ? 0 : from],
-                                    gain[steadyGain ? 0 : from]);
-    for (int c = 0; c < channels; ++c) {
-      filter(k, mix[c].data() + from, out[c].data() + from, segment, state_[c]);
+  const int segments = kBlockFrames / segment;
+  std::array<TwoFrameStep, kBlockFrames / kControlFrames> steps;
+  for (int n = 0; n < segments; ++n) {
+    const int from = n * segment;
+    steps[n] = stepFor(frequency[steadyFrequency ? 0 : from], q[steadyQ ? 0 : from],
+                       gain[steadyGain ? 0 : from]);
+  }
+  for (int c = 0; c < channels; ++c) {
+    for (int n = 0; n < segments; ++n) {
+      const int from = n * segment;
+      filter(steps[n], mix[c].data() + from, out[c].data() + from, segment, state_[c]);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/ui/audio_graph.h"
@@ -136,9 +137,10 @@ class BiquadNode final : public Node {
   };
   // The transposed direct form II advanced two frames at a time (see the .cpp).
   struct TwoFrameStep {
+    TwoFrameStep() = default;
     explicit TwoFrameStep(const Coefficients& k);
-    double b0, c1, c2, a1;        // one frame
-    double d1, d2, p11, p21, a2;  // the second frame folded in
+    double b0 = 0, c1 = 0, c2 = 0, a1 = 0;            // one frame
+    double d1 = 0, d2 = 0, p11 = 0, p21 = 0, a2 = 0;  // the second frame folded in
   };
   struct State {
     double z1 = 0, z2 = 0;
@@ -154,11 +156,15 @@ class BiquadNode final : public Node {
   AudioParam q_{1.0};
   AudioParam gain_{0.0};
   std::array<State, 2> state_{};
-  TwoFrameStep k_{Coefficients{}};
+  TwoFrameStep k_;
   double kFrequency_ = -1.0, kQ_ = 0.0, kGain_ = 0.0;
   // 1 / (2·Q) for the last Q seen, Q taken in decibels by the low- and high-pass.
   double halfInverseQ(double q);
   double lastQ_ = std::numeric_limits<double>::quiet_NaN(), halfInverseQ_ = 0.0;
+  // cos and sin of the angle `w0` in radians per frame (see the .cpp).
+  std::pair<double, double> cosSin(double w0);
+  double anchorAngle_ = std::numeric_limits<double>::quiet_NaN(), anchorCos_ = 1.0,
+         anchorSin_ = 0.0;
 };
 
 class GainNode final : public Node {
