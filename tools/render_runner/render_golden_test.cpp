@@ -65,7 +65,9 @@ struct Shot {
   SceneView view;
 };
 
-void PrintTo(const Shot& shot, std::ostream* os) { *os << shot.name; }
+void PrintTo(const Shot& shot, std::ostream* os) {
+  *os << shot.name;
+}
 
 class RenderGoldenTest : public ::testing::TestWithParam<Shot> {};
 
