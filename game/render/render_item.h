@@ -54,13 +54,11 @@ struct RenderItem {
   std::string category;
   bool noShadow = false, isShadowOnly = false;
   double globalAlpha = 1;
-  double tiltForward = 0, tiltRoll = 0;
-  double rotorAngle = 0, flightAltitude = 0;
   bool isSwimming = false;
-  double swimTimer = 0, ballElevation = 0;
-  bool isRoad = false, isRail = false, isCell = false, isBuilding = false, isDebris = false,
-       isNpc = false, isBall = false, isTraffic = false, isTowed = false, isLocalPlayer = false,
-       isRemotePlayer = false, hasRider = false, isHighAircraft = false;
+  double ballElevation = 0;
+  bool isRoad = false, isRail = false, isBuilding = false, isNpc = false, isBall = false,
+       isTraffic = false, isLocalPlayer = false, isRemotePlayer = false, hasRider = false,
+       isHighAircraft = false;
   // The player whose tag and bubble follow this item (empty for none).
   std::string tagPlayerId;
   const world::Entity* sourceEntity = nullptr;

@@ -222,13 +222,14 @@ void WorldRenderer::render(const Camera& camera, const std::vector<Actor>& actor
 }
 
 void WorldRenderer::drawImageAt(const BakedImage& image, double x, double y, double stretch,
-                                double alpha) {
+                                double alpha, double grow) {
   Texture& texture = textureOf(image);
   const double w = image.pixels->width, h = image.pixels->height;
   canvas_.setAlpha(alpha);
-  canvas_.drawImage(texture, {0, 0, w, h},
-                    {std::floor(x - image.anchorX * stretch),
-                     std::floor(y - image.anchorY * stretch), w * stretch, h * stretch});
+  canvas_.drawImage(
+      texture, {0, 0, w, h},
+      {std::floor(x - image.anchorX * stretch), std::floor(y - image.anchorY * stretch),
+       w * stretch + grow, h * stretch + grow});
   canvas_.setAlpha(1);
 }
 
@@ -259,7 +260,9 @@ void WorldRenderer::drawItem(const View& v, const RenderItem& item) {
   }
   if (const BakedImage* image =
           spriteImage(v, item, item.sliceStart, item.sliceEnd, item.screenAngle)) {
-    drawImageAt(*image, item.baseScreenX, item.baseScreenY, 1, item.globalAlpha);
+    // Road pieces turned off the axes are drawn a pixel larger so their seams close.
+    const bool seam = item.isRoad && std::fmod(item.screenAngle, 90) != 0;
+    drawImageAt(*image, item.baseScreenX, item.baseScreenY, 1, item.globalAlpha, seam ? 1 : 0);
   }
 }
 

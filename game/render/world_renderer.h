@@ -77,7 +77,9 @@ class WorldRenderer final : public game::Prewarmer {
   void drawItem(const View& v, const RenderItem& item);
   void drawStandIn(const View& v, const RenderItem& item, bool shadow);
   void drawTilted(const View& v, const RenderItem& item);
-  void drawImageAt(const BakedImage& image, double x, double y, double stretch, double alpha);
+  // `stretch` scales the image about its anchor; `grow` widens and heightens it by pixels.
+  void drawImageAt(const BakedImage& image, double x, double y, double stretch, double alpha,
+                   double grow = 0);
   const BakedImage* spriteImage(const View& v, const RenderItem& item, int sliceStart, int sliceEnd,
                                 double heading);
   const BakedImage* staticImage(const View& v, const RenderItem& item);
