@@ -285,6 +285,31 @@ const std::vector<ClosedRoofList::Building>& ClosedRoofList::get(const world::Wo
   return buildings_;
 }
 
+std::vector<CropCell> solidCells(const models::StackData& stack, int size, int first, int last) {
+  constexpr uint32_t kSolidAlpha = 35;
+  std::vector<CropCell> cells;
+  last = std::min(last, stack.layerCount() - 1);
+  for (int y0 = 0; y0 < stack.height; y0 += size) {
+    for (int x0 = 0; x0 < stack.width; x0 += size) {
+      const int w = std::min(size, stack.width - x0), h = std::min(size, stack.height - y0);
+      double sx = 0, sy = 0;
+      long n = 0;
+      for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+          for (int i = std::max(0, first); i <= last; ++i) {
+            if ((stack.slices[i].at(x, y) >> 24) > kSolidAlpha) {
+              sx += x + 0.5, sy += y + 0.5, ++n;
+              break;
+            }
+          }
+        }
+      }
+      if (n > 0) cells.push_back({{x0, y0, w, h}, sx / n, sy / n});
+    }
+  }
+  return cells;
+}
+
 int canopyStartLayer(const models::StackData& stack) {
   constexpr int kMinCanopy = 22;
   const auto opaque = [](const models::Slice& s) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/models/stack.h"
+#include "game/render/render_item.h"
 
 namespace tw::world {
 class WorldMap;
@@ -76,6 +77,16 @@ class ClosedRoofList {
   std::optional<uint64_t> version_;
   std::vector<Building> buildings_;
 };
+
+// A square cell of a model's footprint that holds solid pixels in a layer range, with the centre
+// of mass of those pixels (model pixels).
+struct CropCell {
+  CropRect rect;
+  double massX = 0, massY = 0;
+};
+// The footprint cut into cells of `size` px, row by row, keeping the cells with pixels more
+// opaque than 35 in layers [first, last].
+std::vector<CropCell> solidCells(const models::StackData& stack, int size, int first, int last);
 
 // Trees: the first layer of the canopy (at least 22), found from where the model widens.
 int canopyStartLayer(const models::StackData& stack);

@@ -203,6 +203,7 @@ void WorldRenderer::render(const Camera& camera, const std::vector<Actor>& actor
   if (shadows_ && sun_.opacity > 0.01) {
     std::vector<const world::Entity*> shaded;
     for (const RenderItem* item : scene_.uprightItems()) {
+      if (item->noShadow) continue;
       if (item->isBuilding) {
         // One shadow per building, of its whole stack, whatever pieces are drawn.
         if (std::find(shaded.begin(), shaded.end(), item->sourceEntity) != shaded.end()) continue;
@@ -352,9 +353,9 @@ void WorldRenderer::drawStandIn(const View& v, const RenderItem& item, bool shad
 }
 
 void WorldRenderer::drawShadow(const View& v, const RenderItem& item) {
-  if (item.noShadow || item.isSwimming || item.elevation < -0.2 || item.hasCrop ||
-      item.type == "grass-tuft" || isFlatMat(item.type) || item.category == "ground" ||
-      item.type.starts_with("soccer-")) {
+  if (item.noShadow || item.isSwimming || item.elevation < -0.2 ||
+      (item.hasCrop && !item.isBuilding) || item.type == "grass-tuft" || isFlatMat(item.type) ||
+      item.category == "ground" || item.type.starts_with("soccer-")) {
     return;
   }
   if (item.sliceStart > 0 && !item.isBuilding) return;

@@ -72,6 +72,13 @@ bool isSeatType(std::string_view type) {
   return false;
 }
 
+bool isGate(std::string_view type) {
+  return type.find("barrier-gate") != type.npos;
+}
+bool isBooth(std::string_view type) {
+  return type.find("phone-booth") != type.npos;
+}
+
 bool isPierType(std::string_view type) {
   return type.starts_with("pier-deck-") || type.starts_with("pier-boat-dock-");
 }
@@ -272,6 +279,16 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
     return splitFlatBase(it, 2, kTurfKey, "turf");
   }
   if (e.type.starts_with("beach-volleyball-court")) return splitFlatBase(it, 0, kCourtKey, "court");
+  if (stack && (isGate(e.type) || isBooth(e.type))) {
+    // An actor beside a gate arm or in a booth: fine cells so it shows between their parts.
+    const double near = isGate(e.type) ? 28 : 10;
+    for (const Actor& a : f.actors) {
+      const bool close = std::abs(a.x - e.x) < width / 2 + near &&
+                         std::abs(a.z - e.z) < width / 2 + near &&
+                         (isGate(e.type) || a.elevation <= 30);
+      if (close) return addCells(f, e, it, 8);
+    }
+  }
 }
 
 // Lines and turf lie under everything; what stands on them sorts at the object's depth.
@@ -302,10 +319,19 @@ void WorldScene::addWalkIn(Frame& f, const world::Entity& e, const world::ModelE
       floor.noShadow = true;
       floor.animKey = "floor";
     }
-    // The walls from above the floor: the player inside sorts against them by its own depth.
+    // The walls from above the floor, cut into cells sorted at their own depths so the player
+    // walks between them; the largest buildings keep one wall item.
     base.sliceStart = e.type.starts_with("beach-gazebo") ? 0 : floorSliceEnd(e.type) + 1;
     base.sliceEnd = wallLimit;
     base.animKey = "walls";
+    const bool mega = e.type.starts_with("central-hospital") ||
+                      e.type.starts_with("airport-hangar") ||
+                      (top + 1 > 90 && !e.type.starts_with("dudu-hall"));
+    if (base.stack && !mega) {
+      const bool coarse =
+          isTwoStoreyHouse(e.type) || base.stack->width > 180 || base.stack->height > 180;
+      addCells(f, e, base, coarse ? 20 : 16);
+    }
     return;
   }
   const double a = (e.angle + f.yaw) * kDeg;
@@ -377,6 +403,36 @@ void WorldScene::addTree(Frame& f, const world::Entity& e, RenderItem& base) {
   crown.sliceEnd = -1;
   crown.rotY = std::max(base.rotY, *deepest) + 0.5;
   crown.animKey = "canopy";
+}
+
+const std::vector<CropCell>& WorldScene::cellsOf(const models::StackData& stack, int cellSize,
+                                                 int first, int last) {
+  const CellKey key{&stack, cellSize, first, last};
+  auto it = cells_.find(key);
+  if (it == cells_.end()) it = cells_.emplace(key, solidCells(stack, cellSize, first, last)).first;
+  return it->second;
+}
+
+// Replaces `base` by one cropped item per solid cell of its layer range; the first cell keeps
+// the entity's identity (it casts the building's shadow), the others cast none.
+void WorldScene::addCells(Frame& f, const world::Entity& e, RenderItem& base, int cellSize) {
+  const models::StackData& stack = *base.stack;
+  const int last = base.sliceEnd < 0 ? stack.layerCount() - 1 : base.sliceEnd;
+  const auto& cells = cellsOf(stack, cellSize, base.sliceStart, last);
+  if (cells.empty()) return;
+  const double a = e.angle * kDeg, s = e.scale > 0 ? e.scale : 1;
+  const RenderItem whole = base;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    RenderItem& cell = i == 0 ? base : piece(whole);
+    cell.hasCrop = true;
+    cell.crop = cells[i].rect;
+    cell.noShadow = i != 0;
+    // The cell's centre of mass, from model pixels to the world.
+    const double lx = (cells[i].massX - stack.width / 2.0) * s;
+    const double lz = (cells[i].massY - stack.height / 2.0) * s;
+    cell.rotY = f.rotY(e.x + std::cos(a) * lx + std::sin(a) * lz,
+                       e.z - std::sin(a) * lx + std::cos(a) * lz);
+  }
 }
 
 int WorldScene::canopyOf(const models::StackData& stack) {

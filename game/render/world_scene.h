@@ -95,6 +95,9 @@ class WorldScene {
                  RenderItem& base);
   void addTree(Frame& f, const world::Entity& e, RenderItem& base);
   int canopyOf(const models::StackData& stack);
+  const std::vector<CropCell>& cellsOf(const models::StackData& stack, int cellSize, int first,
+                                       int last);
+  void addCells(Frame& f, const world::Entity& e, RenderItem& base, int cellSize);
   void splitFlatBase(RenderItem& base, int flatTop, double key, std::string_view pose);
   std::optional<double> seatDepth(const Frame& f, const Actor& a) const;
   void addPier(Frame& f, const world::Entity& e, RenderItem& base);
@@ -114,6 +117,19 @@ class WorldScene {
   size_t examined_ = 0;
   // First canopy layer per tree model, found once.
   std::unordered_map<const models::StackData*, int> canopies_;
+  // Solid cells per model, cell size and layer range, found once.
+  struct CellKey {
+    const models::StackData* stack;
+    int size, first, last;
+    bool operator==(const CellKey&) const = default;
+  };
+  struct CellKeyHash {
+    size_t operator()(const CellKey& k) const {
+      return std::hash<const void*>{}(k.stack) ^ (static_cast<size_t>(k.size) << 1) ^
+             (static_cast<size_t>(k.first) << 8) ^ (static_cast<size_t>(k.last) << 20);
+    }
+  };
+  std::unordered_map<CellKey, std::vector<CropCell>, CellKeyHash> cells_;
 };
 
 template <class F>

@@ -90,6 +90,21 @@ TEST_F(SceneFixture, InsideTheRoofIsCutAway) {
   ASSERT_NE(walls, nullptr);
   EXPECT_EQ(walls->sliceStart, 4);
   EXPECT_EQ(walls->sliceEnd, 44);
+  // The walls are cut into 16-px cells at their own depths; one of them casts the shadow.
+  size_t cells = 0, casting = 0;
+  double nearest = -1e9, farthest = 1e9;
+  for (const RenderItem* it : scene.uprightItems()) {
+    if (it->type != "fire-station" || !it->hasCrop) continue;
+    ++cells;
+    casting += !it->noShadow;
+    EXPECT_EQ(it->effectiveDepth, it->rotY);
+    nearest = std::max(nearest, it->rotY);
+    farthest = std::min(farthest, it->rotY);
+  }
+  EXPECT_EQ(cells, 7u * 4);
+  EXPECT_EQ(casting, 1u);
+  EXPECT_NEAR(nearest, 30 - 6, 1e-9);  // the last row: pixels 48..59, centre 54 − 30
+  EXPECT_NEAR(farthest, -30 + 8, 1e-9);
 }
 
 TEST_F(SceneFixture, TreeCanopyOverTheActorUnderIt) {
