@@ -48,7 +48,8 @@ struct City {
     findDensestView();
   }
 
-  // The view centre (on a 160-px lattice) with the most entities within the view's reach.
+  // The view centre (on a 160-px lattice) with the most entities other than vegetation within
+  // the view's reach.
   void findDensestView() {
     render::Camera camera;
     camera.resize(kWidth, kHeight);
@@ -60,7 +61,8 @@ struct City {
       for (double z = -half; z < half; z += 160) {
         size_t n = 0, roads = 0;
         for (const auto& e : world.entities()) {
-          if (e->type == "grass-tuft" || std::abs(e->x - x) >= reachX ||
+          // Downtown: buildings, props and vehicles, not the bushes of a park.
+          if (world::WorldMap::isVegetationType(e->type) || std::abs(e->x - x) >= reachX ||
               std::abs(e->z - z) >= reachZ) {
             continue;
           }
@@ -127,6 +129,8 @@ void BM_UpdateDisplayListSort(benchmark::State& state) {
   state.counters["ground_items"] = static_cast<double>(scene.groundItems().size());
   state.counters["entities_in_view"] = static_cast<double>(c.denseCount);
   state.counters["roads_in_view"] = static_cast<double>(c.denseRoads);
+  state.counters["view_x"] = c.denseX;
+  state.counters["view_y"] = c.denseZ;
 }
 BENCHMARK(BM_UpdateDisplayListSort)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
