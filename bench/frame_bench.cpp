@@ -48,8 +48,8 @@ struct City {
     findDensestView();
   }
 
-  // The view centre (on a 160-px lattice) with the most entities other than vegetation within
-  // the view's reach.
+  // The view centre (on a 160-px lattice) with the most entities within the view's reach: the
+  // heaviest display list of the city (downtown buildings are large, so fewer fit a view).
   void findDensestView() {
     render::Camera camera;
     camera.resize(kWidth, kHeight);
@@ -61,8 +61,8 @@ struct City {
       for (double z = -half; z < half; z += 160) {
         size_t n = 0, roads = 0;
         for (const auto& e : world.entities()) {
-          // Downtown: buildings, props and vehicles, not the bushes of a park.
-          if (world::WorldMap::isVegetationType(e->type) || std::abs(e->x - x) >= reachX ||
+          // Grass tufts are painted into the ground; every other entity is an item to weigh.
+          if (e->type == "grass-tuft" || std::abs(e->x - x) >= reachX ||
               std::abs(e->z - z) >= reachZ) {
             continue;
           }
