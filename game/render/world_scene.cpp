@@ -62,6 +62,8 @@ bool isTree(std::string_view type) {
   return type.find("tree") != type.npos || type.find("palm") != type.npos;
 }
 
+constexpr double kUpperSlabKey = -999997;
+constexpr double kRoomsBelowKey = -999998;
 constexpr double kTurfKey = -999990;
 constexpr double kCourtKey = -999988;
 
@@ -322,6 +324,7 @@ void WorldScene::addWalkIn(Frame& f, const world::Entity& e, const world::ModelE
     // The walls from above the floor, cut into cells sorted at their own depths so the player
     // walks between them; the largest buildings keep one wall item.
     base.sliceStart = e.type.starts_with("beach-gazebo") ? 0 : floorSliceEnd(e.type) + 1;
+    if (upper) addUpperFloor(e.type, base);
     base.sliceEnd = wallLimit;
     base.animKey = "walls";
     const bool mega = e.type.starts_with("central-hospital") ||
@@ -403,6 +406,29 @@ void WorldScene::addTree(Frame& f, const world::Entity& e, RenderItem& base) {
   crown.sliceEnd = -1;
   crown.rotY = std::max(base.rotY, *deepest) + 0.5;
   crown.animKey = "canopy";
+}
+
+// Upstairs: the slab under the player and the rooms below seen through the stairwell, both under
+// everything upright; the walls start above the slab.
+void WorldScene::addUpperFloor(std::string_view type, RenderItem& walls) {
+  struct Storey {
+    int slabStart, slabEnd, underEnd, wallStart;
+  };
+  const bool mansion = type.starts_with("l-mansion"), hall = type.starts_with("dudu-hall");
+  const Storey st = mansion ? Storey{28, 32, 27, 33}
+                    : hall  ? Storey{45, 48, 44, 49}
+                            : Storey{45, 46, 44, 47};
+  RenderItem& slab = piece(walls);
+  slab.sliceStart = st.slabStart, slab.sliceEnd = st.slabEnd;
+  slab.rotY = kUpperSlabKey;
+  slab.noShadow = true;
+  slab.animKey = "floor2";
+  RenderItem& under = piece(walls);
+  under.sliceStart = 2, under.sliceEnd = st.underEnd;
+  under.rotY = kRoomsBelowKey;
+  under.noShadow = true;
+  under.animKey = "floor1_under";
+  walls.sliceStart = st.wallStart;
 }
 
 const std::vector<CropCell>& WorldScene::cellsOf(const models::StackData& stack, int cellSize,

@@ -107,6 +107,29 @@ TEST_F(SceneFixture, InsideTheRoofIsCutAway) {
   EXPECT_NEAR(farthest, -30 + 8, 1e-9);
 }
 
+TEST_F(SceneFixture, UpstairsInATwoStoreyHouse) {
+  world.registerModel("tuscan-villa-estate", solidStack(100, 60, 96), {.category = "building"});
+  world.addEntity("tuscan-villa-estate", 0, 0);
+  Actor me = player(10, 5);
+  me.elevation = 36;
+  Actor below = player(-20, 10, false);
+  scene.build(world, camera, {me, below}, {});
+  ASSERT_TRUE(scene.inside().upperFloor);
+  const RenderItem* slab = find("tuscan-villa-estate", "floor2");
+  const RenderItem* rooms = find("tuscan-villa-estate", "floor1_under");
+  ASSERT_TRUE(slab && rooms);
+  EXPECT_EQ(slab->sliceStart, 45);
+  EXPECT_EQ(slab->sliceEnd, 46);
+  EXPECT_EQ(rooms->sliceEnd, 44);
+  EXPECT_LT(indexOf(rooms), indexOf(slab));
+  // Everything low on the ground floor sorts under the slab.
+  EXPECT_LT(indexOf(find("remote_other")), indexOf(slab));
+  const RenderItem* walls = find("tuscan-villa-estate", "walls");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->sliceStart, 47);
+  EXPECT_EQ(walls->sliceEnd, 88);
+}
+
 TEST_F(SceneFixture, TreeCanopyOverTheActorUnderIt) {
   world.addEntity("oak-tree", 100, 100);
   scene.build(world, camera, {player(102, 98)}, {});
