@@ -274,6 +274,7 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   it.isRoad = e.isRoad || (stack && stack->isRoad);
   it.isRail = e.isRail;
   it.isBuilding = building;
+  if (stack && e.type == "horse-drawn-carriage") idleCarriage(f, e, it);
   if (model && isWalkInModel(BuildingModel::of(*model))) return addWalkIn(f, e, *model, it);
   if (stack && isTree(e.type) && category == "nature") return addTree(f, e, it);
   if (isPierType(e.type)) return addPier(f, e, it);
@@ -406,6 +407,20 @@ void WorldScene::addTree(Frame& f, const world::Entity& e, RenderItem& base) {
   crown.sliceEnd = -1;
   crown.rotY = std::max(base.rotY, *deepest) + 0.5;
   crown.animKey = "canopy";
+}
+
+// A standing carriage shifts on its idle frames, each carriage at its own phase.
+void WorldScene::idleCarriage(const Frame& f, const world::Entity& e, RenderItem& it) {
+  constexpr double kIdlePeriodMs = 450;
+  const auto frames = it.stack->frameSets.find("idleFrames");
+  if (frames == it.stack->frameSets.end() || frames->second.empty()) return;
+  const double seed = std::abs(static_cast<double>(e.id) * 37 + std::floor(e.x * 11));
+  const auto n = static_cast<int64_t>(frames->second.size());
+  const int64_t k =
+      static_cast<int64_t>(std::floor((f.options.serverTimeMs + seed) / kIdlePeriodMs)) % n;
+  if (!frames->second[k]) return;
+  it.stack = frames->second[k].get();
+  it.animKey.assign("horse_idle_").append(std::to_string(k));
 }
 
 // Upstairs: the slab under the player and the rooms below seen through the stairwell, both under

@@ -130,6 +130,22 @@ TEST_F(SceneFixture, UpstairsInATwoStoreyHouse) {
   EXPECT_EQ(walls->sliceEnd, 88);
 }
 
+TEST_F(SceneFixture, StandingCarriageCyclesItsIdleFrames) {
+  auto carriage = solidStack(20, 10, 8);
+  for (int i = 0; i < 4; ++i) carriage->frameSets["idleFrames"].push_back(solidStack(20, 10, 8));
+  world.registerModel("horse-drawn-carriage", carriage, {.category = "vehicle"});
+  const world::Entity& e = world.addEntity("horse-drawn-carriage", 0, 0);
+  const double seed = std::abs(static_cast<double>(e.id) * 37);
+  std::vector<std::string> keys;
+  for (double t : {0.0, 450.0, 900.0, 1350.0, 1800.0}) {
+    scene.build(world, camera, {}, {.serverTimeMs = t - seed});
+    keys.push_back(find("horse-drawn-carriage", "horse_idle_" + std::to_string(keys.size() % 4))
+                       ? "ok"
+                       : "missing");
+  }
+  EXPECT_EQ(keys, std::vector<std::string>(5, "ok"));
+}
+
 TEST_F(SceneFixture, TreeCanopyOverTheActorUnderIt) {
   world.addEntity("oak-tree", 100, 100);
   scene.build(world, camera, {player(102, 98)}, {});
