@@ -40,7 +40,7 @@ void AudioEngine::renderBlock() {
   if (reshaped_) listNodes();
   bool sourceEnded = false;
   for (Node* node : rendering_) {
-    node->pull(frame_);
+    node->render(frame_);
     sourceEnded |= node->hasEnded();
   }
   block_[0] = master_->out[0];
@@ -57,7 +57,8 @@ void AudioEngine::renderBlock() {
 
 void AudioEngine::listNodes() {
   rendering_.clear();
-  for (auto& [id, node] : nodes_) rendering_.push_back(node.get());
+  ++listings_;
+  for (auto& [id, node] : nodes_) node->listInOrder(rendering_, listings_);
 }
 
 Node* AudioEngine::find(NodeId id) const {

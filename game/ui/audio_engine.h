@@ -40,9 +40,10 @@ class AudioEngine {
   CommandQueue& queue_;
   std::unordered_map<NodeId, std::unique_ptr<Node>> nodes_;
   Node* master_;
-  std::vector<Node*> rendering_;  // the nodes, listed again whenever nodes come or go
-  std::vector<Node*> pending_;    // scratch for releaseUnfedNodes()
-  int64_t frame_ = 0;             // first frame of the next block
+  std::vector<Node*> rendering_;  // the nodes in render order, listed again when the graph changes
+  int64_t listings_ = 0;
+  std::vector<Node*> pending_;  // scratch for releaseUnfedNodes()
+  int64_t frame_ = 0;           // first frame of the next block
   std::array<Block, 2> block_{};
   int blockPos_ = kBlockFrames;
   bool reshaped_ = false;  // nodes or edges added since the last block

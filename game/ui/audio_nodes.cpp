@@ -107,14 +107,14 @@ int64_t framesFromSeconds(double seconds) {
 
 }  // namespace
 
-void Node::pull(int64_t startFrame) {
-  if (renderedFrame_ == startFrame) return;
-  renderedFrame_ = startFrame;
-  for (Node* input : inputs) input->pull(startFrame);
+void Node::listInOrder(std::vector<Node*>& order, int64_t listing) {
+  if (listing_ == listing) return;
+  listing_ = listing;
+  for (Node* input : inputs) input->listInOrder(order, listing);
   for (AudioParam* p : automated) {
-    for (Node* modulator : p->modulators) modulator->pull(startFrame);
+    for (Node* modulator : p->modulators) modulator->listInOrder(order, listing);
   }
-  process(startFrame);
+  order.push_back(this);
 }
 
 const std::array<Block, 2>& Node::mixInputs(std::array<Block, 2>& scratch, int& mixChannels) const {

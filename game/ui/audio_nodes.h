@@ -28,8 +28,11 @@ class Node {
  public:
   virtual ~Node() = default;
 
-  // Renders the block at `startFrame` once, however many nodes read it.
-  void pull(int64_t startFrame);
+  // Appends to `order` the nodes this one reads that `listing` has not met yet, then itself:
+  // rendered in that order every node finds its inputs and modulators ready. On a cycle the node
+  // met again is read as it stood after the previous block.
+  void listInOrder(std::vector<Node*>& order, int64_t listing);
+  void render(int64_t startFrame) { process(startFrame); }
 
   virtual AudioParam* param(Param) { return nullptr; }
   // Sources live until they end; other nodes live while a living node feeds them.
@@ -58,7 +61,7 @@ class Node {
   static bool paramValues(AudioParam& param, int64_t startFrame, Block& values, int stride = 1);
 
  private:
-  int64_t renderedFrame_ = -1;
+  int64_t listing_ = -1;  // the last listing that met this node
 };
 
 // A node that plays between sample-accurate start and stop frames.
