@@ -162,6 +162,17 @@ BuildingModel BuildingModel::of(const world::ModelEntry& model) {
   return m;
 }
 
+BuildingModel BuildingModel::of(const world::Entity& e, const world::ModelEntry* model) {
+  if (model) return of(*model);
+  BuildingModel m{.id = e.type, .category = e.category};
+  if (e.dimensions && e.dimensions->width > 0 && e.dimensions->height > 0) {
+    m.width = e.dimensions->width;
+    m.height = e.dimensions->height;
+    m.layers = static_cast<int>(e.dimensions->layerCount);
+  }
+  return m;
+}
+
 bool isWalkInModel(const BuildingModel& m) {
   if (isPier(m.id)) return false;
   if (m.category == "building" && m.roofStartLayer) return true;
@@ -276,11 +287,10 @@ const std::vector<ClosedRoofList::Building>& ClosedRoofList::get(const world::Wo
   buildings_.clear();
   for (const auto& e : world.entities()) {
     if (e->type.starts_with("beach-gazebo")) continue;
-    const world::ModelEntry* model = world.getModel(e->type);
-    if (!model || !isRoofedModel(BuildingModel::of(*model))) continue;
-    const double w = model->stack ? model->stack->width : 160;
-    const double h = model->stack ? model->stack->height : 144;
-    buildings_.push_back({e.get(), std::ceil(std::hypot(w, h) * 0.65 * e->scale) + 60});
+    const BuildingModel m = BuildingModel::of(*e, world.getModel(e->type));
+    if (!isRoofedModel(m)) continue;
+    buildings_.push_back(
+        {e.get(), std::ceil(std::hypot(m.width, m.height) * 0.65 * e->scale) + 60});
   }
   return buildings_;
 }

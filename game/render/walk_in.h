@@ -30,6 +30,9 @@ struct BuildingModel {
   double width = 160, height = 144;
 
   static BuildingModel of(const world::ModelEntry& model);
+  // A map entity's building: its model's, else (no model registered) its own type, category and
+  // dimensions, so a building without art keeps its rules.
+  static BuildingModel of(const world::Entity& e, const world::ModelEntry* model);
 };
 
 bool isWalkInModel(const BuildingModel& m);

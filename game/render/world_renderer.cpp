@@ -282,7 +282,8 @@ void WorldRenderer::drawTilted(const View& v, const RenderItem& item) {
 }
 
 // A model without art: a neutral box of its footprint over the item's layer range; the piece
-// that ends below the top shows only the tops of its walls, so a cut-away interior stays open.
+// that ends below the top shows only the tops of its walls, so a cut-away interior stays open,
+// except a walk-in building's floor slab, which is filled.
 void WorldRenderer::drawStandIn(const View& v, const RenderItem& item, bool shadow) {
   const double a = item.screenAngle * kDeg;
   const double c = std::cos(a), s = std::sin(a);
@@ -346,6 +347,8 @@ void WorldRenderer::drawStandIn(const View& v, const RenderItem& item, bool shad
   }
   if (roofed) {
     canvas_.fillPath(roof, rgb(0x5d6570));
+  } else if (item.animKey == "floor") {
+    canvas_.fillPath(roof, rgb(0xa39a8c));
   } else {
     const Point ring[5] = {roof[0], roof[1], roof[2], roof[3], roof[0]};
     canvas_.strokePath(ring, false, std::max(1.0, v.zoom), rgb(0xb8bec6));

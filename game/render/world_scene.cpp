@@ -175,9 +175,7 @@ void WorldScene::findInside(Frame& f, const world::WorldMap& world, const Actor*
   const PlayerView player{local->x, local->z, local->elevation,
                           body && body->traits.isAircraft && local->elevation > 6};
   for (const world::Entity* e : nearRoofs_) {
-    const world::ModelEntry* model = world.getModel(e->type);
-    if (!model) continue;
-    const BuildingModel m = BuildingModel::of(*model);
+    const BuildingModel m = BuildingModel::of(*e, world.getModel(e->type));
     if (!isInsideBuilding(m, *e, player)) continue;
     inside_.building = e;
     inside_.upperFloor = hasUpperFloor(m.id) && local->elevation >= kUpperFloorElevation;
@@ -189,11 +187,9 @@ void WorldScene::findInside(Frame& f, const world::WorldMap& world, const Actor*
 bool WorldScene::hiddenUnderRoof(const Frame& f, const world::Entity& e) const {
   for (const world::Entity* b : nearRoofs_) {
     if (b == inside_.building) continue;
-    const world::ModelEntry* model = f.world.getModel(b->type);
-    const double w = model && model->stack ? model->stack->width : 160;
-    const double h = model && model->stack ? model->stack->height : 144;
+    const BuildingModel m = BuildingModel::of(*b, f.world.getModel(b->type));
     const LocalPoint p = toBuildingFrame(*b, e.x, e.z);
-    if (std::abs(p.x) <= w / 2 && std::abs(p.z) <= h / 2) return true;
+    if (std::abs(p.x) <= m.width / 2 && std::abs(p.z) <= m.height / 2) return true;
   }
   return false;
 }
@@ -275,7 +271,9 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   it.isRail = e.isRail;
   it.isBuilding = building;
   if (stack && e.type == "horse-drawn-carriage") idleCarriage(f, e, it);
-  if (model && isWalkInModel(BuildingModel::of(*model))) return addWalkIn(f, e, *model, it);
+  if (const BuildingModel m = BuildingModel::of(e, model); isWalkInModel(m)) {
+    return addWalkIn(f, e, m, it);
+  }
   if (stack && isTree(e.type) && category == "nature") return addTree(f, e, it);
   if (isPierType(e.type)) return addPier(f, e, it);
   if (e.type.starts_with("soccer-field") || e.type.starts_with("soccer-stadium")) {
@@ -305,9 +303,8 @@ void WorldScene::splitFlatBase(RenderItem& base, int flatTop, double key, std::s
   base.animKey.assign(pose);
 }
 
-void WorldScene::addWalkIn(Frame& f, const world::Entity& e, const world::ModelEntry& model,
+void WorldScene::addWalkIn(Frame& f, const world::Entity& e, const BuildingModel& m,
                            RenderItem& base) {
-  const BuildingModel m = BuildingModel::of(model);
   const bool inside = inside_.building == &e;
   const bool upper = inside && inside_.upperFloor;
   const int top = (base.stack ? base.stack->layerCount() : base.boxLayers) - 1;

@@ -91,8 +91,7 @@ class WorldScene {
  private:
   struct Frame;
   void addEntity(Frame& f, const world::Entity& e);
-  void addWalkIn(Frame& f, const world::Entity& e, const world::ModelEntry& model,
-                 RenderItem& base);
+  void addWalkIn(Frame& f, const world::Entity& e, const BuildingModel& m, RenderItem& base);
   void addTree(Frame& f, const world::Entity& e, RenderItem& base);
   int canopyOf(const models::StackData& stack);
   void addUpperFloor(std::string_view type, RenderItem& walls);

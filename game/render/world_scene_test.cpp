@@ -185,6 +185,30 @@ TEST_F(SceneFixture, MissingArtStillGetsAnItemWithAFootprint) {
   EXPECT_EQ(box->boxLayers, 15);
 }
 
+TEST_F(SceneFixture, WalkInBuildingWithoutArtKeepsItsRulesAtItsOwnSize) {
+  // No model registered: the entity's own 110 × 90 footprint decides who stands inside.
+  const world::Entity& house =
+      world.addEntity("modern-house", 0, 0, 0, 1, std::nullopt, [](world::Entity& e) {
+        e.category = "building";
+        e.dimensions = world::Dimensions{110, 90, 45};
+      });
+  struct Case {
+    double x, z;
+    bool inside;
+  };
+  for (const Case c : {Case{0, 0, true}, Case{50, 40, true}, Case{58, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.z);
+    scene.build(world, camera, {player(c.x, c.z)}, {});
+    EXPECT_EQ(scene.inside().building, c.inside ? &house : nullptr);
+    EXPECT_EQ(find("modern-house", "full_roof") == nullptr, c.inside);
+    EXPECT_EQ(find("modern-house", "floor") != nullptr, c.inside);
+  }
+  const RenderItem* walls = find("modern-house");
+  ASSERT_NE(walls, nullptr);
+  EXPECT_EQ(walls->sliceEnd, 31);
+  EXPECT_EQ(find("modern-house", "full_roof")->sliceStart, 32);
+}
+
 TEST_F(SceneFixture, SeatedActorsSitOnAndInFrontOfTheirSeat) {
   world.registerModel("park-bench", solidStack(16, 6, 6), {.category = "props"});
   world.addEntity("park-bench", 0, 20);

@@ -2,8 +2,10 @@
 //
 //   tidewell-render --out beach.png --x 0 --y 2600 --pitch 52 --zoom 3
 //   tidewell-render --map /tmp/city.json --out top.png --pitch 90 --heading 45 --frames 30
+//   tidewell-render --out inside.png --x -2240 --y 457 --zoom 4 --player
 #include <CLI/CLI.hpp>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -53,8 +55,16 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 10000));
   app.add_option("--remote-players", view.remotePlayers, "Fake remote players around the centre");
   app.add_option("--traffic", view.traffic, "Fake traffic cars around the centre");
+  bool player = false;
+  std::optional<double> playerX, playerY;
+  app.add_flag("--player", player, "Place the local player at the centre");
+  app.add_option("--player-x", playerX, "World x of the local player (implies --player)");
+  app.add_option("--player-y", playerY, "World y of the local player (implies --player)");
   app.add_option("--out", out, "PNG to write");
   CLI11_PARSE(app, argc, argv);
+  if (player || playerX || playerY) {
+    view.player = tw::tools::PlayerSpot{playerX.value_or(view.x), playerY.value_or(view.y)};
+  }
 
   tw::FakeClock clock{0};
   tw::SeededRng rng{1};

@@ -6,15 +6,30 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "common/rng.h"
+#include "game/render/actors.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
 #include "game/render/fake_actors.h"
 #include "game/render/world_view.h"
 
 namespace tw::tools {
+namespace {
+
+render::Actor localPlayerAt(const PlayerSpot& spot) {
+  render::Actor a;
+  a.kind = render::Actor::Kind::LocalPlayer;
+  a.id = "local";
+  a.model = render::characterModelFor({.skin = "default"});
+  a.pose = "idle";
+  a.x = spot.x, a.z = spot.y;
+  return a;
+}
+
+}  // namespace
 
 std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view) {
   SDL_Surface* surface =
@@ -38,10 +53,16 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
     camera.setUserZoom(view.zoom);
     camera.jumpTo(view.x, view.y);
     render::FakeActors actors(world, view.x, view.y, view.remotePlayers, view.traffic);
+    // The local player comes first, as the frame expects it.
+    std::vector<render::Actor> drawn;
+    if (view.player) drawn.push_back(localPlayerAt(*view.player));
+    const size_t others = drawn.size();
     const double dt = 1 / view.fps;
     for (int frame = 0; frame < view.frames; ++frame) {
       actors.update(dt);
-      worldView.render(camera, actors.actors(), dt, frame * dt * 1000);
+      drawn.resize(others);
+      drawn.insert(drawn.end(), actors.actors().begin(), actors.actors().end());
+      worldView.render(camera, drawn, dt, frame * dt * 1000);
     }
     image.emplace(view.width, view.height);
     for (int y = 0; y < view.height; ++y) {

@@ -13,6 +13,11 @@ class WorldMap;
 
 namespace tw::tools {
 
+// Where the local player stands, in world coordinates.
+struct PlayerSpot {
+  double x = 0, y = 0;
+};
+
 struct SceneView {
   double x = 0, y = 0;  // world point at the centre
   double heading = 0;   // camera yaw, degrees
@@ -23,6 +28,8 @@ struct SceneView {
   double fps = 60;  // the frame clock
   int remotePlayers = 0;
   int traffic = 0;
+  // The local player, drawn first so the walk-in building rules follow it.
+  std::optional<PlayerSpot> player{};
 };
 
 // The last frame's pixels, or nothing when the renderer could not be made (reason logged).

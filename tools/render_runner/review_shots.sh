@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the review views of the shipped city into a folder: the beach, the downtown and the
-# military base, each straight from above (pitch 90) and at the angled view (52).
+# military base, each straight from above (pitch 90) and at the angled view (52), and inside a
+# walk-in house.
 # usage: review_shots.sh <tidewell-render> [out-dir]
 set -euo pipefail
 render="$1"
@@ -17,3 +18,5 @@ shot() {  # name x y zoom extra...
 shot beach -1000 2800 3 --remote-players 6
 shot downtown -300 -200 2.5 --remote-players 10 --traffic 10
 shot military -2000 -2350 2.5 --width 1600 --height 900
+# Inside a walk-in house (no art yet: the stand-in box's floor and cut walls).
+"$render" --x -2240 --y 457 --zoom 4 --player --out "$out/inside_52.png"
