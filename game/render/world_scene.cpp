@@ -218,7 +218,8 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   double depth = model && model->stack ? model->stack->height : 0;
   if ((width <= 0 || depth <= 0) && e.dimensions)
     width = e.dimensions->width, depth = e.dimensions->height;
-  if (width <= 0 || depth <= 0) width = depth = 24;
+  // A wall piece without a size of its own covers its cell, so the pieces join into a wall.
+  if (width <= 0 || depth <= 0) width = depth = e.isWall ? world::WorldMap::kWallCell : 24;
   const int layers = stack ? stack->layerCount()
                      : e.dimensions && e.dimensions->layerCount > 0
                          ? static_cast<int>(e.dimensions->layerCount)

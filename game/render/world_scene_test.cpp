@@ -183,6 +183,17 @@ TEST_F(SceneFixture, MissingArtStillGetsAnItemWithAFootprint) {
   EXPECT_EQ(box->stack, nullptr);
   EXPECT_EQ(box->boxWidth, 30);
   EXPECT_EQ(box->boxLayers, 15);
+
+  // A wall piece without dimensions covers its whole wall cell.
+  world.addEntity("military-wall-straight", 64, 0, 0, 1, std::nullopt, [](world::Entity& e) {
+    e.isWall = true;
+    e.dimensions = world::Dimensions{0, 0, 0};
+  });
+  scene.build(world, camera, {}, {});
+  const RenderItem* wall = find("military-wall-straight");
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(wall->boxWidth, world::WorldMap::kWallCell);
+  EXPECT_EQ(wall->boxDepth, world::WorldMap::kWallCell);
 }
 
 TEST_F(SceneFixture, WalkInBuildingWithoutArtKeepsItsRulesAtItsOwnSize) {
