@@ -1,16 +1,20 @@
-// Golden screenshots of the ground: a small coast drawn by the headless renderer and compared
-// with the images under golden/ within a tolerance. Set TW_RECORD_GOLDEN=1 to write them anew
-// (then look at them before committing).
+// Golden screenshots: a small coast drawn by the headless renderer, bare and with a street scene
+// on it (cars, a tree, a player with its tag, a building without art), compared with the images
+// under golden/ within a tolerance. A failing shot is written beside the test binary as
+// <name>_actual.png. Set TW_RECORD_GOLDEN=1 to write the goldens anew (then look at them before
+// committing).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "common/clock.h"
 #include "common/rng.h"
 #include "game/core/world_map.h"
+#include "game/models/catalog.h"
 #include "tools/render_runner/render_scene.h"
 
 namespace tw::tools {
@@ -38,6 +42,27 @@ void paintCoast(WorldMap& world) {
   }
 }
 
+// On the coast's road and meadow around (0, -170): two cars on the road, a pickup parked on the
+// verge, an oak and a shed with no art behind them.
+void furnishStreet(WorldMap& world) {
+  const std::set<std::string> wanted = {"classic-sedan", "hatchback", "pickup-truck",
+                                        "grand-oak-tree", "human-character"};
+  models::RecipeList recipes;
+  for (auto& recipe : models::catalogRecipes()) {
+    if (wanted.contains(recipe.id)) recipes.push_back(std::move(recipe));
+  }
+  ASSERT_EQ(recipes.size(), wanted.size());
+  models::registerRecipes(world, recipes);
+  world.addEntity("classic-sedan", -45, -168, 0);
+  world.addEntity("hatchback", 35, -168, 180);
+  world.addEntity("pickup-truck", -5, -132, 90);
+  world.addEntity("grand-oak-tree", -70, -205);
+  world.addEntity("storage-shed", 60, -210, 0, 1, std::nullopt, [](Entity& e) {
+    e.category = "building";
+    e.dimensions = Dimensions{50, 30, 25};
+  });
+}
+
 struct Diff {
   double meanAbs = 0;  // per channel, 0..255
   double changed = 0;  // share of pixels off by more than 24 in some channel
@@ -63,6 +88,7 @@ Diff compare(const models::Slice& a, const models::Slice& b) {
 struct Shot {
   const char* name;
   SceneView view;
+  void (*furnish)(WorldMap&) = nullptr;  // what stands on the coast
 };
 
 void PrintTo(const Shot& shot, std::ostream* os) {
@@ -77,6 +103,10 @@ TEST_P(RenderGoldenTest, MatchesTheRecordedImage) {
   WorldMap world(clock, rng, 40, 30);
   paintCoast(world);
   const Shot& shot = GetParam();
+  if (shot.furnish) {
+    shot.furnish(world);
+    if (HasFatalFailure()) return;
+  }
   const auto image = renderScene(world, shot.view);
   ASSERT_TRUE(image);
   const std::string path = std::string(TW_GOLDEN_DIR) + "/" + shot.name + ".png";
@@ -86,12 +116,15 @@ TEST_P(RenderGoldenTest, MatchesTheRecordedImage) {
   }
   const auto golden = readPng(path);
   ASSERT_TRUE(golden) << "missing " << path << " (record with TW_RECORD_GOLDEN=1)";
-  ASSERT_EQ(golden->width, image->width);
-  ASSERT_EQ(golden->height, image->height);
-  const Diff d = compare(*image, *golden);
+  const bool sameSize = golden->width == image->width && golden->height == image->height;
+  EXPECT_TRUE(sameSize) << shot.name << ": " << image->width << "x" << image->height;
+  const Diff d = sameSize ? compare(*image, *golden) : Diff{255, 1};
   EXPECT_LT(d.meanAbs, 1.5) << shot.name;
   EXPECT_LT(d.changed, 0.01) << shot.name;
-  if (d.changed >= 0.01) writePng(std::string(shot.name) + "_actual.png", *image);
+  if (d.meanAbs >= 1.5 || d.changed >= 0.01) {
+    const std::string actual = std::string(TW_GOLDEN_ACTUAL_DIR) + "/" + shot.name + "_actual.png";
+    EXPECT_TRUE(writePng(actual, *image)) << actual;
+  }
 }
 
 // The map spans ±320 × ±240 world px: the waterline runs at y = −32, the dark grass bank starts
@@ -100,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
     Coast, RenderGoldenTest,
     ::testing::Values(Shot{"coast_angled", {-40, -40, 0, 52, 3, 320, 240, 1, 60, 0, 0}},
                       Shot{"coast_top_turned", {150, -10, 45, 90, 2.5, 320, 240, 1, 60, 0, 0}},
-                      Shot{"coast_waves", {8, 70, 0, 52, 3, 320, 240, 45, 60, 0, 0}}),
+                      Shot{"coast_waves", {8, 70, 0, 52, 3, 320, 240, 45, 60, 0, 0}},
+                      Shot{"street_angled",
+                           {0, -175, 0, 52, 2.5, 480, 320, 2, 60, 0, 0, PlayerSpot{15, -192}},
+                           furnishStreet},
+                      Shot{"street_top_turned",
+                           {0, -175, 45, 90, 2.5, 480, 320, 2, 60, 0, 0, PlayerSpot{15, -192}},
+                           furnishStreet}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
