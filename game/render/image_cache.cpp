@@ -2,9 +2,30 @@
 
 #include <cmath>
 
+#include "common/kv_store.h"
+#include "common/log.h"
 #include "game/render/stack_rules.h"
 
 namespace tw::render {
+
+namespace {
+
+constexpr std::string_view kLegacyImageStores[] = {
+    "TidewellDudu_ModelCache_v3", "TidewellDudu_ModelCache_v2", "TidewellDudu_ModelCache_v1",
+    "TidewellDudu_SpriteCache"};
+
+}  // namespace
+
+void clearLegacyImageStores(KeyValueStore* store) {
+  if (store) {
+    for (const std::string& key : store->keys()) {
+      for (std::string_view legacy : kLegacyImageStores) {
+        if (key.starts_with(legacy)) store->remove(key);
+      }
+    }
+  }
+  log::info("[SpriteDiskCache] Limpeza preventiva de bancos legados do SSD concluída.");
+}
 namespace {
 
 void appendRange(std::string& out, const ImageKeyParts& p) {

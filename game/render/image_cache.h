@@ -16,7 +16,16 @@
 #include "game/models/stack.h"
 #include "game/render/render_item.h"
 
+namespace tw {
+class KeyValueStore;
+}
+
 namespace tw::render {
+
+// Baked images live in memory only; nothing of them is kept on disk. At start the image stores
+// older versions kept in the persistent store (`store` may be null) are deleted, failures ignored,
+// and the clean-up is logged.
+void clearLegacyImageStores(KeyValueStore* store);
 
 // What a baked image shows. Headings are quantised by the caller; scale is rounded to 0.01 here.
 struct ImageKeyParts {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "common/kv_store.h"
+#include "common/log.h"
+
 namespace tw::render {
 namespace {
 
@@ -128,6 +134,27 @@ TEST(ShadowBakeBudget, CapsOrdinaryBakesNotPriorityOnesNorPrewarming) {
   EXPECT_EQ(budget.used(), 2);
   budget.beginFrame();
   EXPECT_TRUE(budget.tryBake("bench", "", false));
+}
+
+TEST(LegacyImageStores, DeletedAtStartOthersKeptAndTheCleanUpLogged) {
+  std::vector<std::string> lines;
+  const log::Sink previous =
+      log::setSink([&](log::Level, std::string_view text) { lines.emplace_back(text); });
+  MemoryKeyValueStore store;
+  for (const char* key : {"TidewellDudu_ModelCache_v3/taxi", "TidewellDudu_ModelCache_v1",
+                          "TidewellDudu_SpriteCache/oak-tree_idle", "dazevod_dudu_shadows",
+                          "TidewellDudu_ModelCache_v4/taxi"}) {
+    store.set(key, "x");
+  }
+  clearLegacyImageStores(&store);
+  EXPECT_EQ(store.keys(),
+            (std::vector<std::string>{"TidewellDudu_ModelCache_v4/taxi", "dazevod_dudu_shadows"}));
+  // Without a persistent store there is nothing to delete; the line is logged all the same.
+  clearLegacyImageStores(nullptr);
+  log::setSink(previous);
+  const std::string done =
+      "[SpriteDiskCache] Limpeza preventiva de bancos legados do SSD concluída.";
+  EXPECT_EQ(lines, (std::vector<std::string>{done, done}));
 }
 
 }  // namespace

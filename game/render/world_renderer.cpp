@@ -60,6 +60,7 @@ WorldRenderer::WorldRenderer(Canvas& canvas, KeyValueStore* settings, bool mobil
       lastShadow_(limits_.shadowEntries, limits_.shadowBytes),
       shadowBudget_(limits_.shadowBakesPerFrame),
       shadows_(!mobile) {
+  clearLegacyImageStores(settings_);
   if (settings_) {
     if (auto stored = settings_->get(kShadowsSettingKey)) shadows_ = *stored == "1";
   }
