@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 namespace tw::audio {
 
@@ -124,11 +125,27 @@ const std::array<Block, 2>& Node::mixInputs(std::array<Block, 2>& scratch, int& 
     return inputs[0]->out;
   }
   for (const Node* input : inputs) mixChannels = std::max(mixChannels, input->channels);
-  for (int c = 0; c < mixChannels; ++c) scratch[c].fill(0.0f);
-  for (const Node* input : inputs) {
-    for (int c = 0; c < mixChannels; ++c) {
-      const Block& from = input->out[input->channels == 2 ? c : 0];
-      for (int i = 0; i < kBlockFrames; ++i) scratch[c][i] += from[i];
+  auto side = [](const Node* input, int c) -> const Block& {
+    return input->out[input->channels == 2 ? c : 0];
+  };
+  // The first input is copied and the others added two a pass, in the same order as one at a
+  // time: the sum is loaded and stored half as often.
+  for (int c = 0; c < mixChannels; ++c) {
+    Block& sum = scratch[c];
+    if (inputs.empty()) {
+      sum.fill(0.0f);
+      continue;
+    }
+    sum = side(inputs[0], c);
+    size_t n = 1;
+    for (; n + 1 < inputs.size(); n += 2) {
+      const Block& a = side(inputs[n], c);
+      const Block& b = side(inputs[n + 1], c);
+      for (int i = 0; i < kBlockFrames; ++i) sum[i] = sum[i] + a[i] + b[i];
+    }
+    if (n < inputs.size()) {
+      const Block& a = side(inputs[n], c);
+      for (int i = 0; i < kBlockFrames; ++i) sum[i] += a[i];
     }
   }
   return scratch;
@@ -141,9 +158,12 @@ bool Node::paramValues(AudioParam& param, int64_t startFrame, Block& values, int
   if (param.modulators.empty()) return constant;
   if (constant) std::fill(values.begin() + 1, values.end(), values[0]);
   for (const Node* modulator : param.modulators) {
-    for (int i = 0; i < kBlockFrames; ++i) {
-      values[i] += modulator->channels == 2 ? 0.5f * (modulator->out[0][i] + modulator->out[1][i])
-                                            : modulator->out[0][i];
+    const Block& left = modulator->out[0];
+    const Block& right = modulator->out[1];
+    if (modulator->channels == 2) {
+      for (int i = 0; i < kBlockFrames; ++i) values[i] += 0.5f * (left[i] + right[i]);
+    } else {
+      for (int i = 0; i < kBlockFrames; ++i) values[i] += left[i];
     }
   }
   return false;
@@ -161,7 +181,7 @@ void SourceNode::stop(int64_t frame) {
 }
 
 SourceNode::Span SourceNode::playingSpan(int64_t startFrame) const {
-  if (!started_ || ended_) return {0, 0};
+  if (!started_ || hasEnded()) return {0, 0};
   const int64_t end = startFrame + kBlockFrames;
   const int64_t from = std::clamp(startFrame_, startFrame, end);
   const int64_t to = std::clamp(stopFrame_, from, end);
@@ -315,16 +335,16 @@ double BiquadNode::halfInverseQ(double q) {
   return halfInverseQ_;
 }
 
-// A glide moves the angle a little at a time, so most updates turn the cosine and sine of the
+// A glide moves the angle a little at a time, so most calls turn the cosine and sine of the
 // last angle worked out in full by the small difference, whose own cosine and sine the Taylor
 // series gives to below a double's rounding for turns up to kNearTurn.
-std::pair<double, double> BiquadNode::cosSin(double w0) {
+std::pair<double, double> NearbyCosSin::operator()(double angle) {
   constexpr double kNearTurn = 0.05;
-  const double d = w0 - anchorAngle_;
+  const double d = angle - anchorAngle_;
   if (!(std::abs(d) <= kNearTurn)) {
-    anchorAngle_ = w0;
-    anchorCos_ = std::cos(w0);
-    anchorSin_ = std::sin(w0);
+    anchorAngle_ = angle;
+    anchorCos_ = std::cos(angle);
+    anchorSin_ = std::sin(angle);
     return {anchorCos_, anchorSin_};
   }
   const double d2 = d * d;
@@ -339,7 +359,7 @@ std::pair<double, double> BiquadNode::cosSin(double w0) {
 // peak at the cut-off), band-pass keeps a 0 dB peak, peaking boosts by `gainDb` at the centre.
 BiquadNode::Coefficients BiquadNode::coefficients(double frequency, double q, double gainDb) {
   const double w0 = std::clamp(frequency, 1.0, kNyquist - 1.0) * (kTwoPi / kSampleRate);
-  const auto [cosw, sinw] = cosSin(w0);
+  const auto [cosw, sinw] = cosSin_(w0);
   const double alpha = sinw * halfInverseQ(q);
   double b0 = 0, b1 = 0, b2 = 0, a0 = 1, a1 = -2.0 * cosw, a2 = 1;
   switch (type_) {
@@ -463,8 +483,7 @@ void GainNode::process(int64_t startFrame) {
 void StereoPannerNode::updateGains(double pan, bool monoInput) {
   const double x = monoInput ? (pan + 1.0) * std::numbers::pi / 4.0
                              : (pan <= 0.0 ? pan + 1.0 : pan) * std::numbers::pi / 2.0;
-  leftGain_ = std::cos(x);
-  rightGain_ = std::sin(x);
+  std::tie(leftGain_, rightGain_) = cosSin_(x);
   gainsPan_ = pan;
 }
 

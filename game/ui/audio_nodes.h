@@ -37,7 +37,8 @@ class Node {
   virtual AudioParam* param(Param) { return nullptr; }
   // Sources live until they end; other nodes live while a living node feeds them.
   virtual bool isSource() const { return false; }
-  virtual bool hasEnded() const { return false; }
+  // Read for every node after every block, so not virtual; only a source ends.
+  bool hasEnded() const { return ended_; }
   virtual void start(int64_t /*frame*/, double /*offsetSeconds*/) {}
   virtual void stop(int64_t /*frame*/) {}
 
@@ -50,7 +51,7 @@ class Node {
 
  protected:
   virtual void process(int64_t startFrame) = 0;
-  // The node's parameters, whose modulators are pulled before it renders.
+  // The node's parameters, whose modulators render before it.
   std::vector<AudioParam*> automated;
   // The inputs summed, in `scratch` or, for a single input, its own output; a mono input is
   // heard on both sides of a stereo mix. Sets `mixChannels`.
@@ -59,16 +60,27 @@ class Node {
   // the same across the block, and then only values[0] is written. A node that reads only every
   // `stride`-th frame and the last says so (see AudioParam::compute).
   static bool paramValues(AudioParam& param, int64_t startFrame, Block& values, int stride = 1);
+  void finish() { ended_ = true; }
 
  private:
+  bool ended_ = false;
   int64_t listing_ = -1;  // the last listing that met this node
+};
+
+// cos and sin of an angle that mostly moves a little from one call to the next (see the .cpp).
+class NearbyCosSin {
+ public:
+  std::pair<double, double> operator()(double angle);
+
+ private:
+  double anchorAngle_ = std::numeric_limits<double>::quiet_NaN(), anchorCos_ = 1.0,
+         anchorSin_ = 0.0;
 };
 
 // A node that plays between sample-accurate start and stop frames.
 class SourceNode : public Node {
  public:
   bool isSource() const override { return true; }
-  bool hasEnded() const override { return ended_; }
   void start(int64_t frame, double offsetSeconds) override;
   void stop(int64_t frame) override;
 
@@ -80,14 +92,12 @@ class SourceNode : public Node {
   Span playingSpan(int64_t startFrame) const;
   // Zeroes the output before and after the span.
   void silenceOutside(Span span);
-  void finish() { ended_ = true; }
   // Marks the source ended once the block has passed its stop frame.
   void endIfStopped(int64_t nextFrame);
   double offsetSeconds_ = 0.0;
 
  private:
   bool started_ = false;
-  bool ended_ = false;
   int64_t startFrame_ = 0;
   int64_t stopFrame_ = std::numeric_limits<int64_t>::max();
 };
@@ -164,10 +174,7 @@ class BiquadNode final : public Node {
   // 1 / (2·Q) for the last Q seen, Q taken in decibels by the low- and high-pass.
   double halfInverseQ(double q);
   double lastQ_ = std::numeric_limits<double>::quiet_NaN(), halfInverseQ_ = 0.0;
-  // cos and sin of the angle `w0` in radians per frame (see the .cpp).
-  std::pair<double, double> cosSin(double w0);
-  double anchorAngle_ = std::numeric_limits<double>::quiet_NaN(), anchorCos_ = 1.0,
-         anchorSin_ = 0.0;
+  NearbyCosSin cosSin_;  // of the angle `w0` in radians per frame
 };
 
 class GainNode final : public Node {
@@ -193,6 +200,7 @@ class StereoPannerNode final : public Node {
   AudioParam pan_{0.0};
   double gainsPan_ = 0.0;  // the pan the side gains below were computed for
   double leftGain_ = 0.0, rightGain_ = 0.0;
+  NearbyCosSin cosSin_;
   void updateGains(double pan, bool monoInput);
   void panMono(const Block& in, const Block& pan, bool steady);
   void panStereo(const std::array<Block, 2>& in, const Block& pan, bool steady);
