@@ -278,9 +278,12 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   if (stack && isTree(e.type) && category == "nature") return addTree(f, e, it);
   if (isPierType(e.type)) return addPier(f, e, it);
   if (e.type.starts_with("soccer-field") || e.type.starts_with("soccer-stadium")) {
-    return splitFlatBase(it, 2, kTurfKey, "turf");
+    return splitFieldStands(f, e, splitFlatBase(it, 2, kTurfKey, "turf"));
   }
-  if (e.type.starts_with("beach-volleyball-court")) return splitFlatBase(it, 0, kCourtKey, "court");
+  if (e.type.starts_with("beach-volleyball-court")) {
+    splitFlatBase(it, 0, kCourtKey, "court");
+    return;
+  }
   if (stack && (isGate(e.type) || isBooth(e.type))) {
     // An actor beside a gate arm or in a booth: fine cells so it shows between their parts.
     const double near = isGate(e.type) ? 28 : 10;
@@ -294,7 +297,8 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
 }
 
 // Lines and turf lie under everything; what stands on them sorts at the object's depth.
-void WorldScene::splitFlatBase(RenderItem& base, int flatTop, double key, std::string_view pose) {
+RenderItem& WorldScene::splitFlatBase(RenderItem& base, int flatTop, double key,
+                                      std::string_view pose) {
   base.noShadow = true;
   RenderItem& upper = piece(base);
   upper.sliceStart = flatTop + 1;
@@ -302,6 +306,31 @@ void WorldScene::splitFlatBase(RenderItem& base, int flatTop, double key, std::s
   base.sliceEnd = flatTop;
   base.rotY = key;
   base.animKey.assign(pose);
+  return upper;
+}
+
+// A field's fences and stands: cut into cells while an actor is on or beside the field, so it
+// shows between them; otherwise a north and a south half, each sorted near its own side.
+void WorldScene::splitFieldStands(Frame& f, const world::Entity& e, RenderItem& stands) {
+  constexpr double kNearField = 32, kHalfLine = 0.42;
+  if (!stands.stack) return;
+  const int w = stands.stack->width, h = stands.stack->height;
+  for (const Actor& a : f.actors) {
+    const LocalPoint p = toBuildingFrame(e, a.x, a.z);
+    if (std::abs(p.x) <= w / 2.0 + kNearField && std::abs(p.z) <= h / 2.0 + kNearField) {
+      return addCells(f, e, stands, 24);
+    }
+  }
+  const double a = e.angle * kDeg, s = e.scale > 0 ? e.scale : 1;
+  RenderItem& south = piece(stands);
+  for (int side = -1; side <= 1; side += 2) {
+    RenderItem& half = side < 0 ? stands : south;
+    half.animKey = side < 0 ? "stands_n" : "stands_s";
+    half.hasCrop = true;
+    half.crop = side < 0 ? CropRect{0, 0, w, h / 2} : CropRect{0, h / 2, w, h - h / 2};
+    const double lz = side * kHalfLine * h * s;
+    half.rotY = f.rotY(e.x + std::sin(a) * lz, e.z + std::cos(a) * lz);
+  }
 }
 
 void WorldScene::addWalkIn(Frame& f, const world::Entity& e, const BuildingModel& m,

@@ -99,7 +99,9 @@ class WorldScene {
   const std::vector<CropCell>& cellsOf(const models::StackData& stack, int cellSize, int first,
                                        int last);
   void addCells(Frame& f, const world::Entity& e, RenderItem& base, int cellSize);
-  void splitFlatBase(RenderItem& base, int flatTop, double key, std::string_view pose);
+  // Returns the piece standing on the flat base.
+  RenderItem& splitFlatBase(RenderItem& base, int flatTop, double key, std::string_view pose);
+  void splitFieldStands(Frame& f, const world::Entity& e, RenderItem& stands);
   std::optional<double> seatDepth(const Frame& f, const Actor& a) const;
   void addPier(Frame& f, const world::Entity& e, RenderItem& base);
   void addActor(Frame& f, const Actor& a);

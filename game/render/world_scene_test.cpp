@@ -276,8 +276,26 @@ TEST_F(SceneFixture, FieldsLieUnderActorsAndBrokenBushesRegrow) {
   EXPECT_EQ(turf->sliceEnd, 2);
   EXPECT_EQ(indexOf(turf), 0u);
   EXPECT_EQ(find("soccer-field", "upper")->sliceStart, 3);
+  // A player on the field: the stands are cut into 24-px cells (60 × 40: 3 × 2).
+  const auto pieces = [&] {
+    std::vector<const RenderItem*> out;
+    for (const RenderItem* it : scene.uprightItems()) {
+      if (it->type == "soccer-field" && it->animKey != "turf") out.push_back(it);
+    }
+    return out;
+  };
+  EXPECT_EQ(pieces().size(), 6u);
   EXPECT_EQ(find("wild-bush"), nullptr);  // 2 s left: hidden
   scene.build(world, camera, {}, {.serverTimeMs = 4500});
+  // Nobody near: a north and a south half, sorted at ±0.42 of the field's depth.
+  const RenderItem* north = find("soccer-field", "stands_n");
+  const RenderItem* south = find("soccer-field", "stands_s");
+  ASSERT_TRUE(north && south);
+  EXPECT_EQ(pieces().size(), 2u);
+  EXPECT_EQ(north->crop, (CropRect{0, 0, 60, 20}));
+  EXPECT_EQ(south->crop, (CropRect{0, 20, 60, 20}));
+  EXPECT_NEAR(north->effectiveDepth, -16.8, 1e-9);
+  EXPECT_NEAR(south->effectiveDepth, 16.8, 1e-9);
   ASSERT_NE(find("wild-bush"), nullptr);
   EXPECT_NEAR(find("wild-bush")->scale, std::sin(0.5 * std::numbers::pi / 2), 1e-9);
 }
