@@ -422,23 +422,24 @@ void BiquadNode::filter(const TwoFrameStep& k, const float* in, float* out, int 
   s = {z1, z2};
 }
 
-const BiquadNode::TwoFrameStep& BiquadNode::stepFor(double frequency, double q, double gainDb) {
+void BiquadNode::setStep(int n, double frequency, double q, double gainDb) {
   const bool moved = std::abs(frequency - kFrequency_) > 2e-4 * std::abs(kFrequency_) ||
                      std::abs(q - kQ_) > 1e-3 || std::abs(gainDb - kGain_) > 1e-3;
   if (moved) {
-    k_ = TwoFrameStep(coefficients(frequency, q, gainDb));
+    steps_[n] = TwoFrameStep(coefficients(frequency, q, gainDb));
     kFrequency_ = frequency;
     kQ_ = q;
     kGain_ = gainDb;
+  } else if (n != lastStep_) {
+    steps_[n] = steps_[lastStep_];
   }
-  return k_;
+  lastStep_ = n;
 }
 
-// While a parameter moves, the coefficients follow it every kControlFrames frames. They are all
-// worked out before any filtering: independent of each other and of the filter's state, the
-// updates then overlap in the processor instead of each one holding up the filter behind it.
+// The coefficients of all segments are worked out before any filtering: independent of each
+// other and of the filter's state, the updates then overlap in the processor instead of each one
+// holding up the filter behind it.
 void BiquadNode::process(int64_t startFrame) {
-  constexpr int kControlFrames = 16;
   std::array<Block, 2> scratch;
   const std::array<Block, 2>& mix = mixInputs(scratch, channels);
   Block frequency, q, gain;
@@ -448,16 +449,15 @@ void BiquadNode::process(int64_t startFrame) {
   const bool steady = steadyFrequency && steadyQ && steadyGain;
   const int segment = steady ? kBlockFrames : kControlFrames;
   const int segments = kBlockFrames / segment;
-  std::array<TwoFrameStep, kBlockFrames / kControlFrames> steps;
   for (int n = 0; n < segments; ++n) {
     const int from = n * segment;
-    steps[n] = stepFor(frequency[steadyFrequency ? 0 : from], q[steadyQ ? 0 : from],
-                       gain[steadyGain ? 0 : from]);
+    setStep(n, frequency[steadyFrequency ? 0 : from], q[steadyQ ? 0 : from],
+            gain[steadyGain ? 0 : from]);
   }
   for (int c = 0; c < channels; ++c) {
     for (int n = 0; n < segments; ++n) {
       const int from = n * segment;
-      filter(steps[n], mix[c].data() + from, out[c].data() + from, segment, state_[c]);
+      filter(steps_[n], mix[c].data() + from, out[c].data() + from, segment, state_[c]);
     }
   }
 }

@@ -148,6 +148,9 @@ class BiquadNode final : public Node {
   struct Coefficients {
     double b0, b1, b2, a1, a2;
   };
+  // While a parameter moves, the coefficients follow it every kControlFrames frames.
+  static constexpr int kControlFrames = 16;
+  static constexpr int kSegments = kBlockFrames / kControlFrames;
   // The transposed direct form II advanced two frames at a time (see the .cpp).
   struct TwoFrameStep {
     TwoFrameStep() = default;
@@ -160,8 +163,9 @@ class BiquadNode final : public Node {
   };
   void process(int64_t startFrame) override;
   Coefficients coefficients(double frequency, double q, double gainDb);
-  // Recomputes the coefficients only when a parameter has moved audibly since the last time.
-  const TwoFrameStep& stepFor(double frequency, double q, double gainDb);
+  // Sets the step of segment `n`, recomputing the coefficients only when a parameter has moved
+  // audibly since the last segment set.
+  void setStep(int n, double frequency, double q, double gainDb);
   static void filter(const TwoFrameStep& k, const float* in, float* out, int frames, State& s);
 
   BiquadType type_;
@@ -169,7 +173,9 @@ class BiquadNode final : public Node {
   AudioParam q_{1.0};
   AudioParam gain_{0.0};
   std::array<State, 2> state_{};
-  TwoFrameStep k_;
+  // The steps of the block's segments, kept between blocks so that none is set up per block.
+  std::array<TwoFrameStep, kSegments> steps_{};
+  int lastStep_ = 0;  // the segment set last, and the parameters it was set for
   double kFrequency_ = -1.0, kQ_ = 0.0, kGain_ = 0.0;
   // 1 / (2·Q) for the last Q seen, Q taken in decibels by the low- and high-pass.
   double halfInverseQ(double q);
