@@ -225,6 +225,11 @@ double sortKeyFor(const RenderItem& item, const SortContext& context) {
   return item.rotY + 1.8 * height;
 }
 
+double idleBoatBob(double serverTimeMs, double x, double z) {
+  const double t = serverTimeMs / 1000 + 0.04 * x + 0.04 * z;
+  return 1.6 * std::sin(2.2 * t);
+}
+
 int64_t gridCellKey(int cellX, int cellY) {
   return (static_cast<int64_t>(cellX + 16384) << 15) | static_cast<int64_t>(cellY + 16384);
 }

@@ -38,6 +38,10 @@ struct SortContext {
 // The depth key of an upright item.
 double sortKeyFor(const RenderItem& item, const SortContext& context);
 
+// How far an idle boat on water rises or sinks, in layers, at a server time in ms: 1.6 layers
+// at 2.2 rad/s, each boat at a phase of its own position.
+double idleBoatBob(double serverTimeMs, double x, double z);
+
 // Spatial grid: square cells of this many world pixels, keyed as one integer.
 inline constexpr double kGridCellSize = 320;
 int64_t gridCellKey(int cellX, int cellY);

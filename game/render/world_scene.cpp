@@ -239,7 +239,10 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   const double mx = bush ? 24 : std::ceil(1.5 * r * f.zoom + (f.options.mobile ? 120 : 220));
   const double my =
       bush ? 28 : std::ceil(1.5 * r * f.zoom * f.p + vertical + (f.options.mobile ? 140 : 250));
-  const double elevation = e.elevation.value_or(0);
+  const bool bobbing =
+      model && model->traits.isBoat && f.world.getTileAtWorld(e.x, e.z) == world::WATER;
+  const double elevation =
+      e.elevation.value_or(0) + (bobbing ? idleBoatBob(f.options.serverTimeMs, e.x, e.z) : 0);
   const double by = sy - elevation * Camera::layerOffset * f.zoom * f.lift;
   if (sx < -mx || sx > f.w + mx || by < -my || by > f.h + my) return;
   if (!building && category != "vehicle" && category != "nature" && category != "ground" &&

@@ -220,6 +220,36 @@ TEST_F(SceneFixture, WalkInBuildingWithoutArtKeepsItsRulesAtItsOwnSize) {
   EXPECT_EQ(find("modern-house", "full_roof")->sliceStart, 32);
 }
 
+TEST(IdleBoats, BobOnWaterOnly) {
+  FakeClock clock;
+  SeededRng rng{1};
+  world::WorldMap world{clock, rng, 4, 4};  // ±32 px; west half water, east half sand
+  for (int ty = 0; ty < 4; ++ty) {
+    for (int tx = 0; tx < 4; ++tx) world.setTile(tx, ty, tx < 2 ? world::WATER : world::SAND);
+  }
+  Camera camera;
+  camera.resize(1280, 720);
+  camera.jumpTo(0, 0);
+  camera.beginFrame();
+  WorldScene scene;
+  world.registerModel("speed-boat", solidStack(12, 6, 8), {.category = "vehicle"});
+  for (double x : {-20.0, 20.0}) {
+    world.addEntity("speed-boat", x, 0, 0, 1, std::nullopt,
+                    [](world::Entity& e) { e.elevation = 2; });
+  }
+  // t = server seconds + 0.04·(x + z); the boat on water sits at (−20, 0).
+  for (const double ms : {0.0, 500.0, 1300.0}) {
+    SCOPED_TRACE(ms);
+    scene.build(world, camera, {}, {.serverTimeMs = ms});
+    ASSERT_EQ(scene.uprightItems().size(), 2u);
+    for (const RenderItem* it : scene.uprightItems()) {
+      const bool onWater = it->sourceEntity->x < 0;
+      const double bob = onWater ? 1.6 * std::sin(2.2 * (ms / 1000 - 0.8)) : 0;
+      EXPECT_NEAR(it->elevation, 2 + bob, 1e-9);
+    }
+  }
+}
+
 TEST_F(SceneFixture, SeatedActorsSitOnAndInFrontOfTheirSeat) {
   world.registerModel("park-bench", solidStack(16, 6, 6), {.category = "props"});
   world.addEntity("park-bench", 0, 20);
