@@ -126,6 +126,11 @@ std::optional<RiderPlacement> riderFor(std::string_view type) {
   return std::nullopt;
 }
 
+int rotorFrame(double angleDeg) {
+  const double turn = std::fmod(std::fmod(angleDeg, 90) + 90, 90);
+  return static_cast<int>(std::floor(turn / 22.5)) % 4;
+}
+
 std::string tagText(std::string_view nickname, bool isLocal, int wantedLevel, int passengers) {
   std::string text(nickname.empty() ? (isLocal ? "VOCÊ" : "Player") : nickname);
   if (wantedLevel > 0) {

@@ -70,6 +70,10 @@ double seatedLift(bool sitting, bool lying);
 double seatedDepth(double ownDepth, std::optional<double> seatDepth);
 inline constexpr double kSeatSearchRadius = 32;
 
+// The rotor frame of a helicopter whose rotor stands at `angleDeg`: the four blades repeat every
+// 90°, one frame per 22.5°.
+int rotorFrame(double angleDeg);
+
 // Riders: the driver of a two-wheeler or carriage is drawn as its own item.
 struct RiderPlacement {
   std::string style;  // "charrete", "sport" or "chopper"

@@ -7,6 +7,17 @@
 namespace tw::render {
 namespace {
 
+TEST(Rotor, FramePerQuarterOfABladeTurn) {
+  struct Case {
+    double angle;
+    int frame;
+  };
+  for (const Case c : {Case{0, 0}, Case{22.4, 0}, Case{22.5, 1}, Case{67.6, 3}, Case{90, 0},
+                       Case{135, 2}, Case{-10, 3}, Case{-90, 0}, Case{725, 0}}) {
+    EXPECT_EQ(rotorFrame(c.angle), c.frame) << c.angle;
+  }
+}
+
 TEST(CharacterModel, BaseThenSuffix) {
   struct Case {
     CharacterLook look;

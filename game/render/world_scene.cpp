@@ -439,6 +439,16 @@ void WorldScene::addTree(Frame& f, const world::Entity& e, RenderItem& base) {
   crown.animKey = "canopy";
 }
 
+// A helicopter in flight is drawn on the frame of its rotor's angle.
+void WorldScene::spinRotor(double rotorAngle, RenderItem& it) {
+  const auto frames = it.stack->frameSets.find("rotorFrames");
+  if (frames == it.stack->frameSets.end() || frames->second.empty()) return;
+  const auto k = static_cast<size_t>(rotorFrame(rotorAngle)) % frames->second.size();
+  if (!frames->second[k]) return;
+  it.stack = frames->second[k].get();
+  it.animKey.assign("rotor_").append(std::to_string(k));
+}
+
 // A standing carriage shifts on its idle frames, each carriage at its own phase.
 void WorldScene::idleCarriage(const Frame& f, const world::Entity& e, RenderItem& it) {
   constexpr double kIdlePeriodMs = 450;
@@ -574,6 +584,7 @@ void WorldScene::addActor(Frame& f, const Actor& a) {
   it.stack = model && model->stack && model->stack->layerCount() > 0
                  ? (a.pose.empty() ? model->stack.get() : poseStack(*model->stack, a.pose))
                  : nullptr;
+  if (it.stack && a.rotorAngle) spinRotor(*a.rotorAngle, it);
   it.boxWidth = model && model->stack ? model->stack->width : 12;
   it.boxDepth = model && model->stack ? model->stack->height : 8;
   it.boxLayers = 20;

@@ -58,6 +58,8 @@ struct Actor {
   bool seated = false;  // sitting or lying: sorted in front of the nearest seat
   // Riding a two-wheeler or carriage: the character model drawn on it.
   std::string riderModel;
+  // Flying a helicopter: the rotor's angle in degrees picks the rotor frame.
+  std::optional<double> rotorAngle{};
   // Tag: players only.
   std::string nickname;
   int wantedLevel = 0, passengers = 0;
@@ -104,6 +106,7 @@ class WorldScene {
   void splitFieldStands(Frame& f, const world::Entity& e, RenderItem& stands);
   std::optional<double> seatDepth(const Frame& f, const Actor& a) const;
   void addPier(Frame& f, const world::Entity& e, RenderItem& base);
+  static void spinRotor(double rotorAngle, RenderItem& it);
   void addActor(Frame& f, const Actor& a);
   void findInside(Frame& f, const world::WorldMap& world, const Actor* local);
   bool hiddenUnderRoof(const Frame& f, const world::Entity& e) const;

@@ -250,6 +250,24 @@ TEST(IdleBoats, BobOnWaterOnly) {
   }
 }
 
+TEST_F(SceneFixture, FlyingHelicopterDrawnOnItsRotorFrame) {
+  auto heli = solidStack(20, 10, 6);
+  for (int k = 0; k < 4; ++k) heli->frameSets["rotorFrames"].push_back(solidStack(20, 10, 6));
+  world.registerModel("helicopter", heli, {.category = "aircraft"});
+  Actor pilot = player(0, 0);
+  pilot.model = "helicopter";
+  pilot.rotorAngle = 50;
+  scene.build(world, camera, {pilot}, {});
+  const RenderItem* item = find("local_player", "rotor_2");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->stack, heli->frameSets["rotorFrames"][2].get());
+  // Parked, with no rotor state: the model itself.
+  pilot.rotorAngle.reset();
+  scene.build(world, camera, {pilot}, {});
+  ASSERT_NE(find("local_player"), nullptr);
+  EXPECT_EQ(find("local_player")->stack, heli.get());
+}
+
 TEST_F(SceneFixture, SeatedActorsSitOnAndInFrontOfTheirSeat) {
   world.registerModel("park-bench", solidStack(16, 6, 6), {.category = "props"});
   world.addEntity("park-bench", 0, 20);
