@@ -106,6 +106,26 @@ int64_t framesFromSeconds(double seconds) {
   return static_cast<int64_t>(std::llround(seconds * kSampleRate));
 }
 
+// A step of at most half a cycle either way leaves the phase in [-0.5, 1.5); one subtraction or
+// addition brings it back, and a tiny negative phase that rounds up to 1 is the cycle's start.
+double wrapPhase(double phase) {
+  if (phase >= 1.0) return phase - 1.0;
+  if (phase >= 0.0) return phase;
+  phase += 1.0;
+  return phase < 1.0 ? phase : 0.0;
+}
+
+// Reads `frames` samples of the table from `phase` on, advancing by step(i) cycles after frame
+// i; returns the phase after them.
+template <typename Step>
+double readTable(const float* table, double phase, Step step, float* o, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    o[i] = Wavetables::read(table, phase);
+    phase = wrapPhase(phase + step(i));
+  }
+  return phase;
+}
+
 }  // namespace
 
 void Node::listInOrder(std::vector<Node*>& order, int64_t listing) {
@@ -208,24 +228,6 @@ AudioParam* OscillatorNode::param(Param p) {
   return nullptr;
 }
 
-// A step of at most half a cycle either way leaves the phase in [-0.5, 1.5); one subtraction or
-// addition brings it back, and a tiny negative phase that rounds up to 1 is the cycle's start.
-double OscillatorNode::wrapPhase(double phase) {
-  if (phase >= 1.0) return phase - 1.0;
-  if (phase >= 0.0) return phase;
-  phase += 1.0;
-  return phase < 1.0 ? phase : 0.0;
-}
-
-double OscillatorNode::readTable(const float* table, double phase, const double* tone, float* o,
-                                 int frames) {
-  for (int i = 0; i < frames; ++i) {
-    o[i] = Wavetables::read(table, phase);
-    phase = wrapPhase(phase + tone[i] * kSecondsPerFrame);
-  }
-  return phase;
-}
-
 // Each frame's tone in Hz, detuned and limited to the Nyquist frequency; a steady tone is worked
 // out once, an undetuned one is the frequency itself.
 void OscillatorNode::tones(const Block& frequency, bool steadyFrequency, const Block& detune,
@@ -265,7 +267,16 @@ void OscillatorNode::process(int64_t startFrame) {
     const Wavetables::Choice choice = tables.choose(waveform_, std::abs(tone[i]));
     int end = steady ? span.to : i + 1;
     while (end < span.to && choice.serves(std::abs(tone[end]))) ++end;
-    phase = readTable(choice.table, phase, tone.data() + i, o.data() + i, end - i);
+    // A steady tone's step is one value, kept in a register rather than read for every frame.
+    const double* run = tone.data() + i;
+    if (steady) {
+      const double step = run[0] * kSecondsPerFrame;
+      phase = readTable(
+          choice.table, phase, [step](int) { return step; }, o.data() + i, end - i);
+    } else {
+      auto step = [run](int k) { return run[k] * kSecondsPerFrame; };
+      phase = readTable(choice.table, phase, step, o.data() + i, end - i);
+    }
     i = end;
   }
   phase_ = phase;

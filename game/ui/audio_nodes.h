@@ -112,11 +112,6 @@ class OscillatorNode final : public SourceNode {
   void process(int64_t startFrame) override;
   void tones(const Block& frequency, bool steadyFrequency, const Block& detune, bool steadyDetune,
              Span span, Tones& tone) const;
-  static double wrapPhase(double phase);
-  // Reads `frames` samples of the table from `phase` on, stepping by each frame's tone; returns
-  // the phase after them.
-  static double readTable(const float* table, double phase, const double* tone, float* o,
-                          int frames);
 
   Waveform waveform_;
   AudioParam frequency_{440.0};
