@@ -332,7 +332,8 @@ void WorldRenderer::drawStandIn(const View& v, const RenderItem& item, bool shad
     canvas_.fillPath(h, Color{5, 10, 24, static_cast<uint8_t>(sun_.opacity * 255)});
     return;
   }
-  const bool roofed = last == top;
+  // Inside a walk-in building the walls stay open at the top, however high they reach.
+  const bool roofed = last == top && item.animKey != "walls";
   const Color sides[4] = {rgb(0x8a8f98), rgb(0x9aa0a8), rgb(0x7a8088), rgb(0x6c717a)};
   // Faces whose outward normal points at the viewer (down the screen) are drawn over the others.
   for (int pass = 0; pass < 2; ++pass) {

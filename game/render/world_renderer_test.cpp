@@ -145,5 +145,31 @@ TEST_F(WorldRendererTest, StoppedPrewarmCallsNothingMore) {
   EXPECT_FALSE(stacks_->prewarming());
 }
 
+// A walk-in building without art, seen from above with the player inside: the floor shows
+// between the walls, never the roof, even where the family's walls reach the top of the box.
+TEST_F(WorldRendererTest, InsideAStandInBuildingTheFloorShows) {
+  for (const char* type : {"modern-house", "suburban-luxury-house"}) {
+    SCOPED_TRACE(type);
+    const world::Entity& house =
+        world_.addEntity(type, 1000, 1000, 0, 1, std::nullopt, [](world::Entity& e) {
+          e.category = "building";
+          e.dimensions = world::Dimensions{120, 100, 45};
+        });
+    camera_.setPitch(90);
+    camera_.jumpTo(1000, 1000);
+    camera_.beginFrame();
+    Actor me;
+    me.kind = Actor::Kind::LocalPlayer;
+    me.model = "human-character";
+    me.x = 970, me.z = 1000;
+    stacks_->render(camera_, {me}, 1.0 / 60, now_ += 16);
+    const ScreenPoint p = camera_.worldToScreen(1030, 1010);
+    const auto* px = static_cast<const uint8_t*>(surface_->pixels) +
+                     static_cast<int>(p.sy) * surface_->pitch + static_cast<int>(p.sx) * 4;
+    EXPECT_EQ((int(px[0]) << 16) | (int(px[1]) << 8) | px[2], 0xa39a8c);
+    world_.removeEntity(house.idText());
+  }
+}
+
 }  // namespace
 }  // namespace tw::render
