@@ -115,17 +115,6 @@ double wrapPhase(double phase) {
   return phase < 1.0 ? phase : 0.0;
 }
 
-// Reads `frames` samples of the table from `phase` on, advancing by step(i) cycles after frame
-// i; returns the phase after them.
-template <typename Step>
-double readTable(const float* table, double phase, Step step, float* o, int frames) {
-  for (int i = 0; i < frames; ++i) {
-    o[i] = Wavetables::read(table, phase);
-    phase = wrapPhase(phase + step(i));
-  }
-  return phase;
-}
-
 }  // namespace
 
 void Node::listInOrder(std::vector<Node*>& order, int64_t listing) {
@@ -249,8 +238,8 @@ void OscillatorNode::tones(const Block& frequency, bool steadyFrequency, const B
   }
 }
 
-// The block is read in runs that one table serves: a steady tone, or one that keeps within an
-// octave, is a single run.
+// A steady tone reads one table, stepping by one value kept in a register; a moving one
+// changes table whenever it leaves the range of the table it reads, tested as it goes.
 void OscillatorNode::process(int64_t startFrame) {
   Block frequency, detune;
   const bool steadyFrequency = paramValues(frequency_, startFrame, frequency);
@@ -258,26 +247,28 @@ void OscillatorNode::process(int64_t startFrame) {
   Block& o = out[0];
   const Span span = playingSpan(startFrame);
   silenceOutside(span);
-  const bool steady = steadyFrequency && steadyDetune;
   Tones tone;
   tones(frequency, steadyFrequency, detune, steadyDetune, span, tone);
+  if (span.from == span.to) {
+    endIfStopped(startFrame + kBlockFrames);
+    return;
+  }
   const Wavetables& tables = Wavetables::get();
+  Wavetables::Choice choice = tables.choose(waveform_, std::abs(tone[span.from]));
   double phase = phase_;
-  for (int i = span.from; i < span.to;) {
-    const Wavetables::Choice choice = tables.choose(waveform_, std::abs(tone[i]));
-    int end = steady ? span.to : i + 1;
-    while (end < span.to && choice.serves(std::abs(tone[end]))) ++end;
-    // A steady tone's step is one value, kept in a register rather than read for every frame.
-    const double* run = tone.data() + i;
-    if (steady) {
-      const double step = run[0] * kSecondsPerFrame;
-      phase = readTable(
-          choice.table, phase, [step](int) { return step; }, o.data() + i, end - i);
-    } else {
-      auto step = [run](int k) { return run[k] * kSecondsPerFrame; };
-      phase = readTable(choice.table, phase, step, o.data() + i, end - i);
+  if (steadyFrequency && steadyDetune) {
+    const double step = tone[span.from] * kSecondsPerFrame;
+    for (int i = span.from; i < span.to; ++i) {
+      o[i] = Wavetables::read(choice.table, phase);
+      phase = wrapPhase(phase + step);
     }
-    i = end;
+  } else {
+    for (int i = span.from; i < span.to; ++i) {
+      const double f = std::abs(tone[i]);
+      if (!choice.serves(f)) choice = tables.choose(waveform_, f);
+      o[i] = Wavetables::read(choice.table, phase);
+      phase = wrapPhase(phase + tone[i] * kSecondsPerFrame);
+    }
   }
   phase_ = phase;
   endIfStopped(startFrame + kBlockFrames);
