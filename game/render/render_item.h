@@ -55,10 +55,14 @@ struct RenderItem {
   bool noShadow = false, isShadowOnly = false;
   double globalAlpha = 1;
   bool isSwimming = false;
+  // Lean of vehicles and boats, in degrees (forward: nose down; roll: to the right).
+  double tiltForward = 0, tiltRoll = 0;
+  // The lean comes from a stunt (drawn on desktop only).
+  bool isStunt = false;
   double ballElevation = 0;
   bool isRoad = false, isRail = false, isBuilding = false, isNpc = false, isBall = false,
        isTraffic = false, isLocalPlayer = false, isRemotePlayer = false, hasRider = false,
-       isHighAircraft = false;
+       isHighAircraft = false, isTowed = false, isBoat = false;
   // The player whose tag and bubble follow this item (empty for none).
   std::string tagPlayerId;
   const world::Entity* sourceEntity = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 namespace tw::render {
 namespace {
@@ -223,6 +224,32 @@ double sortKeyFor(const RenderItem& item, const SortContext& context) {
   if (item.isSwimming || item.elevation <= -5) return item.rotY - 30;
   const double height = item.isBall ? item.ballElevation : aircraft ? item.elevation : 0;
   return item.rotY + 1.8 * height;
+}
+
+namespace {
+
+bool isMotorcycle(std::string_view type) {
+  return type == "motorcycle" || type == "chopper-motorcycle" || type == "sport-bike-1000cc";
+}
+
+}  // namespace
+
+bool drawnSliceBySlice(const RenderItem& item, bool mobile) {
+  const double tilt = std::max(std::abs(item.tiltForward), std::abs(item.tiltRoll));
+  const bool player = item.isLocalPlayer || item.isRemotePlayer;
+  return item.isSwimming || item.elevation < -0.2 || item.isTowed ||
+         (isMotorcycle(item.type) && std::abs(item.tiltRoll) > 0.4) ||
+         (item.isBoat && player && tilt > 0.3) || (!mobile && item.isStunt && tilt > 6) ||
+         (!mobile && item.category == "aircraft" && tilt > 0.05);
+}
+
+SliceShift tiltShift(const RenderItem& item, double heightFraction, double zoom,
+                     double pitchScale) {
+  const double a = item.screenAngle * std::numbers::pi / 180;
+  const double c = std::cos(a), s = -std::sin(a);
+  const double forward = item.tiltForward * 0.45, roll = item.tiltRoll * 0.35;
+  const double k = heightFraction * zoom / 2.5;
+  return {k * (c * forward - s * roll), k * (s * pitchScale * forward + c * pitchScale * roll)};
 }
 
 double idleBoatBob(double serverTimeMs, double x, double z) {

@@ -38,6 +38,20 @@ struct SortContext {
 // The depth key of an upright item.
 double sortKeyFor(const RenderItem& item, const SortContext& context);
 
+// Items drawn slice by slice from a bake that is not kept: swimmers, items sunk into the ground
+// (elevation below -0.2), towed vehicles, motorcycles rolled by more than 0.4°, player-driven
+// boats tilted by more than 0.3°, and on desktop stunts tilted by more than 6° and aircraft by
+// more than 0.05°. The tilt of an item is the larger of its forward and roll lean.
+bool drawnSliceBySlice(const RenderItem& item, bool mobile);
+
+// Screen offset of a tilted item's slice at `heightFraction` of its stack, `pitchScale` the
+// vertical squash of the ground plane: forward lean along the heading (0.45 px per degree),
+// roll across it (0.35 px per degree), at zoom 2.5.
+struct SliceShift {
+  double x = 0, y = 0;
+};
+SliceShift tiltShift(const RenderItem& item, double heightFraction, double zoom, double pitchScale);
+
 // How far an idle boat on water rises or sinks, in layers, at a server time in ms: 1.6 layers
 // at 2.2 rad/s, each boat at a phase of its own position.
 double idleBoatBob(double serverTimeMs, double x, double z);

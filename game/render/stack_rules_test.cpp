@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace tw::render {
@@ -115,6 +117,80 @@ TEST(SortKey, EqualKeysKeepListOrder) {
   std::string order;
   for (const auto& it : items) order += it.type;
   EXPECT_EQ(order, "bacd");
+}
+
+TEST(TiltedItems, WhichAreDrawnSliceBySlice) {
+  const auto item = [](std::string type, std::string category) {
+    RenderItem it;
+    it.type = std::move(type);
+    it.category = std::move(category);
+    return it;
+  };
+  RenderItem swimmer = item("human-character", "character");
+  swimmer.isSwimming = true;
+  RenderItem sunk = item("sedan", "vehicle"), resting = sunk;
+  sunk.elevation = -0.3, resting.elevation = -0.2;
+  RenderItem towed = item("sedan", "vehicle");
+  towed.isTowed = true;
+  RenderItem leaning = item("sport-bike-1000cc", "vehicle"), upright = leaning;
+  leaning.tiltRoll = -0.5, upright.tiltRoll = 0.4;
+  RenderItem carRolled = item("sedan", "vehicle");
+  carRolled.tiltRoll = 5;
+  RenderItem boat = item("speedboat", "boat");
+  boat.isBoat = true, boat.isRemotePlayer = true, boat.tiltForward = -0.31;
+  RenderItem calmBoat = boat, idleBoat = boat;
+  calmBoat.tiltForward = 0.3;
+  idleBoat.isRemotePlayer = false;
+  RenderItem stunt = item("sedan", "vehicle"), smallStunt = stunt, tiltNoStunt = stunt;
+  stunt.isStunt = true, stunt.tiltForward = 6.5;
+  smallStunt.isStunt = true, smallStunt.tiltRoll = 6;
+  tiltNoStunt.tiltForward = 20;
+  RenderItem plane = item("plane", "aircraft"), levelPlane = plane;
+  plane.tiltRoll = 0.06, levelPlane.tiltRoll = 0.05;
+  const struct {
+    const char* name;
+    const RenderItem& item;
+    bool desktop, mobile;
+  } cases[] = {
+      {"swimmer", swimmer, true, true},
+      {"sunk", sunk, true, true},
+      {"resting at -0.2", resting, false, false},
+      {"towed", towed, true, true},
+      {"motorcycle rolled", leaning, true, true},
+      {"motorcycle at 0.4", upright, false, false},
+      {"car rolled", carRolled, false, false},
+      {"player boat", boat, true, true},
+      {"player boat at 0.3", calmBoat, false, false},
+      {"boat without a player", idleBoat, false, false},
+      {"stunt", stunt, true, false},
+      {"stunt at 6", smallStunt, false, false},
+      {"lean without a stunt", tiltNoStunt, false, false},
+      {"aircraft", plane, true, false},
+      {"aircraft at 0.05", levelPlane, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(drawnSliceBySlice(c.item, false), c.desktop) << c.name;
+    EXPECT_EQ(drawnSliceBySlice(c.item, true), c.mobile) << c.name;
+  }
+}
+
+TEST(TiltedItems, SliceShiftAlongHeadingAndAcross) {
+  // Forward 10° and roll 4°: 4.5 px along the heading and 1.4 px across it at zoom 2.5.
+  const double p52 = std::sin(52 * std::numbers::pi / 180);
+  const struct {
+    double heading, pitchScale, zoom, fraction, x, y;
+  } cases[] = {
+      {0, p52, 2.5, 1, 4.5, 1.4 * p52},   {0, 1, 2.5, 1, 4.5, 1.4},
+      {90, p52, 2.5, 1, 1.4, -4.5 * p52}, {90, 1, 2.5, 1, 1.4, -4.5},
+      {0, 1, 5, 0.5, 4.5, 1.4},           {90, 1, 2.5, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    RenderItem it;
+    it.screenAngle = c.heading, it.tiltForward = 10, it.tiltRoll = 4;
+    const SliceShift s = tiltShift(it, c.fraction, c.zoom, c.pitchScale);
+    EXPECT_NEAR(s.x, c.x, 1e-9) << c.heading << " " << c.pitchScale;
+    EXPECT_NEAR(s.y, c.y, 1e-9) << c.heading << " " << c.pitchScale;
+  }
 }
 
 TEST(SpatialGrid, CellKeysAreDistinctAcrossSigns) {

@@ -241,7 +241,7 @@ void WorldRenderer::drawItem(const View& v, const RenderItem& item) {
   if (!item.stack) return drawStandIn(v, item, false);
   const bool whole =
       item.sliceStart == 0 && item.sliceEnd < 0 && !item.hasCrop && item.animKey.empty();
-  if (item.isSwimming || item.elevation < -0.2) return drawTilted(v, item);
+  if (drawnSliceBySlice(item, mobile_)) return drawTilted(v, item);
   if (whole && isStaticFastProp(item.type)) {
     if (const BakedImage* image = staticImage(v, item)) {
       const double stretch = std::abs(item.scale - 1) > 0.02 ? item.scale : 1;
@@ -268,18 +268,25 @@ void WorldRenderer::drawItem(const View& v, const RenderItem& item) {
   }
 }
 
-// Swimmers show only their upper body, 14 layers lower; an item sunk into the ground shows what
-// is above it. Drawn from a bake that is not kept.
+// Drawn slice by slice from bakes that are not kept, each slice shifted by the item's lean in
+// proportion to its height. Swimmers show only their upper body, 14 layers lower; an item sunk
+// into the ground shows what is above it.
 void WorldRenderer::drawTilted(const View& v, const RenderItem& item) {
+  const int layers = item.stack->layerCount();
   const int first = item.isSwimming ? 10 : static_cast<int>(std::floor(std::abs(item.elevation)));
-  const BakedImage image = bakeStackImage({.stack = item.stack,
-                                           .sliceStart = first,
-                                           .sliceEnd = item.sliceEnd,
-                                           .headingDeg = item.screenAngle,
-                                           .projection = {v.zoom * item.scale, v.p, v.lift}});
-  if (!image.pixels) return;
+  const int last = item.sliceEnd < 0 ? layers - 1 : std::min(layers - 1, item.sliceEnd);
   const double drop = item.isSwimming ? 14 * v.zoom * v.lift : 0;
-  drawImageAt(image, item.baseScreenX, item.baseScreenY + drop, 1, item.globalAlpha);
+  for (int i = first; i <= last; ++i) {
+    const BakedImage slice = bakeStackImage({.stack = item.stack,
+                                             .sliceStart = i,
+                                             .sliceEnd = i,
+                                             .headingDeg = item.screenAngle,
+                                             .projection = {v.zoom * item.scale, v.p, v.lift}});
+    if (!slice.pixels) continue;
+    const SliceShift shift = tiltShift(item, static_cast<double>(i) / layers, v.zoom, v.p);
+    drawImageAt(slice, item.baseScreenX + shift.x, item.baseScreenY + drop + shift.y, 1,
+                item.globalAlpha);
+  }
 }
 
 // A model without art: a neutral box of its footprint over the item's layer range; the piece

@@ -589,6 +589,11 @@ void WorldScene::addActor(Frame& f, const Actor& a) {
   it.boxDepth = model && model->stack ? model->stack->height : 8;
   it.boxLayers = 20;
   it.isSwimming = a.swimming;
+  it.tiltForward = a.tiltForward;
+  it.tiltRoll = a.tiltRoll;
+  it.isStunt = a.stunt;
+  it.isTowed = a.towed;
+  it.isBoat = model && model->traits.isBoat;
   it.isLocalPlayer = a.kind == Actor::Kind::LocalPlayer;
   it.isRemotePlayer = a.kind == Actor::Kind::RemotePlayer;
   it.isTraffic = a.kind == Actor::Kind::Traffic;

@@ -55,6 +55,9 @@ struct Actor {
   std::string pose;  // empty for vehicles
   double x = 0, z = 0, angle = 0, elevation = 0, scale = 1;
   bool swimming = false;
+  // Lean in degrees; `stunt` when a stunt leans it; `towed` while on a tow truck's cable.
+  double tiltForward = 0, tiltRoll = 0;
+  bool stunt = false, towed = false;
   bool seated = false;  // sitting or lying: sorted in front of the nearest seat
   // Riding a two-wheeler or carriage: the character model drawn on it.
   std::string riderModel;
