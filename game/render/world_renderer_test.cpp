@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "common/clock.h"
 #include "common/kv_store.h"
 #include "common/rng.h"
@@ -169,6 +172,43 @@ TEST_F(WorldRendererTest, InsideAStandInBuildingTheFloorShows) {
     EXPECT_EQ((int(px[0]) << 16) | (int(px[1]) << 8) | px[2], 0xa39a8c);
     world_.removeEntity(house.idText());
   }
+}
+
+// A towed car leaning 20° forward, seen from straight above: its top slice is drawn
+// 20 × 0.45 px × zoom/2.5 further along its heading, in proportion to its height.
+TEST_F(WorldRendererTest, ATiltedItemLeansSliceBySlice) {
+  constexpr int kLayers = 8;
+  auto stack = block(12, 6, kLayers);
+  std::fill(stack->slices.back().pixels.begin(), stack->slices.back().pixels.end(), 0xff0000ffu);
+  world_.registerModel("tow-test-car", stack, {.category = "vehicle"});
+  camera_.setPitch(90);
+  camera_.jumpTo(1000, 1000);
+  const auto topCentre = [&](double tiltForward) {
+    camera_.beginFrame();
+    Actor car;
+    car.kind = Actor::Kind::Traffic;
+    car.id = "towed";
+    car.model = "tow-test-car";
+    car.x = 1000, car.z = 1000;
+    car.towed = true;
+    car.tiltForward = tiltForward;
+    stacks_->render(camera_, {car}, 1.0 / 60, now_ += 16);
+    double sx = 0, sy = 0;
+    int count = 0;
+    for (int y = 0; y < surface_->h; ++y) {
+      const auto* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
+      for (int x = 0; x < surface_->w; ++x) {
+        if (row[x * 4] > 200 && row[x * 4 + 1] < 40 && row[x * 4 + 2] < 40)
+          sx += x, sy += y, ++count;
+      }
+    }
+    EXPECT_GT(count, 0);
+    return count ? std::pair{sx / count, sy / count} : std::pair{0.0, 0.0};
+  };
+  const auto [x0, y0] = topCentre(0);
+  const auto [x1, y1] = topCentre(20);
+  EXPECT_NEAR(std::hypot(x1 - x0, y1 - y0),
+              20 * 0.45 * camera_.zoom() / 2.5 * (kLayers - 1) / kLayers, 1);
 }
 
 }  // namespace
