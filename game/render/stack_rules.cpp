@@ -252,6 +252,22 @@ SliceShift tiltShift(const RenderItem& item, double heightFraction, double zoom,
   return {k * (c * forward - s * roll), k * (s * pitchScale * forward + c * pitchScale * roll)};
 }
 
+TiltedSlice tiltedSlice(const RenderItem& item, int slice, int layers) {
+  if (item.isSwimming) {
+    constexpr int kFirstShown = 10, kFirstSolid = 14;
+    if (slice < kFirstShown) return {.visible = false};
+    const double opacity =
+        slice < kFirstSolid ? std::max(0.06, (slice - (kFirstShown - 1)) * 0.08) : 1.0;
+    const int above = std::max(1, layers - kFirstSolid);
+    return {.opacity = opacity,
+            .heightFraction = static_cast<double>(std::max(0, slice - kFirstSolid)) / above};
+  }
+  if (item.elevation < -0.2 && slice < static_cast<int>(std::floor(std::abs(item.elevation)))) {
+    return {.visible = false};
+  }
+  return {.heightFraction = static_cast<double>(slice) / std::max(1, layers)};
+}
+
 double idleBoatBob(double serverTimeMs, double x, double z) {
   const double t = serverTimeMs / 1000 + 0.04 * x + 0.04 * z;
   return 1.6 * std::sin(2.2 * t);

@@ -52,6 +52,16 @@ struct SliceShift {
 };
 SliceShift tiltShift(const RenderItem& item, double heightFraction, double zoom, double pitchScale);
 
+// How one slice of an item drawn slice by slice shows. A swimmer keeps slices 0-9 under water,
+// fades slices 10-13 in (0.08 per slice, at least 0.06) and counts its lean's height from slice
+// 14; an item sunk into the ground hides the slices below its depth.
+struct TiltedSlice {
+  bool visible = true;
+  double opacity = 1;
+  double heightFraction = 0;
+};
+TiltedSlice tiltedSlice(const RenderItem& item, int slice, int layers);
+
 // How far an idle boat on water rises or sinks, in layers, at a server time in ms: 1.6 layers
 // at 2.2 rad/s, each boat at a phase of its own position.
 double idleBoatBob(double serverTimeMs, double x, double z);

@@ -193,6 +193,38 @@ TEST(TiltedItems, SliceShiftAlongHeadingAndAcross) {
   }
 }
 
+TEST(TiltedItems, WhichSlicesShowAndHowHighTheyCount) {
+  RenderItem swimmer, sunk, flying;
+  swimmer.isSwimming = true;
+  sunk.elevation = -3.5;
+  flying.elevation = 120;  // a banking aircraft high up shows every slice
+  constexpr int kLayers = 24;
+  const struct {
+    const char* name;
+    const RenderItem& item;
+    int slice;
+    bool visible;
+    double opacity, fraction;
+  } cases[] = {
+      {"swimmer under water", swimmer, 9, false, 0, 0},
+      {"swimmer first shown", swimmer, 10, true, 0.08, 0},
+      {"swimmer fading", swimmer, 13, true, 0.32, 0},
+      {"swimmer solid", swimmer, 14, true, 1, 0},
+      {"swimmer top", swimmer, 23, true, 1, 0.9},
+      {"sunk below depth", sunk, 2, false, 0, 0},
+      {"sunk above depth", sunk, 3, true, 1, 3.0 / kLayers},
+      {"flying bottom", flying, 0, true, 1, 0},
+      {"flying top", flying, 23, true, 1, 23.0 / kLayers},
+  };
+  for (const auto& c : cases) {
+    const TiltedSlice look = tiltedSlice(c.item, c.slice, kLayers);
+    EXPECT_EQ(look.visible, c.visible) << c.name;
+    if (!c.visible) continue;
+    EXPECT_NEAR(look.opacity, c.opacity, 1e-9) << c.name;
+    EXPECT_NEAR(look.heightFraction, c.fraction, 1e-9) << c.name;
+  }
+}
+
 TEST(SpatialGrid, CellKeysAreDistinctAcrossSigns) {
   EXPECT_NE(gridCellKey(0, 1), gridCellKey(1, 0));
   EXPECT_NE(gridCellKey(-1, 0), gridCellKey(0, -1));

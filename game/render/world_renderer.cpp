@@ -12,7 +12,17 @@
 #include "game/render/stack_rules.h"
 
 namespace tw::render {
+
 namespace {
+
+// Runs one item's or one pass's drawing: an error there skips only that piece of the frame.
+template <class Draw>
+void confined(Draw&& draw) {
+  try {
+    draw();
+  } catch (const std::exception&) {
+  }
+}
 
 constexpr double kDeg = std::numbers::pi / 180;
 constexpr Color kTagFill{7, 10, 16, 191};
@@ -199,27 +209,33 @@ void WorldRenderer::render(const Camera& camera, const std::vector<Actor>& actor
 
   canvas_.save();
   canvas_.setTransform({});
-  for (const RenderItem* item : scene_.groundItems()) drawItem(v, *item);
-  drawSkidMarks(v);
+  confined([&] {
+    for (const RenderItem* item : scene_.groundItems()) confined([&] { drawItem(v, *item); });
+  });
+  confined([&] { drawSkidMarks(v); });
   if (shadows_ && sun_.opacity > 0.01) {
-    std::vector<const world::Entity*> shaded;
-    for (const RenderItem* item : scene_.uprightItems()) {
-      if (item->noShadow) continue;
-      if (item->isBuilding) {
-        // One shadow per building, of its whole stack, whatever pieces are drawn.
-        if (std::find(shaded.begin(), shaded.end(), item->sourceEntity) != shaded.end()) continue;
-        shaded.push_back(item->sourceEntity);
+    confined([&] {
+      std::vector<const world::Entity*> shaded;
+      for (const RenderItem* item : scene_.uprightItems()) {
+        if (item->noShadow) continue;
+        if (item->isBuilding) {
+          // One shadow per building, of its whole stack, whatever pieces are drawn.
+          if (std::find(shaded.begin(), shaded.end(), item->sourceEntity) != shaded.end()) continue;
+          shaded.push_back(item->sourceEntity);
+        }
+        confined([&] { drawShadow(v, *item); });
       }
-      drawShadow(v, *item);
-    }
+    });
   }
   tagged_.clear();
-  for (const RenderItem* item : scene_.uprightItems()) {
-    drawItem(v, *item);
-    if (!item->tagPlayerId.empty()) tagged_.push_back(item);
-  }
-  drawParticles(v);
-  drawTagsAndBubbles(v, nowMs);
+  confined([&] {
+    for (const RenderItem* item : scene_.uprightItems()) {
+      confined([&] { drawItem(v, *item); });
+      if (!item->tagPlayerId.empty()) tagged_.push_back(item);
+    }
+  });
+  confined([&] { drawParticles(v); });
+  confined([&] { drawTagsAndBubbles(v, nowMs); });
   canvas_.restore();
 }
 
@@ -273,19 +289,20 @@ void WorldRenderer::drawItem(const View& v, const RenderItem& item) {
 // into the ground shows what is above it.
 void WorldRenderer::drawTilted(const View& v, const RenderItem& item) {
   const int layers = item.stack->layerCount();
-  const int first = item.isSwimming ? 10 : static_cast<int>(std::floor(std::abs(item.elevation)));
   const int last = item.sliceEnd < 0 ? layers - 1 : std::min(layers - 1, item.sliceEnd);
   const double drop = item.isSwimming ? 14 * v.zoom * v.lift : 0;
-  for (int i = first; i <= last; ++i) {
+  for (int i = std::max(0, item.sliceStart); i <= last; ++i) {
+    const TiltedSlice look = tiltedSlice(item, i, layers);
+    if (!look.visible) continue;
     const BakedImage slice = bakeStackImage({.stack = item.stack,
                                              .sliceStart = i,
                                              .sliceEnd = i,
                                              .headingDeg = item.screenAngle,
                                              .projection = {v.zoom * item.scale, v.p, v.lift}});
     if (!slice.pixels) continue;
-    const SliceShift shift = tiltShift(item, static_cast<double>(i) / layers, v.zoom, v.p);
+    const SliceShift shift = tiltShift(item, look.heightFraction, v.zoom, v.p);
     drawImageAt(slice, item.baseScreenX + shift.x, item.baseScreenY + drop + shift.y, 1,
-                item.globalAlpha);
+                item.globalAlpha * look.opacity);
   }
 }
 
@@ -395,7 +412,13 @@ void WorldRenderer::drawShadow(const View& v, const RenderItem& item) {
   if (!image) {
     const std::string last = lastShadowKey(parts);
     if (shadowBudget_.tryBake(item.type, animKey, prewarming())) {
-      BakedImage baked = bakeShadowImage(*stack, parts.heading, v.p, {v.sunSigma, sun_.slant});
+      BakedImage baked;
+      try {
+        baked = bakeShadowImage(*stack, parts.heading, v.p, {v.sunSigma, sun_.slant});
+      } catch (const std::exception& e) {
+        log::error(std::string("[Shadow] Erro ao gerar sombra: ") + e.what());
+        return;
+      }
       if (!baked.pixels) return;
       lastShadow_.insert(last, baked);
       shadowImages_.insert(key, std::move(baked));
