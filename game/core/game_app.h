@@ -19,7 +19,6 @@
 namespace tw {
 class Clock;
 class KeyValueStore;
-class Rng;
 class TimerQueue;
 }  // namespace tw
 
