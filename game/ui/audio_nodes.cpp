@@ -17,7 +17,8 @@ constexpr double kSecondsPerFrame = 1.0 / kSampleRate;
 // of the waveform's Fourier series, so a tone only uses harmonics below the Nyquist frequency.
 class Wavetables {
  public:
-  static constexpr int kSize = 2048;
+  static constexpr int kBits = 11;
+  static constexpr int kSize = 1 << kBits;
   static constexpr int kLevels = 10;
   static constexpr int kTopHarmonics = 512;
 
@@ -40,11 +41,13 @@ class Wavetables {
             sine || k == kLevels - 1 ? kNyquist : kNyquist / (kTopHarmonics >> k)};
   }
 
-  // Linear interpolation at `phase` in [0, 1).
-  static float read(const float* table, double phase) {
-    const double position = phase * kSize;
-    const int i = static_cast<int>(position);
-    const float frac = static_cast<float>(position - i);
+  // Linear interpolation at a phase held as a fraction of 2^64 of a cycle: the top bits pick the
+  // entry, the next 24 the point between it and the next.
+  static float read(const float* table, uint64_t phase) {
+    constexpr int kIndexShift = 64 - kBits;
+    const auto i = static_cast<uint32_t>(phase >> kIndexShift);
+    const auto fraction = static_cast<int32_t>((phase >> (kIndexShift - 24)) & 0xFFFFFF);
+    const float frac = static_cast<float>(fraction) * (1.0f / (1 << 24));
     return table[i] + (table[i + 1] - table[i]) * frac;
   }
 
@@ -106,14 +109,16 @@ int64_t framesFromSeconds(double seconds) {
   return static_cast<int64_t>(std::llround(seconds * kSampleRate));
 }
 
-// A step of at most half a cycle either way leaves the phase in [-0.5, 1.5); one subtraction or
-// addition brings it back, and a tiny negative phase that rounds up to 1 is the cycle's start.
-double wrapPhase(double phase) {
-  if (phase >= 1.0) return phase - 1.0;
-  if (phase >= 0.0) return phase;
-  phase += 1.0;
-  return phase < 1.0 ? phase : 0.0;
+// A phase step of `frequency` Hz per frame, in the 2^64 parts of a cycle that wrap by themselves.
+// A step of up to ±Nyquist is 2^62 at most before the final shift, so it never overflows.
+uint64_t phaseStep(double frequency) {
+  constexpr double kQuarterScale = 4611686018427387904.0 / kSampleRate;  // 2^62 per cycle
+  return static_cast<uint64_t>(static_cast<int64_t>(frequency * kQuarterScale)) << 2;
 }
+
+// Buffer positions in 32.32 fixed point: whole samples above, the fraction below.
+constexpr int kPositionBits = 32;
+constexpr float kPositionScale = 4294967296.0f;  // 2^32
 
 }  // namespace
 
@@ -239,7 +244,8 @@ void OscillatorNode::tones(const Block& frequency, bool steadyFrequency, const B
 }
 
 // A steady tone reads one table, stepping by one value kept in a register; a moving one
-// changes table whenever it leaves the range of the table it reads, tested as it goes.
+// changes table whenever it leaves the range of the table it reads, tested as it goes. The phase
+// is fixed point, so the step from one frame to the next is a single integer addition.
 void OscillatorNode::process(int64_t startFrame) {
   Block frequency, detune;
   const bool steadyFrequency = paramValues(frequency_, startFrame, frequency);
@@ -255,19 +261,19 @@ void OscillatorNode::process(int64_t startFrame) {
   }
   const Wavetables& tables = Wavetables::get();
   Wavetables::Choice choice = tables.choose(waveform_, std::abs(tone[span.from]));
-  double phase = phase_;
+  uint64_t phase = phase_;
   if (steadyFrequency && steadyDetune) {
-    const double step = tone[span.from] * kSecondsPerFrame;
+    const uint64_t step = phaseStep(tone[span.from]);
     for (int i = span.from; i < span.to; ++i) {
       o[i] = Wavetables::read(choice.table, phase);
-      phase = wrapPhase(phase + step);
+      phase += step;
     }
   } else {
     for (int i = span.from; i < span.to; ++i) {
       const double f = std::abs(tone[i]);
       if (!choice.serves(f)) choice = tables.choose(waveform_, f);
       o[i] = Wavetables::read(choice.table, phase);
-      phase = wrapPhase(phase + tone[i] * kSecondsPerFrame);
+      phase += phaseStep(tone[i]);
     }
   }
   phase_ = phase;
@@ -283,25 +289,28 @@ BufferSourceNode::BufferSourceNode(std::shared_ptr<const AudioBuffer> buffer, bo
 void BufferSourceNode::start(int64_t frame, double offsetSeconds) {
   SourceNode::start(frame, offsetSeconds);
   if (hasEnded()) return;
-  position_ = static_cast<double>(framesFromSeconds(offsetSeconds_));
-  const auto length = static_cast<double>(buffer_->size());
-  if (loop_) position_ = std::fmod(position_, length);
+  auto offset = static_cast<uint64_t>(framesFromSeconds(offsetSeconds_));
+  if (loop_) offset %= buffer_->size();
+  position_ = offset << kPositionBits;
 }
 
+// The position is fixed point, so the loop carries one integer addition from frame to frame.
+// Rates are floats, whose fractions 2^-32 holds exactly from 1/512 up.
 void BufferSourceNode::process(int64_t startFrame) {
   Block rate;
   const bool steadyRate = paramValues(rate_, startFrame, rate);
   Block& o = out[0];
   const Span span = playingSpan(startFrame);
   silenceOutside(span);
-  const auto size = static_cast<int64_t>(buffer_->size());
-  const auto length = static_cast<double>(size);
+  const auto size = static_cast<uint64_t>(buffer_->size());
+  const uint64_t length = size << kPositionBits;
   const float* data = buffer_->data();
-  const int64_t last = size - 1;
+  const uint64_t last = size - 1;
   // Past the last sample a loop leads back to the first; a single play holds it.
   const float beyondLast = data[loop_ ? 0 : last];
-  const float steadyStep = std::max(0.0f, rate[0]);
-  double position = position_;  // kept local so that writing the output does not reload it
+  auto stepOf = [](float r) { return static_cast<uint64_t>(std::max(0.0f, r) * kPositionScale); };
+  const uint64_t steadyStep = stepOf(rate[0]);
+  uint64_t position = position_;  // kept local so that writing the output does not reload it
   for (int i = span.from; i < span.to; ++i) {
     if (position >= length) {
       if (!loop_) {
@@ -309,13 +318,14 @@ void BufferSourceNode::process(int64_t startFrame) {
         finish();
         return;
       }
-      position = std::fmod(position, length);
+      position %= length;
     }
-    const auto index = static_cast<int64_t>(position);
-    const auto frac = static_cast<float>(position - static_cast<double>(index));
+    const uint64_t index = position >> kPositionBits;
+    const auto fraction = static_cast<int32_t>((position >> 8) & 0xFFFFFF);
+    const float frac = static_cast<float>(fraction) * (1.0f / (1 << 24));
     const float next = index < last ? data[index + 1] : beyondLast;
     o[i] = data[index] + (next - data[index]) * frac;
-    position += steadyRate ? steadyStep : std::max(0.0f, rate[i]);
+    position += steadyRate ? steadyStep : stepOf(rate[i]);
   }
   position_ = position;
   endIfStopped(startFrame + kBlockFrames);
@@ -342,6 +352,7 @@ double BiquadNode::halfInverseQ(double q) {
 // series gives to below a double's rounding for turns up to kNearTurn.
 std::pair<double, double> NearbyCosSin::operator()(double angle) {
   constexpr double kNearTurn = 0.05;
+  constexpr double kSmallTurn = 1e-3;
   const double d = angle - anchorAngle_;
   if (!(std::abs(d) <= kNearTurn)) {
     anchorAngle_ = angle;
@@ -350,10 +361,16 @@ std::pair<double, double> NearbyCosSin::operator()(double angle) {
     return {anchorCos_, anchorSin_};
   }
   const double d2 = d * d;
-  const double sinD =
-      d * (1.0 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880)))));
-  const double cosD =
-      1.0 + d2 * (-1.0 / 2 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320))));
+  double sinD, cosD;
+  if (std::abs(d) <= kSmallTurn) {
+    // A glide's usual step: the terms from d^7 on are below 1e-23.
+    sinD = d * (1.0 + d2 * (-1.0 / 6 + d2 * (1.0 / 120)));
+    cosD = 1.0 + d2 * (-1.0 / 2 + d2 * (1.0 / 24 + d2 * (-1.0 / 720)));
+  } else {
+    sinD =
+        d * (1.0 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880)))));
+    cosD = 1.0 + d2 * (-1.0 / 2 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320))));
+  }
   return {anchorCos_ * cosD - anchorSin_ * sinD, anchorSin_ * cosD + anchorCos_ * sinD};
 }
 

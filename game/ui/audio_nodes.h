@@ -116,7 +116,7 @@ class OscillatorNode final : public SourceNode {
   Waveform waveform_;
   AudioParam frequency_{440.0};
   AudioParam detune_{0.0};
-  double phase_ = 0.0;  // in cycles, [0, 1)
+  uint64_t phase_ = 0;  // in 2^64 parts of a cycle
 };
 
 class BufferSourceNode final : public SourceNode {
@@ -131,7 +131,7 @@ class BufferSourceNode final : public SourceNode {
   std::shared_ptr<const AudioBuffer> buffer_;
   bool loop_;
   AudioParam rate_{1.0};
-  double position_ = 0.0;  // in samples
+  uint64_t position_ = 0;  // in samples, 32.32 fixed point
 };
 
 class BiquadNode final : public Node {

@@ -153,6 +153,26 @@ INSTANTIATE_TEST_SUITE_P(Oscillator, OscillatorAliasing,
                                            ToneCase{"Triangle", Waveform::Triangle, 7100}),
                          [](const auto& info) { return info.param.name; });
 
+// The phase is carried from frame to frame for as long as the tone plays: after ten seconds a
+// sine still sits where the exact formula puts it, running backwards at a negative frequency.
+// Parameters hold single-precision values, as on the web, and the master bus halves the level.
+TEST(Oscillator, PhaseStaysExactOverTime) {
+  for (const double f : {1000.3, -440.0, 0.37}) {
+    OfflineRenderer r;
+    AudioGraph& g = r.graph();
+    const NodeId tone = g.createOscillator(Waveform::Sine);
+    g.setValueAtTime(tone, Param::Frequency, f, 0);
+    g.connect(tone, kMasterBus);
+    g.start(tone, 0);
+    const std::vector<float> s = channel(r.render(10.0), 0);
+    for (const size_t frame : {size_t{1}, size_t{4801}, size_t{240007}, s.size() - 1}) {
+      const double cycles = double{static_cast<float>(f)} * frame / kSampleRate;
+      const double expected = 0.5 * std::sin(2.0 * std::numbers::pi * cycles);
+      EXPECT_NEAR(s[frame], expected, 1e-5) << f << " Hz, frame " << frame;
+    }
+  }
+}
+
 TEST(Oscillator, FrequencyModulationAddsToTheParameter) {
   OfflineRenderer r;
   AudioGraph& g = r.graph();
