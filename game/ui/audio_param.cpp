@@ -81,6 +81,18 @@ void AudioParam::beginTarget(const Event& event, int64_t frame) {
   targeting_ = true;
 }
 
+// The frames from `frame` on that fall before the end of the ramp at the front of the list, as
+// valueAt() gives them; returns how many it wrote.
+int AudioParam::rampRun(int64_t frame, int frames, float* values) {
+  const Event ramp = events_.front();
+  int n = 0;
+  for (; n < frames && frameTime(frame + n) < ramp.time; ++n) {
+    value_ = rampValue(ramp, frame + n);
+    values[n] = static_cast<float>(value_);
+  }
+  return n;
+}
+
 double AudioParam::valueAt(int64_t frame) {
   const double t = frameTime(frame);
   bool targetBegan = false;
@@ -161,10 +173,18 @@ bool AudioParam::compute(int64_t startFrame, int frames, float* values, int stri
     values[0] = static_cast<float>(value_);
     return true;
   }
-  // Frame by frame while events are pending, then the quicker paths for what is left.
+  // Frame by frame while events are pending, then the quicker paths for what is left. A ramp
+  // under way runs in a loop of its own until it ends.
   int i = 0;
-  for (; i < frames && !events_.empty(); ++i)
+  while (i < frames && !events_.empty()) {
+    if (isRamp(events_.front().op) && !targeting_) {
+      const int ran = rampRun(startFrame + i, frames - i, values + i);
+      i += ran;
+      if (ran > 0) continue;
+    }
     values[i] = static_cast<float>(valueAt(startFrame + i));
+    ++i;
+  }
   if (targeting_ && stride > 1) {
     approachSampled(values, i, frames, stride);
   } else if (targeting_) {

@@ -41,6 +41,7 @@ class AudioParam {
   void cancel(double time, double now);
   double valueAt(int64_t frame);
   double rampValue(const Event& ramp, int64_t frame);
+  int rampRun(int64_t frame, int frames, float* values);
   void setAnchor(double time, double value);
   void approach(float* values, int frames);
   void approachSampled(float* values, int from, int frames, int stride);
