@@ -39,9 +39,21 @@ void AudioEngine::renderBlock() {
   queue_.drain([this](Command&& command) { apply(command); });
   if (reshaped_) listNodes();
   bool sourceEnded = false;
-  for (Node* node : rendering_) {
+  for (size_t i = 0; i < rendering_.size();) {
+    Node* node = rendering_[i];
+    if (node->biquad && leveled_) {
+      size_t end = i + 1;
+      while (end < rendering_.size() && rendering_[end]->biquad &&
+             rendering_[end]->level == node->level) {
+        ++end;
+      }
+      BiquadNode::renderBatch(rendering_.data() + i, end - i, frame_);
+      i = end;
+      continue;
+    }
     node->render(frame_);
     sourceEnded |= node->hasEnded();
+    ++i;
   }
   block_[0] = master_->out[0];
   block_[1] = master_->out[master_->channels == 2 ? 1 : 0];
@@ -55,10 +67,19 @@ void AudioEngine::renderBlock() {
   clock_.store(static_cast<double>(frame_) / kSampleRate, std::memory_order_release);
 }
 
+// Without cycles the nodes are ordered by level, and within a level the biquads come last,
+// together, to be filtered in batches. A cycle keeps the order the listing found.
 void AudioEngine::listNodes() {
   rendering_.clear();
   ++listings_;
-  for (auto& [id, node] : nodes_) node->listInOrder(rendering_, listings_);
+  bool cycle = false;
+  for (auto& [id, node] : nodes_) node->listInOrder(rendering_, listings_, cycle);
+  leveled_ = !cycle;
+  if (leveled_) {
+    std::stable_sort(rendering_.begin(), rendering_.end(), [](const Node* a, const Node* b) {
+      return std::pair(a->level, a->biquad != nullptr) < std::pair(b->level, b->biquad != nullptr);
+    });
+  }
 }
 
 Node* AudioEngine::find(NodeId id) const {

@@ -42,6 +42,7 @@ class AudioEngine {
   Node* master_;
   std::vector<Node*> rendering_;  // the nodes in render order, listed again when the graph changes
   int64_t listings_ = 0;
+  bool leveled_ = false;        // rendering_ is in level order, with a level's biquads together
   std::vector<Node*> pending_;  // scratch for releaseUnfedNodes()
   int64_t frame_ = 0;           // first frame of the next block
   std::array<Block, 2> block_{};

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <tuple>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace tw::audio {
 
@@ -122,13 +127,23 @@ constexpr float kPositionScale = 4294967296.0f;  // 2^32
 
 }  // namespace
 
-void Node::listInOrder(std::vector<Node*>& order, int64_t listing) {
+void Node::listInOrder(std::vector<Node*>& order, int64_t listing, bool& cycle) {
   if (listing_ == listing) return;
   listing_ = listing;
-  for (Node* input : inputs) input->listInOrder(order, listing);
+  level = 0;
+  auto read = [&](Node* node) {
+    node->listInOrder(order, listing, cycle);
+    if (node->leveled_ == listing) {
+      level = std::max(level, node->level + 1);
+    } else {
+      cycle = true;  // met on the way down: it renders after this node
+    }
+  };
+  for (Node* input : inputs) read(input);
   for (AudioParam* p : automated) {
-    for (Node* modulator : p->modulators) modulator->listInOrder(order, listing);
+    for (Node* modulator : p->modulators) read(modulator);
   }
+  leveled_ = listing;
   order.push_back(this);
 }
 
@@ -441,6 +456,72 @@ void BiquadNode::filter(const TwoFrameStep& k, const float* in, float* out, int 
   s = {z1, z2};
 }
 
+void BiquadNode::filterLane(const Lane& lane) {
+  const int segment = kBlockFrames / lane.node->segments_;
+  for (int n = 0; n < lane.node->segments_; ++n) {
+    const int from = n * segment;
+    filter(lane.node->segmentStep(n), lane.in + from, lane.out + from, segment, *lane.state);
+  }
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+namespace {
+
+// Two floats from `p` into the low half of a register.
+__m128 pairAt(const float* p) {
+  return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(p));
+}
+
+}  // namespace
+
+// Two channels through filter() at once, one in each half of the vector registers: the same
+// operations in the same order, so each lane's output is bit for bit what filter() gives.
+void BiquadNode::filterLanes(const Lane& a, const Lane& b) {
+  const bool steady = a.node->segments_ == 1 && b.node->segments_ == 1;
+  const int segment = steady ? kBlockFrames : kControlFrames;
+  __m128d z1 = _mm_set_pd(b.state->z1, a.state->z1);
+  __m128d z2 = _mm_set_pd(b.state->z2, a.state->z2);
+  for (int from = 0; from < kBlockFrames; from += segment) {
+    const TwoFrameStep& ka = a.node->segmentStep(from / kControlFrames);
+    const TwoFrameStep& kb = b.node->segmentStep(from / kControlFrames);
+    const __m128d b0 = _mm_set_pd(kb.b0, ka.b0), c1 = _mm_set_pd(kb.c1, ka.c1),
+                  c2 = _mm_set_pd(kb.c2, ka.c2), a1 = _mm_set_pd(kb.a1, ka.a1),
+                  d1 = _mm_set_pd(kb.d1, ka.d1), d2 = _mm_set_pd(kb.d2, ka.d2),
+                  p11 = _mm_set_pd(kb.p11, ka.p11), p21 = _mm_set_pd(kb.p21, ka.p21),
+                  a2 = _mm_set_pd(kb.a2, ka.a2);
+    for (int i = from; i < from + segment; i += 2) {
+      // [a0 b0 a1 b1]: frame i of both lanes, then frame i + 1.
+      const __m128 in = _mm_unpacklo_ps(pairAt(a.in + i), pairAt(b.in + i));
+      const __m128d x0 = _mm_cvtps_pd(in);
+      const __m128d x1 = _mm_cvtps_pd(_mm_movehl_ps(in, in));
+      const __m128d y0 = _mm_add_pd(_mm_mul_pd(b0, x0), z1);
+      const __m128d y1 = _mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x1), _mm_mul_pd(c1, x0)),
+                                    _mm_sub_pd(z2, _mm_mul_pd(a1, z1)));
+      // [a0 a1 b0 b1]: lane a's two frames, then lane b's.
+      const __m128 y = _mm_unpacklo_ps(_mm_cvtpd_ps(y0), _mm_cvtpd_ps(y1));
+      _mm_storel_pi(reinterpret_cast<__m64*>(a.out + i), y);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(b.out + i), y);
+      const __m128d next1 = _mm_sub_pd(
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(c1, x1), _mm_mul_pd(d1, x0)), _mm_mul_pd(p11, z1)),
+          _mm_mul_pd(a1, z2));
+      z2 = _mm_sub_pd(
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(c2, x1), _mm_mul_pd(d2, x0)), _mm_mul_pd(p21, z1)),
+          _mm_mul_pd(a2, z2));
+      z1 = next1;
+    }
+  }
+  _mm_storel_pd(&a.state->z1, z1);
+  _mm_storeh_pd(&b.state->z1, z1);
+  _mm_storel_pd(&a.state->z2, z2);
+  _mm_storeh_pd(&b.state->z2, z2);
+}
+#else
+void BiquadNode::filterLanes(const Lane& a, const Lane& b) {
+  filterLane(a);
+  filterLane(b);
+}
+#endif
+
 void BiquadNode::setStep(int n, double frequency, double q, double gainDb) {
   const bool moved = std::abs(frequency - kFrequency_) > 2e-4 * std::abs(kFrequency_) ||
                      std::abs(q - kQ_) > 1e-3 || std::abs(gainDb - kGain_) > 1e-3;
@@ -458,27 +539,49 @@ void BiquadNode::setStep(int n, double frequency, double q, double gainDb) {
 // The coefficients of all segments are worked out before any filtering: independent of each
 // other and of the filter's state, the updates then overlap in the processor instead of each one
 // holding up the filter behind it.
-void BiquadNode::process(int64_t startFrame) {
-  std::array<Block, 2> scratch;
-  const std::array<Block, 2>& mix = mixInputs(scratch, channels);
+void BiquadNode::prepare(int64_t startFrame) {
+  mix_ = &mixInputs(out, channels);
   Block frequency, q, gain;
   const bool steadyFrequency = paramValues(frequency_, startFrame, frequency, kControlFrames);
   const bool steadyQ = paramValues(q_, startFrame, q, kControlFrames);
   const bool steadyGain = paramValues(gain_, startFrame, gain, kControlFrames);
-  const bool steady = steadyFrequency && steadyQ && steadyGain;
-  const int segment = steady ? kBlockFrames : kControlFrames;
-  const int segments = kBlockFrames / segment;
-  for (int n = 0; n < segments; ++n) {
+  segments_ = steadyFrequency && steadyQ && steadyGain ? 1 : kSegments;
+  const int segment = kBlockFrames / segments_;
+  for (int n = 0; n < segments_; ++n) {
     const int from = n * segment;
     setStep(n, frequency[steadyFrequency ? 0 : from], q[steadyQ ? 0 : from],
             gain[steadyGain ? 0 : from]);
   }
-  for (int c = 0; c < channels; ++c) {
-    for (int n = 0; n < segments; ++n) {
-      const int from = n * segment;
-      filter(steps_[n], mix[c].data() + from, out[c].data() + from, segment, state_[c]);
+}
+
+BiquadNode::Lane BiquadNode::lane(int channel) {
+  return {this, (*mix_)[channel].data(), out[channel].data(), &state_[channel]};
+}
+
+void BiquadNode::process(int64_t startFrame) {
+  prepare(startFrame);
+  if (channels == 2) {
+    filterLanes(lane(0), lane(1));
+  } else {
+    filterLane(lane(0));
+  }
+}
+
+void BiquadNode::renderBatch(Node* const* nodes, size_t count, int64_t startFrame) {
+  for (size_t i = 0; i < count; ++i) nodes[i]->biquad->prepare(startFrame);
+  std::optional<Lane> waiting;
+  for (size_t i = 0; i < count; ++i) {
+    BiquadNode& node = *nodes[i]->biquad;
+    for (int c = 0; c < node.channels; ++c) {
+      if (waiting) {
+        filterLanes(*waiting, node.lane(c));
+        waiting.reset();
+      } else {
+        waiting = node.lane(c);
+      }
     }
   }
+  if (waiting) filterLane(*waiting);
 }
 
 void GainNode::process(int64_t startFrame) {

@@ -17,6 +17,7 @@ namespace tw::audio {
 using Block = std::array<float, kBlockFrames>;
 
 class Node;
+class BiquadNode;
 
 // An outgoing edge: into the node's input, or into one of its parameters when `param` is set.
 struct Edge {
@@ -30,8 +31,8 @@ class Node {
 
   // Appends to `order` the nodes this one reads that `listing` has not met yet, then itself:
   // rendered in that order every node finds its inputs and modulators ready. On a cycle the node
-  // met again is read as it stood after the previous block.
-  void listInOrder(std::vector<Node*>& order, int64_t listing);
+  // met again is read as it stood after the previous block, and `cycle` is set. Sets `level`.
+  void listInOrder(std::vector<Node*>& order, int64_t listing, bool& cycle);
   void render(int64_t startFrame) { process(startFrame); }
 
   virtual AudioParam* param(Param) { return nullptr; }
@@ -48,6 +49,11 @@ class Node {
   std::vector<Edge> outputs;
   bool persistent = false;
   int64_t aliveAt = -1;  // the engine's mark while it looks for nodes nothing feeds
+  // One above the highest level among the nodes this one reads; sources are level 0. Nodes of
+  // one level never read each other, so they may render in any order among themselves.
+  int level = 0;
+  // This node as a biquad, which the engine filters in batches; null for every other kind.
+  BiquadNode* biquad = nullptr;
 
  protected:
   virtual void process(int64_t startFrame) = 0;
@@ -65,6 +71,7 @@ class Node {
  private:
   bool ended_ = false;
   int64_t listing_ = -1;  // the last listing that met this node
+  int64_t leveled_ = -1;  // the last listing that set `level`
 };
 
 // cos and sin of an angle that mostly moves a little from one call to the next (see the .cpp).
@@ -136,8 +143,14 @@ class BufferSourceNode final : public SourceNode {
 
 class BiquadNode final : public Node {
  public:
-  explicit BiquadNode(BiquadType type) : type_(type) { automated = {&frequency_, &q_, &gain_}; }
+  explicit BiquadNode(BiquadType type) : type_(type) {
+    automated = {&frequency_, &q_, &gain_};
+    biquad = this;
+  }
   AudioParam* param(Param p) override;
+  // Renders biquads of one level together: their channels are filtered two at a time, side by
+  // side in the processor's vector lanes, with exactly the arithmetic of one at a time.
+  static void renderBatch(Node* const* nodes, size_t count, int64_t startFrame);
 
  private:
   struct Coefficients {
@@ -156,7 +169,20 @@ class BiquadNode final : public Node {
   struct State {
     double z1 = 0, z2 = 0;
   };
+  // One channel to filter: the block's segments' steps come from `node`.
+  struct Lane {
+    const BiquadNode* node;
+    const float* in;
+    float* out;
+    State* state;
+  };
   void process(int64_t startFrame) override;
+  // Mixes the inputs (into `out`, filtered in place) and sets the steps of the block's segments.
+  void prepare(int64_t startFrame);
+  Lane lane(int channel);
+  const TwoFrameStep& segmentStep(int n) const { return steps_[segments_ == 1 ? 0 : n]; }
+  static void filterLane(const Lane& lane);
+  static void filterLanes(const Lane& a, const Lane& b);
   Coefficients coefficients(double frequency, double q, double gainDb);
   // Sets the step of segment `n`, recomputing the coefficients only when a parameter has moved
   // audibly since the last segment set.
@@ -170,6 +196,8 @@ class BiquadNode final : public Node {
   std::array<State, 2> state_{};
   // The steps of the block's segments, kept between blocks so that none is set up per block.
   std::array<TwoFrameStep, kSegments> steps_{};
+  int segments_ = 1;                        // this block's: one for a steady filter, else kSegments
+  const std::array<Block, 2>* mix_ = &out;  // this block's input
   int lastStep_ = 0;  // the segment set last, and the parameters it was set for
   double kFrequency_ = -1.0, kQ_ = 0.0, kGain_ = 0.0;
   // 1 / (2·Q) for the last Q seen, Q taken in decibels by the low- and high-pass.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -260,6 +261,49 @@ TEST(BufferSource, PlaybackRateFollowsATarget) {
   const std::vector<float> s = channel(r.render(0.5), 0);
   // Past the approach the buffer is read two samples per frame.
   EXPECT_NEAR((s[20480] - s[20000]) * 100.0f, 2.0f, 1e-3);
+}
+
+// Biquads of one level are filtered side by side; each must come out bit for bit as it does
+// alone. A gliding low-pass and a steady band-pass render alone, then together with one of them
+// kept silent, so either side of the pair is checked.
+TEST(Biquad, FilteredBesideAnotherAsAlone) {
+  struct Voice {
+    bool present, heard;
+  };
+  auto render = [](Voice lowVoice, Voice bandVoice) {
+    SeededRng rng(3);
+    const auto noise = makeWhiteNoise(rng, 0.5);
+    OfflineRenderer r;
+    AudioGraph& g = r.graph();
+    auto chain = [&](Voice voice, BiquadType type, double startAt) {
+      if (!voice.present) return NodeId{};
+      const NodeId source = g.createBufferSource(noise, true);
+      const NodeId filter = g.createBiquad(type);
+      const NodeId level = g.createGain();
+      g.setValueAtTime(level, Param::Gain, voice.heard ? 1 : 0, 0);
+      g.connect(source, filter);
+      g.connect(filter, level);
+      g.connect(level, kMasterBus);
+      g.start(source, startAt);
+      return filter;
+    };
+    if (const NodeId low = chain(lowVoice, BiquadType::Lowpass, 0)) {
+      g.setValueAtTime(low, Param::Frequency, 300, 0);
+      g.exponentialRampToValueAtTime(low, Param::Frequency, 2500, 0.3);
+      g.setValueAtTime(low, Param::Q, 6, 0);
+    }
+    if (const NodeId band = chain(bandVoice, BiquadType::Bandpass, 0.1)) {
+      g.setValueAtTime(band, Param::Frequency, 900, 0);
+    }
+    return channel(r.render(0.4), 0);
+  };
+  const Voice absent{false, false}, heard{true, true}, silent{true, false};
+  const std::vector<float> low = render(heard, absent);
+  const std::vector<float> band = render(absent, heard);
+  EXPECT_GT(*std::max_element(low.begin(), low.end()), 0.05f);
+  EXPECT_GT(*std::max_element(band.begin(), band.end()), 0.05f);
+  EXPECT_TRUE(render(heard, silent) == low);
+  EXPECT_TRUE(render(silent, heard) == band);
 }
 
 // A second of every node kind with moving parameters: noise through a swept low-pass, a
