@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kNyquist = kSampleRate / 2.0;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kSecondsPerFrame = 1.0 / kSampleRate;
 
 // Band-limited single-cycle tables, one per octave: level k holds the first 512 >> k harmonics
 // of the waveform's Fourier series, so a tone only uses harmonics below the Nyquist frequency.
