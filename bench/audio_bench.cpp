@@ -11,9 +11,9 @@
 
 #include "common/kv_store.h"
 #include "common/rng.h"
-#include "game/ui/audio_context.h"
-#include "game/ui/audio_system.h"
-#include "game/ui/noise.h"
+#include "game/audio/audio_context.h"
+#include "game/audio/audio_system.h"
+#include "game/audio/noise.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 
 #include "common/clock.h"
 #include "common/rng.h"
-#include "game/core/world_map.h"
-#include "game/models/catalog.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
 #include "game/render/fake_actors.h"
 #include "game/render/world_renderer.h"
 #include "game/render/world_scene.h"
+#include "game/world/model_registry.h"
+#include "game/world/world_map.h"
 #include "tools/citygen/city_generator.h"
 
 namespace {
@@ -42,7 +42,7 @@ struct City {
   size_t denseCount = 0, denseRoads = 0;
 
   City() {
-    models::registerCatalog(world);
+    world::registerCatalog(world);
     citygen::registerFootprints(world);
     citygen::generateCity(world, kCitySeed);
     findDensestView();

@@ -10,7 +10,7 @@
 #include "bench/map_document_fixture.h"
 #include "common/clock.h"
 #include "common/rng.h"
-#include "game/core/world_map.h"
+#include "game/world/world_map.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "common/task_queue.h"
 #include "common/thread_pool.h"
 #include "common/utf8.h"
+#include "tests/test_log.h"
 
 namespace tw {
 namespace {
@@ -155,14 +156,20 @@ TEST(ThreadPool, WorkersReportBackThroughTheQueue) {
 }
 
 TEST(Log, SinkCapturesTaggedLines) {
-  std::vector<std::string> lines;
-  auto old = log::setSink([&](log::Level l, std::string_view t) {
-    lines.push_back((l == log::Level::Warn ? "W " : "I ") + std::string(t));
-  });
-  log::info("[GameApp] olá");
-  log::warn("[Storage] falhou");
+  std::vector<std::string> outer;
+  const log::Sink old =
+      log::setSink([&](log::Level, std::string_view t) { outer.emplace_back(t); });
+  {
+    test::LogCapture log;
+    log::info("[GameApp] olá");
+    log::warn("[Storage] falhou");
+    EXPECT_EQ(log.texts(log::Level::Info), std::vector<std::string>{"[GameApp] olá"});
+    EXPECT_EQ(log.texts(log::Level::Warn), std::vector<std::string>{"[Storage] falhou"});
+  }
+  // The sink in place before the capture gets the lines again once it ends.
+  log::info("[GameApp] depois");
   log::setSink(old);
-  EXPECT_EQ(lines, (std::vector<std::string>{"I [GameApp] olá", "W [Storage] falhou"}));
+  EXPECT_EQ(outer, std::vector<std::string>{"[GameApp] depois"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/log.h"
+#include "tests/test_log.h"
 
 namespace tw {
 namespace {
@@ -54,10 +55,7 @@ TEST_F(KvStoreTest, SqliteKeepsValuesAcrossReopenInWalMode) {
 }
 
 TEST_F(KvStoreTest, WriteFailuresAreLoggedAndReportedNotThrown) {
-  std::vector<std::string> warnings;
-  auto old = log::setSink([&](log::Level l, std::string_view t) {
-    if (l != log::Level::Info) warnings.emplace_back(t);
-  });
+  test::LogCapture log;
   const std::string path = (dir_ / "ro.sqlite3").string();
   {
     auto store = SqliteKeyValueStore::open(path);
@@ -81,8 +79,7 @@ TEST_F(KvStoreTest, WriteFailuresAreLoggedAndReportedNotThrown) {
   ASSERT_TRUE(fallback);
   EXPECT_TRUE(fallback->set("a", "b"));
   EXPECT_EQ(fallback->get("a"), "b");
-  log::setSink(old);
-  EXPECT_GE(warnings.size(), 2u);
+  EXPECT_GE(log.texts(log::Level::Warn).size() + log.texts(log::Level::Error).size(), 2u);
 }
 
 TEST_F(KvStoreTest, PathComesFromTheEnvironmentOverride) {

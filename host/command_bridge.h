@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/host_bridge.h"
 #include "host/command_args.h"
-#include "host/host_bridge.h"
 
 namespace tw {
 class MainThreadQueue;

@@ -10,6 +10,7 @@
 
 #include "common/log.h"
 #include "tests/fake_host_services.h"
+#include "tests/test_log.h"
 
 namespace tw::host {
 namespace {
@@ -17,14 +18,7 @@ namespace {
 using test::HostCommandsHarness;
 
 // Keeps the services' status lines out of the test output.
-class QuietLog {
- public:
-  QuietLog() : previous_(log::setSink([](log::Level, std::string_view) {})) {}
-  ~QuietLog() { log::setSink(previous_); }
-
- private:
-  log::Sink previous_;
-};
+using QuietLog = test::LogCapture;
 
 enum class Outcome { Resolves, BadArgument, Rejects };
 

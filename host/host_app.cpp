@@ -8,10 +8,10 @@
 #include <string>
 
 #include "common/log.h"
+#include "game/ui/theme.h"
 #include "host/host_commands.h"
 #include "host/launcher/launcher_scene.h"
 #include "host/performance.h"
-#include "host/ui/theme.h"
 
 namespace tw::host {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "common/clock.h"
 #include "common/kv_store.h"
+#include "common/scene.h"
 #include "common/task_queue.h"
 #include "common/thread_pool.h"
 #include "common/timer_queue.h"
@@ -19,7 +20,6 @@
 #include "host/frame_pacer.h"
 #include "host/host_window.h"
 #include "host/media_controller.h"
-#include "host/scene.h"
 #include "host/scene_slot.h"
 #include "host/sdl_window.h"
 #include "host/steam_state.h"

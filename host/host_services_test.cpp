@@ -11,26 +11,12 @@
 #include "host/media_controller.h"
 #include "host/performance.h"
 #include "host/steam_state.h"
+#include "tests/test_log.h"
 
 namespace tw::host {
 namespace {
 
-class CapturedLog {
- public:
-  CapturedLog()
-      : previous_(log::setSink([this](log::Level level, std::string_view text) {
-          lines.push_back({level, std::string(text)});
-        })) {}
-  ~CapturedLog() { log::setSink(previous_); }
-  struct Line {
-    log::Level level;
-    std::string text;
-  };
-  std::vector<Line> lines;
-
- private:
-  log::Sink previous_;
-};
+using CapturedLog = test::LogCapture;
 
 TEST(SteamAppId, ParsesAnUnsigned32BitDecimalElseTheDefault) {
   struct Case {
@@ -52,10 +38,10 @@ TEST(SteamState, WithoutSteamEveryProfileCallRetriesAndAnswersNotConnected) {
     EXPECT_EQ(steamProfileJson(steam.profile()),
               R"({"is_connected":false,"username":"","steam_id":"","app_id":730})");
   }
-  ASSERT_EQ(log.lines.size(), 2u);
-  EXPECT_EQ(log.lines[0].level, log::Level::Info);
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(log.lines()[0].level, log::Level::Info);
   EXPECT_EQ(
-      log.lines[0].text.rfind(
+      log.lines()[0].text.rfind(
           "[Steamworks] Steam não está em execução ou inicialização falhou: NoSteamClient", 0),
       0u);
   EXPECT_FALSE(steam.unlockAchievement("ACH_WIN"));

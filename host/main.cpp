@@ -5,7 +5,7 @@
 #include <SDL.h>
 
 #include "common/log.h"
-#include "game/core/game_scene.h"
+#include "game/app/game_scene.h"
 #include "host/host_app.h"
 #include "host/performance.h"
 #include "host/platform/platform.h"

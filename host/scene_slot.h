@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/scene.h"
+#include "common/scene.h"
 
 namespace tw {
 class TimerQueue;

@@ -11,5 +11,5 @@ cmake --build build/fuzz --target world_map_fuzz
 mkdir -p build/fuzz/corpus/world_map
 printf '{"width":4,"height":4,"tiles":[1,2,3],"entities":[{"id":1,"type":"road-straight"}]}' \
   >build/fuzz/corpus/world_map/seed.json
-build/fuzz/tools/fuzz/world_map_fuzz -max_total_time="$seconds" -rss_limit_mb=2048 \
+build/fuzz/game/world/world_map_fuzz -max_total_time="$seconds" -rss_limit_mb=2048 \
   -max_len=65536 build/fuzz/corpus/world_map

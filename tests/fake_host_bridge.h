@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/host_bridge.h"
+#include "common/host_bridge.h"
 
 namespace tw::test {
 

@@ -83,15 +83,14 @@ std::vector<std::shared_ptr<const StackData>> generateRecipes(const RecipeList& 
   return stacks;
 }
 
-void registerRecipes(world::WorldMap& world, const RecipeList& recipes, ThreadPool* pool) {
+std::vector<ModelRecord> generateModels(const RecipeList& recipes, ThreadPool* pool) {
   auto stacks = generateRecipes(recipes, pool);
+  std::vector<ModelRecord> records;
+  records.reserve(recipes.size());
   for (size_t i = 0; i < recipes.size(); ++i) {
-    world.registerModel(recipes[i].id, std::move(stacks[i]), recipes[i].metadata);
+    records.push_back({recipes[i].id, std::move(stacks[i]), recipes[i].metadata});
   }
-}
-
-void registerCatalog(world::WorldMap& world, ThreadPool* pool) {
-  registerRecipes(world, catalogRecipes(), pool);
+  return records;
 }
 
 }  // namespace tw::models

@@ -1,6 +1,7 @@
-// The model catalogue: every sprite-stack model the game registers, as recipes grouped by family.
-// Families append their recipes in catalogue order; registerCatalog() generates them on worker
-// threads and registers the results in that order, so a later recipe of the same id wins.
+// The model catalogue: every sprite-stack model of the game, as recipes grouped by family.
+// Families append their recipes in catalogue order; generateModels() runs them on worker threads
+// and hands out (id, stack, metadata) records in that order. The catalogue knows no world: whoever
+// owns one registers the records in order, so a later recipe of the same id wins.
 #pragma once
 
 #include <functional>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/world_map.h"
+#include "game/models/model_metadata.h"
 #include "game/models/stack.h"
 
 namespace tw {
@@ -19,7 +20,7 @@ namespace tw::models {
 
 struct ModelRecipe {
   std::string id;
-  world::ModelMetadata metadata;  // category, radius, collision, capacity, scanDepth, ...
+  ModelMetadata metadata;  // category, radius, collision, capacity, scanDepth, ...
   // Paints the model; pure (no shared state), so recipes can run on any thread.
   std::function<std::shared_ptr<const StackData>()> generate;
 };
@@ -50,10 +51,14 @@ RecipeList catalogRecipes();
 std::vector<std::shared_ptr<const StackData>> generateRecipes(const RecipeList& recipes,
                                                               ThreadPool* pool = nullptr);
 
-// Generates the recipes and registers the results in recipe order (a later id wins).
-void registerRecipes(world::WorldMap& world, const RecipeList& recipes, ThreadPool* pool = nullptr);
+// A generated model as its owner registers it.
+struct ModelRecord {
+  std::string id;
+  std::shared_ptr<const StackData> stack;
+  ModelMetadata metadata;
+};
 
-// Generates every recipe of the catalogue and registers the results in order.
-void registerCatalog(world::WorldMap& world, ThreadPool* pool = nullptr);
+// Generates the recipes (see generateRecipes) and returns them as records in recipe order.
+std::vector<ModelRecord> generateModels(const RecipeList& recipes, ThreadPool* pool = nullptr);
 
 }  // namespace tw::models

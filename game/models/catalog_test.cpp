@@ -7,20 +7,12 @@
 #include <set>
 #include <stdexcept>
 
-#include "common/clock.h"
-#include "common/rng.h"
 #include "common/thread_pool.h"
 #include "game/models/model_manifest.h"
 #include "game/models/toolkit.h"
 
 namespace tw::models {
 namespace {
-
-class CatalogTest : public ::testing::Test {
- protected:
-  FakeClock clock{0};
-  FakeRng rng{{0.5}};
-};
 
 // One generated catalogue shared by the tests that only read it.
 const std::vector<std::shared_ptr<const StackData>>& catalogStacks() {
@@ -75,39 +67,7 @@ std::map<std::string_view, ModelFamily> familiesById() {
   return out;
 }
 
-TEST_F(CatalogTest, EveryManifestIdOfABuiltFamilyResolvesWithItsCategoryAndFrames) {
-  world::WorldMap world(clock, rng);
-  registerCatalog(world);
-  int checked = 0;
-  for (const ManifestEntry& e : modelManifest()) {
-    if (!familyBuilt(e.family)) continue;
-    SCOPED_TRACE(std::string(e.id));
-    const world::ModelEntry* model = world.getModel(e.id);
-    ASSERT_NE(model, nullptr);
-    ASSERT_NE(model->stack, nullptr);
-    if (!e.aliasOf.empty()) {
-      EXPECT_EQ(model->id, e.aliasOf);
-    }
-    if (!e.category.empty()) {
-      EXPECT_EQ(model->category, e.category);
-    }
-    EXPECT_EQ(model->stack->layerCount(), static_cast<int>(model->stack->slices.size()));
-    for (const FrameSetCount& set : e.frameSets) {
-      const auto it = model->stack->frameSets.find(std::string(set.name));
-      ASSERT_NE(it, model->stack->frameSets.end()) << set.name;
-      ASSERT_EQ(static_cast<int>(it->second.size()), set.count) << set.name;
-      for (const auto& frame : it->second) {
-        EXPECT_EQ(frame->width, model->stack->width);
-        EXPECT_EQ(frame->height, model->stack->height);
-        EXPECT_EQ(frame->layerCount(), model->stack->layerCount());
-      }
-    }
-    ++checked;
-  }
-  EXPECT_GE(checked, 9 + 1 + 6 + 10 + 11 + 7);
-}
-
-TEST_F(CatalogTest, ManifestListsEveryRecipeOnceUnderABuiltFamily) {
+TEST(CatalogTest, ManifestListsEveryRecipeOnceUnderABuiltFamily) {
   std::set<std::string_view> seen;
   for (const ManifestEntry& e : modelManifest()) {
     EXPECT_TRUE(seen.insert(e.id).second) << "listed twice: " << e.id;
@@ -120,33 +80,7 @@ TEST_F(CatalogTest, ManifestListsEveryRecipeOnceUnderABuiltFamily) {
   }
 }
 
-TEST_F(CatalogTest, RegistrationMetadataFollowsTheFamilyRules) {
-  struct Case {
-    const char* id;
-    double radius;
-    bool collision;
-    const char* category;
-  };
-  const Case cases[] = {
-      {"road-straight", 0, false, "ground"}, {"rail-cross", 0, false, "ground"},
-      {"rail-end", 3.5, true, "props"},      {"mountain-ramp", 32, true, "mountain"},
-      {"grass-tuft", 0, false, "nature"},    {"grass-tuft-v5", 0, false, "nature"},
-      {"wild-bush-v2", 2, false, "nature"},  {"grand-oak-tree", 6, true, "nature"},
-      {"cypress-tree", 4.8, true, "nature"}, {"debris-plane-wing", 7.5, false, "debris"},
-  };
-  world::WorldMap world(clock, rng);
-  registerCatalog(world);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    const world::ModelEntry* m = world.getModel(c.id);
-    ASSERT_NE(m, nullptr);
-    EXPECT_DOUBLE_EQ(m->radius, c.radius);
-    EXPECT_EQ(m->collision, c.collision);
-    EXPECT_EQ(m->category, c.category);
-  }
-}
-
-TEST_F(CatalogTest, PiecesHaveTheSizesOfTheirGrids) {
+TEST(CatalogTest, PiecesHaveTheSizesOfTheirGrids) {
   for (const ModelRecipe& r : catalogRecipes()) {
     const StackData& s = stackOf(r.id);
     SCOPED_TRACE(r.id);
@@ -166,7 +100,7 @@ TEST_F(CatalogTest, PiecesHaveTheSizesOfTheirGrids) {
 
 // The autotiler picks a piece and an angle from the neighbours; each piece at angle 0 must open
 // exactly to the sides the autotile table assumes.
-TEST_F(CatalogTest, RoadAndRailPiecesOpenToTheSidesTheAutotilerExpects) {
+TEST(CatalogTest, RoadAndRailPiecesOpenToTheSidesTheAutotilerExpects) {
   enum { N = 1, E = 2, S = 4, W = 8 };
   const std::pair<const char*, int> cases[] = {
       {"road-straight", N | S},      {"road-turn", N | E},    {"road-tee", E | S | W},
@@ -193,7 +127,7 @@ TEST_F(CatalogTest, RoadAndRailPiecesOpenToTheSidesTheAutotilerExpects) {
 }
 
 // A straight piece laid end to end shows no seam: its edge rows look like its middle row.
-TEST_F(CatalogTest, StraightPiecesTileWithoutASeam) {
+TEST(CatalogTest, StraightPiecesTileWithoutASeam) {
   for (const char* id : {"road-straight", "rail-straight"}) {
     SCOPED_TRACE(id);
     const Slice& s = stackOf(id).slices[0];
@@ -213,7 +147,7 @@ TEST_F(CatalogTest, StraightPiecesTileWithoutASeam) {
 
 // Mountain pieces at angle 0: full height where the autotiler puts neighbours, low toward the
 // open sides (wall faces south, corner south and east, inner corner dips at south-east).
-TEST_F(CatalogTest, MountainPiecesFaceTheSidesTheAutotilerExpects) {
+TEST(CatalogTest, MountainPiecesFaceTheSidesTheAutotilerExpects) {
   struct Case {
     const char* id;
     bool north, east, south, west, southEastCorner;  // true = full height there
@@ -244,7 +178,7 @@ TEST_F(CatalogTest, MountainPiecesFaceTheSidesTheAutotilerExpects) {
 }
 
 // People walk under trees: below layer 23 a tree is only its trunk (and a hive), never canopy.
-TEST_F(CatalogTest, TreeCanopiesStayAboveShoulderHeight) {
+TEST(CatalogTest, TreeCanopiesStayAboveShoulderHeight) {
   for (const char* id :
        {"grand-oak-tree", "flowering-ipe-tree", "cypress-tree", "wild-beehive-tree",
         "beach-coconut-palm", "beach-palm-tree-tall", "beach-palm-cluster"}) {
@@ -261,7 +195,7 @@ TEST_F(CatalogTest, TreeCanopiesStayAboveShoulderHeight) {
   }
 }
 
-TEST_F(CatalogTest, DebrisIsSmallLowAndNeverCollides) {
+TEST(CatalogTest, DebrisIsSmallLowAndNeverCollides) {
   for (const ModelRecipe& r : catalogRecipes()) {
     if (r.metadata.category != "debris") continue;
     SCOPED_TRACE(r.id);
@@ -272,7 +206,7 @@ TEST_F(CatalogTest, DebrisIsSmallLowAndNeverCollides) {
   }
 }
 
-TEST_F(CatalogTest, VariantsDifferAndTheBaseIdIsVariantZero) {
+TEST(CatalogTest, VariantsDifferAndTheBaseIdIsVariantZero) {
   for (const auto& [base, count] : {std::pair{"grass-tuft", 8}, {"wild-bush", 3}}) {
     std::set<uint64_t> sums;
     for (int v = 0; v < count; ++v) {
@@ -287,7 +221,7 @@ TEST_F(CatalogTest, VariantsDifferAndTheBaseIdIsVariantZero) {
 
 // Art changes must be deliberate: each family's pixels hash to a recorded value, and two runs
 // (one of them on worker threads) give the same pixels.
-TEST_F(CatalogTest, EachFamilyHasItsRecordedChecksum) {
+TEST(CatalogTest, EachFamilyHasItsRecordedChecksum) {
   const std::map<ModelFamily, uint64_t> golden = {
       {ModelFamily::Ground, 0x700fb93604d6a0edull},
       {ModelFamily::Mountain, 0x3ac17f6ad7d834faull},
@@ -313,16 +247,16 @@ TEST_F(CatalogTest, EachFamilyHasItsRecordedChecksum) {
   }
 }
 
-TEST_F(CatalogTest, ParallelRegistrationKeepsRecipeOrderAndReportsFailures) {
+TEST(CatalogTest, ParallelGenerationKeepsRecipeOrderAndReportsFailures) {
   const auto stackNamed = [](std::string name) {
     return [name] { return std::shared_ptr<const StackData>(makeStack("x", name, "props", {})); };
   };
   RecipeList recipes;
   for (int i = 0; i < 20; ++i) recipes.push_back({"same-id", {}, stackNamed(std::to_string(i))});
   ThreadPool pool(2, "catalog-test");
-  world::WorldMap world(clock, rng);
-  registerRecipes(world, recipes, &pool);
-  EXPECT_EQ(world.getModel("same-id")->stack->name, "19");
+  const std::vector<ModelRecord> records = generateModels(recipes, &pool);
+  ASSERT_EQ(records.size(), recipes.size());
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].stack->name, std::to_string(i));
 
   recipes.push_back({"broken", {}, []() -> std::shared_ptr<const StackData> {
                        throw std::runtime_error("paint failed");

@@ -193,8 +193,8 @@ StackPtr rider(const Outfit& o, const std::string& id, const Ride& r) {
                      o.mainSkin);
 }
 
-world::ModelMetadata characterMetadata(bool collision = true) {
-  world::ModelMetadata m;
+ModelMetadata characterMetadata(bool collision = true) {
+  ModelMetadata m;
   m.category = "character";
   m.radius = kCharacterRadius;
   m.collision = collision;

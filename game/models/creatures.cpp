@@ -261,8 +261,8 @@ StackPtr generateCyberDrone() {
   return finish(b, "cyber-drone", "Drone Cibernético", "mobs");
 }
 
-world::ModelMetadata creatureMetadata(int scanDepth) {
-  world::ModelMetadata m;
+ModelMetadata creatureMetadata(int scanDepth) {
+  ModelMetadata m;
   m.category = "creatures";
   m.collision = false;
   m.scanDepth = scanDepth;
@@ -272,7 +272,7 @@ world::ModelMetadata creatureMetadata(int scanDepth) {
 }  // namespace
 
 void addCreatureModels(RecipeList& out) {
-  world::ModelMetadata drone;
+  ModelMetadata drone;
   drone.category = "mobs";
   drone.collision = true;
   drone.radius = 3;  // max(1.2, min(3.5, 20 * 0.15)) as for every creature preset

@@ -136,7 +136,7 @@ VoxelBuilder planeWing() {
 }
 
 ModelRecipe debrisRecipe(std::string id, std::string name, VoxelBuilder (*build)()) {
-  world::ModelMetadata meta;
+  ModelMetadata meta;
   meta.collision = false;
   meta.category = "debris";
   return {

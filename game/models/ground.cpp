@@ -335,7 +335,7 @@ std::vector<Slice> railEndStop() {
 }
 
 ModelRecipe groundRecipe(std::string id, std::string name, std::function<Slice()> paint) {
-  world::ModelMetadata meta;
+  ModelMetadata meta;
   meta.radius = 0;
   meta.collision = false;
   meta.category = "ground";
@@ -365,7 +365,7 @@ void addGroundModels(RecipeList& out) {
     return paintRails({trackNorthSouth(), trackEastWest()});
   }));
 
-  world::ModelMetadata stopMeta;
+  ModelMetadata stopMeta;
   stopMeta.radius = 3.5;
   stopMeta.collision = true;
   stopMeta.category = "props";

@@ -216,7 +216,7 @@ std::vector<Slice> buildMountain(const HeightMap& h, const Finish& finish) {
 
 ModelRecipe mountainRecipe(std::string id, std::string name, std::function<HeightMap()> heights,
                            Finish finish = {}) {
-  world::ModelMetadata meta;
+  ModelMetadata meta;
   meta.radius = 32;
   meta.collision = true;
   meta.category = "mountain";

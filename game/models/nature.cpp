@@ -373,7 +373,7 @@ VoxelBuilder wildBush(int variant) {
 }
 
 ModelRecipe natureRecipe(std::string id, std::string name, VoxelBuilder (*build)(),
-                         world::ModelMetadata meta = {}) {
+                         ModelMetadata meta = {}) {
   meta.category = "nature";
   return {id, meta, [id, name, build] {
             return std::shared_ptr<const StackData>(natureStack(id, name, build()));
@@ -381,15 +381,15 @@ ModelRecipe natureRecipe(std::string id, std::string name, VoxelBuilder (*build)
 }
 
 // Collision radius of a tree or palm: the prop rule, a fifth of its size within 1.5 to 6.
-world::ModelMetadata propMeta(int size) {
-  world::ModelMetadata meta;
+ModelMetadata propMeta(int size) {
+  ModelMetadata meta;
   meta.radius = std::max(1.5, std::min(6.0, size * 0.2));
   meta.collision = true;
   return meta;
 }
 
 ModelRecipe variantRecipe(std::string id, std::string name, int variant, VoxelBuilder (*build)(int),
-                          world::ModelMetadata meta) {
+                          ModelMetadata meta) {
   meta.category = "nature";
   return {id, meta, [id, name, variant, build] {
             auto stack = natureStack(id, name, build(variant));
@@ -399,7 +399,7 @@ ModelRecipe variantRecipe(std::string id, std::string name, int variant, VoxelBu
 }
 
 void addVariants(RecipeList& out, const std::string& base, const std::string& name, int count,
-                 VoxelBuilder (*build)(int), const world::ModelMetadata& meta) {
+                 VoxelBuilder (*build)(int), const ModelMetadata& meta) {
   out.push_back(variantRecipe(base, name, 0, build, meta));
   for (int v = 0; v < count; ++v) {
     out.push_back(variantRecipe(base + "-v" + std::to_string(v), name, v, build, meta));
@@ -409,11 +409,11 @@ void addVariants(RecipeList& out, const std::string& base, const std::string& na
 }  // namespace
 
 void addNatureModels(RecipeList& out) {
-  world::ModelMetadata tuftMeta;
+  ModelMetadata tuftMeta;
   tuftMeta.radius = 0;
   tuftMeta.collision = false;
   addVariants(out, "grass-tuft", "Tufo de grama", GRASS_TUFT_VARIANTS, grassTuft, tuftMeta);
-  world::ModelMetadata bushMeta;
+  ModelMetadata bushMeta;
   bushMeta.radius = 2;
   bushMeta.collision = false;
   addVariants(out, "wild-bush", "Arbusto", WILD_BUSH_VARIANTS, wildBush, bushMeta);

@@ -268,7 +268,7 @@ StackPtr pedestrian(const Pedestrian& p) {
 }  // namespace
 
 void addNpcModels(RecipeList& out) {
-  world::ModelMetadata m;
+  ModelMetadata m;
   m.category = "npc";
   m.radius = kPedestrianRadius;
   m.collision = true;

@@ -7,8 +7,6 @@
 #include <set>
 #include <stdexcept>
 
-#include "common/clock.h"
-#include "common/rng.h"
 #include "game/models/catalog.h"
 
 namespace tw::models {
@@ -96,45 +94,6 @@ std::vector<const StackData*> withFrames(const StackData& s) {
 
 bool isPerson(const std::string& id) {
   return id != "beach-crab" && id != "ocean-shark" && id != "cyber-drone";
-}
-
-TEST(PeopleTest, RegistrationFollowsTheFamilyRules) {
-  struct Case {
-    const char* id;
-    const char* category;
-    std::optional<double> radius;
-    bool collision;
-    std::optional<int> scanDepth;
-  };
-  const Case cases[] = {
-      {"human-character", "character", 1.8, true, {}},
-      {"human-character-garbage-bag", "character", 1.8, true, {}},
-      {"npc-train-engineer", "character", 1.8, true, {}},
-      {"human-character-beach-ride-chopper", "character", 1.8, false, {}},
-      {"npc-business-man", "npc", 4.5, true, {}},
-      {"npc-beach-bikini", "npc", 4.5, true, {}},
-      {"police-officer", "npc", 4.5, true, {}},
-      {"beach-crab", "creatures", 0.15 * 14, false, 6},
-      {"ocean-shark", "creatures", 0.15 * 44, false, 16},
-      {"cyber-drone", "mobs", 3, true, {}},
-  };
-  FakeClock clock{0};
-  FakeRng rng{{0.5}};
-  world::WorldMap world(clock, rng);
-  RecipeList recipes;
-  addCharacterModels(recipes);
-  addNpcModels(recipes);
-  addCreatureModels(recipes);
-  registerRecipes(world, recipes);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    const world::ModelEntry* m = world.getModel(c.id);
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->category, c.category);
-    EXPECT_DOUBLE_EQ(m->radius, *c.radius);
-    EXPECT_EQ(m->collision, c.collision);
-    EXPECT_EQ(m->scanDepth, c.scanDepth);
-  }
 }
 
 // Every pose of every person is a finished 24-layer figure: 24 x 24, fully opaque pixels only.

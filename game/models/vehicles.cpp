@@ -16,9 +16,9 @@ struct Seats {
   std::optional<int> prisoners{};
 };
 
-world::ModelMetadata metadata(const char* category, double radius,
-                              std::optional<Seats> seats = std::nullopt) {
-  world::ModelMetadata m;
+ModelMetadata metadata(const char* category, double radius,
+                       std::optional<Seats> seats = std::nullopt) {
+  ModelMetadata m;
   m.category = category;
   m.radius = radius;
   m.collision = true;
@@ -28,8 +28,7 @@ world::ModelMetadata metadata(const char* category, double radius,
 
 class Catalog {
  public:
-  void add(const char* family, std::string id, world::ModelMetadata meta,
-           std::function<StackPtr()> gen) {
+  void add(const char* family, std::string id, ModelMetadata meta, std::function<StackPtr()> gen) {
     out_.push_back({family, ModelRecipe{std::move(id), std::move(meta), std::move(gen)}});
   }
   std::vector<VehicleModel> take() { return std::move(out_); }
@@ -52,7 +51,7 @@ std::vector<VehicleModel> vehicleCatalog() {
   }
 
   // The drivable fleet, in the catalogue's order.
-  world::ModelMetadata amphibious = metadata(kVehicle, 15);
+  ModelMetadata amphibious = metadata(kVehicle, 15);
   amphibious.isAmphibious = true;
   c.add("military", "amphibious-tank", amphibious, generateAmphibiousTank);
   c.add("cars", "cyber-car", metadata(kVehicle, 10), generateCyberCar);
@@ -124,7 +123,7 @@ std::vector<VehicleModel> vehicleCatalog() {
   c.add("trucks", "armored-truck", metadata(kVehicle, 17), generateArmoredTruck);
   c.add("cars", "go-kart", metadata(kVehicle, 9), generateGoKart);
   c.add("two-wheelers", "electric-scooter", metadata(kVehicle, 10), generateElectricScooter);
-  world::ModelMetadata canopy = metadata("props", 0);
+  ModelMetadata canopy = metadata("props", 0);
   canopy.collision = false;
   c.add("parachute", "parachute-canopy", canopy, generateParachuteCanopy);
   return c.take();

@@ -264,7 +264,7 @@ TEST(Vehicles, RegistrationMetadata) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    const world::ModelMetadata& m = entry(c.id).recipe.metadata;
+    const ModelMetadata& m = entry(c.id).recipe.metadata;
     EXPECT_EQ(m.capacity, c.capacity);
     EXPECT_EQ(m.isAmphibious, c.amphibious);
   }

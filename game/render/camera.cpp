@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "common/js_math.h"
-#include "game/core/graphics_settings.h"
 
 namespace tw::render {
 namespace {
@@ -159,7 +158,7 @@ void Camera::resetCamera() {
 
 double Camera::setRenderScale(double s) {
   if (!std::isfinite(s)) return renderScale_;
-  renderScale_ = std::clamp(s, game::RenderScale::kMin, game::RenderScale::kMax);
+  renderScale_ = std::clamp(s, kMinRenderScale, kMaxRenderScale);
   resize(windowW_, windowH_, isMobile_, dpr_);
   return renderScale_;
 }

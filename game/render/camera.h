@@ -14,6 +14,9 @@ namespace tw::render {
 
 inline constexpr double kMinUserZoom = 2.5;
 inline constexpr double kMaxUserZoom = 5.0;
+// The world surface's scale relative to the window.
+inline constexpr double kMinRenderScale = 0.25;
+inline constexpr double kMaxRenderScale = 1.0;
 inline constexpr double kDefaultUserZoom = 3.0;
 inline constexpr double kAngledPitch = 52.0;
 inline constexpr double kTopDownPitch = 90.0;

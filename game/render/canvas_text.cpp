@@ -17,7 +17,7 @@
 #include "common/asset_table.h"
 #include "common/log.h"
 #include "common/utf8.h"
-#include "host/ui/emoji_table.h"
+#include "game/render/emoji_table.h"
 
 namespace tw::render {
 

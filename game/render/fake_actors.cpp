@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/core/world_map.h"
 #include "game/render/actors.h"
+#include "game/world/world_map.h"
 
 namespace tw::render {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "common/thread_pool.h"
-#include "game/core/world_map.h"
 #include "game/models/variants.h"
 #include "game/render/camera.h"
 #include "game/render/terrain_atlas.h"
+#include "game/world/world_map.h"
 
 namespace tw::render {
 

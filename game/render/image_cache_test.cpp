@@ -7,6 +7,7 @@
 
 #include "common/kv_store.h"
 #include "common/log.h"
+#include "tests/test_log.h"
 
 namespace tw::render {
 namespace {
@@ -137,9 +138,7 @@ TEST(ShadowBakeBudget, CapsOrdinaryBakesNotPriorityOnesNorPrewarming) {
 }
 
 TEST(LegacyImageStores, DeletedAtStartOthersKeptAndTheCleanUpLogged) {
-  std::vector<std::string> lines;
-  const log::Sink previous =
-      log::setSink([&](log::Level, std::string_view text) { lines.emplace_back(text); });
+  test::LogCapture log;
   MemoryKeyValueStore store;
   for (const char* key : {"TidewellDudu_ModelCache_v3/taxi", "TidewellDudu_ModelCache_v1",
                           "TidewellDudu_SpriteCache/oak-tree_idle", "dazevod_dudu_shadows",
@@ -151,10 +150,9 @@ TEST(LegacyImageStores, DeletedAtStartOthersKeptAndTheCleanUpLogged) {
             (std::vector<std::string>{"TidewellDudu_ModelCache_v4/taxi", "dazevod_dudu_shadows"}));
   // Without a persistent store there is nothing to delete; the line is logged all the same.
   clearLegacyImageStores(nullptr);
-  log::setSink(previous);
   const std::string done =
       "[SpriteDiskCache] Limpeza preventiva de bancos legados do SSD concluída.";
-  EXPECT_EQ(lines, (std::vector<std::string>{done, done}));
+  EXPECT_EQ(log.texts(), (std::vector<std::string>{done, done}));
 }
 
 }  // namespace

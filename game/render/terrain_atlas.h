@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 
-#include "game/core/world_types.h"
 #include "game/models/stack.h"
+#include "game/world/world_types.h"
 
 namespace tw::render {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/core/world_types.h"
+#include "game/world/world_types.h"
 
 namespace tw::render {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/core/world_map.h"
+#include "game/world/world_map.h"
 
 namespace tw::render {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "common/kv_store.h"
 #include "common/log.h"
-#include "game/core/world_map.h"
 #include "game/render/camera.h"
 #include "game/render/stack_rules.h"
+#include "game/world/world_map.h"
 
 namespace tw::render {
 

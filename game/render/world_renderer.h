@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/prewarmer.h"
 #include "game/render/actors.h"
 #include "game/render/canvas.h"
 #include "game/render/frame_effects.h"
 #include "game/render/image_cache.h"
+#include "game/render/prewarmer.h"
 #include "game/render/stack_baker.h"
 #include "game/render/world_scene.h"
 
@@ -33,7 +33,7 @@ struct SunState {
   double opacity = 0.38;
 };
 
-class WorldRenderer final : public game::Prewarmer {
+class WorldRenderer final : public Prewarmer {
  public:
   // `settings` (may be null) keeps the shadows choice between runs.
   WorldRenderer(Canvas& canvas, KeyValueStore* settings, bool mobile = false);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numbers>
 
-#include "game/core/world_map.h"
 #include "game/render/actors.h"
 #include "game/render/camera.h"
+#include "game/world/world_map.h"
 
 namespace tw::render {
 

@@ -6,8 +6,8 @@
 
 #include "common/clock.h"
 #include "common/rng.h"
-#include "game/core/world_map.h"
 #include "game/render/camera.h"
+#include "game/world/world_map.h"
 
 namespace tw::render {
 namespace {

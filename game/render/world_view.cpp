@@ -1,5 +1,8 @@
 #include "game/render/world_view.h"
 
+#include <exception>
+
+#include "common/log.h"
 #include "game/render/camera.h"
 
 namespace tw::render {
@@ -27,6 +30,17 @@ void WorldView::render(Camera& camera, const std::vector<Actor>& actors, double 
   if (!world_) return;
   ground_.draw(camera, nowMs / 1000.0);
   stacks_.render(camera, actors, dt, nowMs);
+  for (const auto& [id, overlay] : overlays_) {
+    try {
+      overlay->draw(canvas_, camera, nowMs);
+    } catch (const std::exception& e) {
+      log::error("[WorldView] Erro ao desenhar " + id + ": " + e.what());
+    }
+  }
+}
+
+void WorldView::addOverlay(std::string id, WorldOverlay& overlay) {
+  overlays_.emplace_back(std::move(id), &overlay);
 }
 
 void withScreenUI(Canvas& canvas, const Camera& camera,

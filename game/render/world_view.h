@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/render/canvas.h"
@@ -21,6 +23,14 @@ namespace tw::render {
 
 class Camera;
 
+// A view drawn over the world each frame, after the stacks (markers, trails, pings): a system's
+// drawing registers one with the WorldView instead of being called from the frame.
+class WorldOverlay {
+ public:
+  virtual ~WorldOverlay() = default;
+  virtual void draw(Canvas& canvas, const Camera& camera, double nowMs) = 0;
+};
+
 class WorldView {
  public:
   // `settings` (may be null) keeps the shadows choice.
@@ -37,11 +47,16 @@ class WorldView {
   // holds the local player first when it is drawn; dt in seconds, now in ms.
   void render(Camera& camera, const std::vector<Actor>& actors, double dt, double nowMs);
 
+  // Adds an overlay (not owned) drawn after those added before it. A failing overlay is logged
+  // with its id and skipped for that frame.
+  void addOverlay(std::string id, WorldOverlay& overlay);
+
  private:
   Canvas& canvas_;
   GroundRenderer ground_;
   WorldRenderer stacks_;
   const world::WorldMap* world_ = nullptr;
+  std::vector<std::pair<std::string, WorldOverlay*>> overlays_;
 };
 
 // Runs draw(width, height) with the canvas scaled by the UI scale: width and height are in

@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "common/host_bridge.h"
 #include "common/kv_store.h"
 #include "common/log.h"
-#include "host/host_bridge.h"
+#include "game/ui/theme.h"
 #include "host/launcher/play_action.h"
-#include "host/ui/theme.h"
 
 namespace tw::host {
 namespace {

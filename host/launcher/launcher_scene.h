@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "common/scene.h"
 #include "host/launcher/launch_settings.h"
-#include "host/scene.h"
 
 namespace tw::host {
 

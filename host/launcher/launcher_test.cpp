@@ -8,6 +8,7 @@
 #include "host/launcher/launch_settings.h"
 #include "host/launcher/play_action.h"
 #include "tests/fake_host_services.h"
+#include "tests/test_log.h"
 
 namespace tw::host {
 namespace {
@@ -75,14 +76,11 @@ TEST(PlayAction, FullScreenSettingSwitchesFirstAndTheGameLayoutWaitsForLeaving) 
 }
 
 TEST(PlayAction, RejectionsAreLoggedAndPlayGoesOn) {
-  std::vector<std::string> warnings;
-  auto previous = log::setSink([&](log::Level level, std::string_view text) {
-    if (level == log::Level::Warn) warnings.emplace_back(text);
-  });
+  test::LogCapture log;
   test::HostCommandsHarness h;
   h.removeMainWindow();
   const PlayResult result = play(h, true);
-  log::setSink(previous);
+  const std::vector<std::string> warnings = log.texts(log::Level::Warn);
   EXPECT_TRUE(result.entered);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("Janela principal não encontrada"), std::string::npos);

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "common/host_bridge.h"
 #include "common/log.h"
-#include "host/host_bridge.h"
 
 namespace tw::host {
 namespace {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "game/core/world_map.h"
+#include "game/world/world_map.h"
 #include "tools/citygen/city_generator.h"
 
 namespace tw::citygen {

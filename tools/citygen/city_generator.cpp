@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/rng.h"
-#include "game/core/world_map.h"
+#include "game/world/world_map.h"
 
 namespace tw::citygen {
 

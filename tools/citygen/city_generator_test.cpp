@@ -9,8 +9,8 @@
 
 #include "common/clock.h"
 #include "common/rng.h"
-#include "game/core/world_map.h"
-#include "game/models/catalog.h"
+#include "game/world/model_registry.h"
+#include "game/world/world_map.h"
 #include "tools/citygen/city_document.h"
 #include "tools/citygen/city_generator.h"
 #include "tools/citygen/city_stats.h"
@@ -242,7 +242,7 @@ TEST_F(CityTest, DocumentLoadsThroughTheWorldLoaderWithoutRepairs) {
   FakeClock clock{0};
   SeededRng rng{1};
   world::WorldMap loaded(clock, rng);
-  models::registerCatalog(loaded);
+  world::registerCatalog(loaded);
   registerFootprints(loaded);
   ASSERT_TRUE(loaded.fromJSON(*document_));
   // Nothing added (no missing crossing gates), renumbered or re-typed.

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/core/world_map.h"
+#include "game/world/world_map.h"
 #include "tools/citygen/city_generator.h"
 
 namespace tw::citygen {

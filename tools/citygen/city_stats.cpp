@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/world_map.h"
+#include "game/world/world_map.h"
 #include "tools/citygen/city_generator.h"
 
 namespace tw::citygen {

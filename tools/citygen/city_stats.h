@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/world_types.h"
+#include "game/world/world_types.h"
 
 namespace tw::world {
 class WorldMap;

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "common/thread_pool.h"
-#include "game/models/catalog.h"
+#include "game/world/model_registry.h"
 #include "tools/citygen/city_generator.h"
 
 namespace tw::citygen {
@@ -16,7 +16,7 @@ CityWorld::CityWorld(uint32_t seed)
     // The models are painted on every core and registered in catalogue order, so the city does
     // not depend on the thread count.
     ThreadPool painters(std::max(1u, std::thread::hardware_concurrency()), "citygen-models");
-    models::registerCatalog(*world_, &painters);
+    world::registerCatalog(*world_, &painters);
   }
   registerFootprints(*world_);
   generateCity(*world_, seed);

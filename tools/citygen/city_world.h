@@ -7,7 +7,7 @@
 
 #include "common/clock.h"
 #include "common/rng.h"
-#include "game/core/world_map.h"
+#include "game/world/world_map.h"
 
 namespace tw::citygen {
 

@@ -1,4 +1,4 @@
-// Bakes the game's emoji into one PNG atlas of 64 x 64 cells (see host/ui/emoji_table.h).
+// Bakes the game's emoji into one PNG atlas of 64 x 64 cells (see game/render/emoji_table.h).
 //
 //   emoji_atlas OUT.png COLOR_FONT [FALLBACK_FONT...]
 //
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ui/emoji_table.h"
+#include "game/render/emoji_table.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "common/clock.h"
 #include "common/rng.h"
 #include "common/thread_pool.h"
-#include "game/core/world_map.h"
-#include "game/models/catalog.h"
 #include "game/models/model_manifest.h"
 #include "game/models/toolkit.h"
+#include "game/world/model_registry.h"
+#include "game/world/world_map.h"
 #include "tools/model_sheet/sheet_render.h"
 
 namespace {
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   const auto recipes = tw::models::catalogRecipes();
   {
     tw::ThreadPool pool(2, "model-sheet");
-    tw::models::registerRecipes(world, recipes, &pool);
+    tw::world::registerRecipes(world, recipes, &pool);
   }
 
   std::vector<tw::sheet::SheetRow> rows;

@@ -13,9 +13,9 @@
 #include "common/log.h"
 #include "common/rng.h"
 #include "common/thread_pool.h"
-#include "game/core/shipped_world.h"
-#include "game/core/world_map.h"
-#include "game/models/catalog.h"
+#include "game/world/model_registry.h"
+#include "game/world/shipped_world.h"
+#include "game/world/world_map.h"
 #include "tools/render_runner/render_scene.h"
 
 namespace {
@@ -29,7 +29,7 @@ bool loadMapFile(tw::world::WorldMap& world, const std::string& path) {
   std::stringstream text;
   text << in.rdbuf();
   tw::ThreadPool pool(2, "catalog");
-  tw::models::registerCatalog(world, &pool);
+  tw::world::registerCatalog(world, &pool);
   if (!world.fromJSON(text.str())) {
     tw::log::warn("[Render] Mapa ilegível: " + path);
     return false;
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   tw::SeededRng rng{1};
   tw::world::WorldMap world(clock, rng);
   const bool loaded =
-      mapPath.empty() ? tw::game::loadShippedWorld(world) : loadMapFile(world, mapPath);
+      mapPath.empty() ? tw::world::loadShippedWorld(world) : loadMapFile(world, mapPath);
   if (!loaded) return 1;
 
   const auto image = tw::tools::renderScene(world, view);

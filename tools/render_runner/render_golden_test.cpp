@@ -13,8 +13,8 @@
 
 #include "common/clock.h"
 #include "common/rng.h"
-#include "game/core/world_map.h"
-#include "game/models/catalog.h"
+#include "game/world/model_registry.h"
+#include "game/world/world_map.h"
 #include "tools/render_runner/render_scene.h"
 
 namespace tw::tools {
@@ -52,7 +52,7 @@ void furnishStreet(WorldMap& world) {
     if (wanted.contains(recipe.id)) recipes.push_back(std::move(recipe));
   }
   ASSERT_EQ(recipes.size(), wanted.size());
-  models::registerRecipes(world, recipes);
+  world::registerRecipes(world, recipes);
   world.addEntity("classic-sedan", -45, -168, 0);
   world.addEntity("hatchback", 35, -168, 180);
   world.addEntity("pickup-truck", -5, -132, 90);

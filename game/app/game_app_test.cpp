@@ -1,0 +1,463 @@
+#include "game/app/game_app.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "common/clock.h"
+#include "common/kv_store.h"
+#include "common/timer_queue.h"
+#include "game/audio/audio_system.h"
+#include "game/audio/recording_backend.h"
+#include "game/ui/pause_menu_badges.h"
+#include "game/ui/preload_splash.h"
+#include "game/world/world_map.h"
+#include "tests/fake_host_bridge.h"
+#include "tests/test_log.h"
+
+namespace tw::game {
+namespace {
+
+// Records what the frame loop asks it to draw; each step can cost time or throw. Its two steps
+// are registered as the World and Hud systems, as the game scene registers its drawing.
+class FakeView {
+ public:
+  explicit FakeView(FakeClock& clock) : clock_(&clock) {}
+  void reset() {
+    worldDts.clear();
+    hudDraws = 0;
+    worldCostMs = hudCostMs = 0;
+    worldThrows = hudThrows = false;
+  }
+  void registerWith(GameApp& app) {
+    app.addSystem(world_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
+    app.addSystem(hud_, FramePhase::Hud, "[GameApp] Erro na atualização do HUD:");
+  }
+
+  std::vector<double> worldDts;
+  int hudDraws = 0;
+  double worldCostMs = 0;
+  double hudCostMs = 0;
+  bool worldThrows = false;
+  bool hudThrows = false;
+
+ private:
+  struct WorldStep final : GameSystem {
+    explicit WorldStep(FakeView& v) : view(v) {}
+    void update(const FrameStep& step) override {
+      view.worldDts.push_back(step.dt);
+      view.clock_->advance(view.worldCostMs);
+      if (view.worldThrows) throw std::runtime_error("textura perdida");
+    }
+    FakeView& view;
+  };
+  struct HudStep final : GameSystem {
+    explicit HudStep(FakeView& v) : view(v) {}
+    void update(const FrameStep&) override {
+      ++view.hudDraws;
+      view.clock_->advance(view.hudCostMs);
+      if (view.hudThrows) throw std::runtime_error("painel quebrado");
+    }
+    FakeView& view;
+  };
+
+  FakeClock* clock_;
+  WorldStep world_{*this};
+  HudStep hud_{*this};
+};
+
+class FakeWindow final : public WindowFullscreen {
+ public:
+  bool isFullscreen() const override { return fullscreen; }
+  bool setFullscreen(bool enabled) override {
+    if (refuse) return false;
+    fullscreen = enabled;
+    return true;
+  }
+  bool fullscreen = false;
+  bool refuse = false;
+};
+
+class GameAppTest : public testing::Test {
+ protected:
+  GameApp& make(bool withBridge = true) {
+    bridge.resolveWith("get_performance_status", {{"is_fullscreen", false}});
+    app =
+        std::make_unique<GameApp>(GameAppDeps{clock, store, timers, withBridge ? &bridge : nullptr,
+                                              &window, nullptr, [&] { ++closeCalls; }});
+    view.registerWith(*app);
+    return *app;
+  }
+  // Creates the application and runs start-up to the end of the splash.
+  GameApp& started(bool withBridge = true) {
+    GameApp& a = make(withBridge);
+    a.init();
+    clock.advance(PreloadSplash::kHoldMs);
+    timers.runDue();
+    clock.advance(PreloadSplash::kFadeOutMs);
+    timers.runDue();
+    bridge.runPending();
+    return a;
+  }
+  std::vector<std::string> toastTexts() {
+    std::vector<std::string> out;
+    for (const auto& t : app->toasts().current()) out.push_back(t.message);
+    return out;
+  }
+
+  FakeClock clock{10000};
+  MemoryKeyValueStore store;
+  TimerQueue timers{clock};
+  test::FakeHostBridge bridge;
+  FakeWindow window;
+  FakeView view{clock};
+  int closeCalls = 0;
+  std::unique_ptr<GameApp> app;
+};
+
+TEST_F(GameAppTest, PublishedWhileAlive) {
+  EXPECT_EQ(gameApp(), nullptr);
+  GameApp& a = make();
+  EXPECT_EQ(gameApp(), &a);
+  EXPECT_EQ(game(), &a);
+  app.reset();
+  EXPECT_EQ(gameApp(), nullptr);
+}
+
+TEST_F(GameAppTest, OpensTheSoundAtStartAndMutesFromItsKey) {
+  audio::RecordingBackend recording;
+  audio::GraphOutput output(recording.graph());
+  app = std::make_unique<GameApp>(
+      GameAppDeps{clock, store, timers, nullptr, &window, nullptr, [] {}, &output});
+  app->init();
+  EXPECT_EQ(recording.lines(), std::vector<std::string>{"0.gain setValueAtTime 0.5 @0"});
+  EXPECT_TRUE(app->toggleMute());
+  EXPECT_EQ(store.get(audio::kMutedKey), "true");
+  EXPECT_EQ(toastTexts(), std::vector<std::string>{"🔇 Áudio Silenciado [M]"});
+  EXPECT_EQ(recording.lines().back(), "0.gain exponentialRampToValueAtTime 0.0001 @0.05");
+  EXPECT_FALSE(app->toggleMute());
+  EXPECT_EQ(toastTexts().back(), "🔊 Áudio Ativado [M]");
+}
+
+TEST_F(GameAppTest, LoopRunsOnlyAfterTheSplash) {
+  GameApp& a = make();
+  EXPECT_FALSE(a._gameLoop(clock.nowMs()));
+  a.init();
+  EXPECT_FALSE(a.isRunning());
+  EXPECT_FALSE(a.isDuduJoined());
+  clock.advance(350);
+  timers.runDue();
+  clock.advance(599);
+  timers.runDue();
+  EXPECT_FALSE(a._gameLoop(clock.nowMs()));
+  clock.advance(1);
+  timers.runDue();
+  EXPECT_TRUE(a.isRunning());
+  EXPECT_TRUE(a.isDuduJoined());
+  EXPECT_TRUE(a._gameLoop(clock.nowMs()));
+  EXPECT_EQ(view.worldDts.size(), 1u);
+  EXPECT_EQ(view.hudDraws, 1);
+}
+
+TEST_F(GameAppTest, StartUpLoadsTheShippedCityIntoTheEmptyWorld) {
+  GameApp& a = make();
+  EXPECT_EQ(a.world().width(), 64);
+  EXPECT_TRUE(a.world().entities().empty());
+  a.init();
+  EXPECT_EQ(a.world().width(), 704);
+  EXPECT_GT(a.world().entities().size(), 10000u);
+}
+
+TEST_F(GameAppTest, TimeStepIsTheFrameGapClampedTo80Ms) {
+  store.set("tidewell_dudu_fps_limit", "0");
+  GameApp& a = started();
+  double t = clock.nowMs();
+  ASSERT_TRUE(a._gameLoop(t));
+  EXPECT_DOUBLE_EQ(view.worldDts.back(), 0.08);  // the splash time is not one giant step
+  struct Case {
+    double gapMs;
+    double dt;
+  };
+  for (const Case& c : {Case{16, 0.016}, Case{80, 0.08}, Case{81, 0.08}, Case{60000, 0.08}}) {
+    t += c.gapMs;
+    ASSERT_TRUE(a._gameLoop(t));
+    EXPECT_DOUBLE_EQ(view.worldDts.back(), c.dt) << c.gapMs;
+    EXPECT_DOUBLE_EQ(a.lastTime(), t);
+  }
+}
+
+TEST_F(GameAppTest, SkippedFramesDrawNothing) {
+  GameApp& a = started();  // default cap 60
+  const double start = clock.nowMs();
+  int ran = 0;
+  for (int i = 0; i < 144; ++i) ran += a._gameLoop(start + i * 1000.0 / 144);
+  EXPECT_NEAR(ran, 60, 1);
+  EXPECT_EQ(view.worldDts.size(), static_cast<size_t>(ran));
+  EXPECT_EQ(view.hudDraws, ran);
+}
+
+TEST_F(GameAppTest, DrawingErrorsAreLoggedAndTheFrameGoesOn) {
+  struct Case {
+    bool worldThrows;
+    bool hudThrows;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {true, false, {"[GameApp] Erro na renderização do mundo: textura perdida"}},
+      {false, true, {"[GameApp] Erro na atualização do HUD: painel quebrado"}},
+      {true,
+       true,
+       {"[GameApp] Erro na renderização do mundo: textura perdida",
+        "[GameApp] Erro na atualização do HUD: painel quebrado"}},
+  };
+  for (const Case& c : cases) {
+    view.reset();
+    GameApp& a = started();
+    view.worldThrows = c.worldThrows;
+    view.hudThrows = c.hudThrows;
+    test::LogCapture log;
+    const double t = clock.nowMs();
+    EXPECT_TRUE(a._gameLoop(t));
+    EXPECT_EQ(view.hudDraws, 1);  // a failing world drawing does not take the HUD with it
+    EXPECT_EQ(log.texts(), c.lines);
+    EXPECT_EQ(log.lines()[0].level, log::Level::Error);
+    EXPECT_TRUE(a._gameLoop(t + 100));  // and the loop keeps running
+  }
+}
+
+TEST_F(GameAppTest, FpsLimitCycleBadgesToastsAndStore) {
+  struct Case {
+    std::optional<std::string> stored;
+    std::string badgeBefore;
+    int next;
+    std::string badgeAfter;
+    std::string toast;
+  };
+  const Case cases[] = {
+      {std::nullopt, "60 FPS", 120, "120 FPS", "⚡ Taxa de FPS: Travado em 120 FPS"},
+      {"60", "60 FPS", 120, "120 FPS", "⚡ Taxa de FPS: Travado em 120 FPS"},
+      {"120", "120 FPS", 0, "ILIMITADO", "⚡ Taxa de FPS: ILIMITADO"},
+      {"0", "ILIMITADO", 60, "60 FPS", "⚡ Taxa de FPS: Travado em 60 FPS"},
+      {"30", "30 FPS", 60, "60 FPS", "⚡ Taxa de FPS: Travado em 60 FPS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.value_or("(absent)"));
+    store.remove("tidewell_dudu_fps_limit");
+    if (c.stored) store.set("tidewell_dudu_fps_limit", *c.stored);
+    GameApp& a = make();
+    EXPECT_EQ(fpsBadge(a.targetFps()).text, c.badgeBefore);
+    a.cycleFpsLimit();
+    EXPECT_EQ(a.targetFps(), c.next);
+    EXPECT_EQ(fpsBadge(a.targetFps()).text, c.badgeAfter);
+    EXPECT_EQ(store.get("tidewell_dudu_fps_limit"), std::to_string(c.next));
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{c.toast});
+  }
+}
+
+TEST_F(GameAppTest, StoredCapOfThirtyPacesTheLoop) {
+  store.set("tidewell_dudu_fps_limit", "30");
+  GameApp& a = started();
+  const double start = clock.nowMs();
+  int ran = 0;
+  for (int i = 0; i < 288; ++i) ran += a._gameLoop(start + i * 1000.0 / 144);
+  EXPECT_NEAR(ran, 60, 1);  // 2 s at 30 FPS
+}
+
+TEST_F(GameAppTest, TogglesStoreAndToast) {
+  GameApp& a = make();
+  a.toggleShowFps();
+  a.toggleShowFps();
+  a.toggleMinimap();
+  a.toggleMinimap(true);
+  a.toggleMinimap(true);
+  EXPECT_TRUE(a.showMinimap());
+  EXPECT_FALSE(a.showFpsCounter());
+  EXPECT_EQ(store.get("tidewell_dudu_show_fps"), "false");
+  EXPECT_EQ(store.get("tidewell_show_minimap"), "true");
+  EXPECT_EQ(toastTexts(),
+            (std::vector<std::string>{"📊 Contador de FPS: EXIBINDO", "📊 Contador de FPS: OCULTO",
+                                      "🚫 Minimapa Radar: OCULTO", "🗺️ Minimapa Radar: EXIBIDO",
+                                      "🗺️ Minimapa Radar: EXIBIDO"}));
+}
+
+TEST_F(GameAppTest, RenderScaleCycle) {
+  GameApp& a = make();
+  const std::pair<double, std::string> expected[] = {
+      {0.75, "🖥️ Escala: 75% Equilibrada (GPU Otimizada)"},
+      {0.50, "🖥️ Escala: 50% Performance (Máxima Fluidez)"},
+      {1.0, "🖥️ Escala: 100% Nativa (Qualidade Máxima)"},
+  };
+  for (const auto& [scale, toast] : expected) {
+    a.cycleRenderScale();
+    EXPECT_DOUBLE_EQ(a.renderScale().renderScale(), scale);
+    EXPECT_EQ(toastTexts().back(), toast);
+  }
+  EXPECT_EQ(store.get("tidewell_dudu_render_scale"), "1");
+}
+
+TEST_F(GameAppTest, FailingStoreWritesDoNotStopSettingsChanging) {
+  GameApp& a = make();
+  store.failWrites(true);
+  a.cycleFpsLimit();
+  a.toggleShowFps();
+  a.toggleMinimap();
+  a.cycleRenderScale();
+  EXPECT_EQ(a.targetFps(), 120);
+  EXPECT_TRUE(a.showFpsCounter());
+  EXPECT_FALSE(a.showMinimap());
+  EXPECT_DOUBLE_EQ(a.renderScale().renderScale(), 0.75);
+  EXPECT_EQ(toastTexts().size(), 4u);
+  EXPECT_TRUE(store.keys().empty());
+}
+
+TEST_F(GameAppTest, EscapeChain) {
+  GameApp& a = make();
+  a.init();
+  a.onEscapeKey();  // not in the city yet (splash): nothing happens
+  EXPECT_FALSE(a.isPauseMenuOpen());
+  for (int i = 0; i < 2; ++i) {
+    clock.advance(1000);
+    timers.runDue();
+  }
+
+  struct Step {
+    const char* action;
+    bool menuOpen;
+    bool graphicsOpen;
+  };
+  const Step steps[] = {
+      {"esc", true, false},     {"graphics", true, true}, {"esc", true, false},
+      {"graphics", true, true}, {"toggle", false, false},  // closing also leaves the sub-panel
+      {"esc", true, false},     {"esc", false, false},
+  };
+  for (const Step& s : steps) {
+    const std::string action = s.action;
+    if (action == "esc") a.onEscapeKey();
+    if (action == "graphics") a.openGraphicsPanel(true);
+    if (action == "toggle") a.togglePauseMenu();
+    EXPECT_EQ(a.isPauseMenuOpen(), s.menuOpen) << action;
+    EXPECT_EQ(a.isEscGraphicsPanelOpen(), s.graphicsOpen) << action;
+  }
+  a.togglePauseMenu(false);
+  EXPECT_FALSE(a.isPauseMenuOpen());
+  a.togglePauseMenu(true);
+  a.togglePauseMenu(true);
+  EXPECT_TRUE(a.isPauseMenuOpen());
+}
+
+TEST_F(GameAppTest, UiGate) {
+  GameApp& a = started();
+  struct Case {
+    bool menuOpen;
+    UiEventTarget target;
+    bool active;
+  };
+  const Case cases[] = {
+      {false, {}, false},
+      {true, {}, true},
+      {false, {.textFieldFocused = true}, true},
+      {false, {.insidePanel = true}, true},
+  };
+  for (const Case& c : cases) {
+    a.togglePauseMenu(c.menuOpen);
+    EXPECT_EQ(a.isUIActive(c.target), c.active);
+  }
+}
+
+// Records the keys and messages that reach it.
+class KeySystem final : public GameSystem {
+ public:
+  std::vector<std::string> messageTypes() const override { return {"player_moved"}; }
+  void onMessage(const nlohmann::json& message) override { messages.push_back(message.dump()); }
+  bool onInput(const InputEvent& event) override {
+    keys.push_back((event.kind == InputEvent::Kind::KeyUp ? "up " : "down ") +
+                   std::to_string(event.scancode));
+    return true;
+  }
+  std::vector<std::string> keys;
+  std::vector<std::string> messages;
+};
+
+TEST_F(GameAppTest, KeysAndMessagesGoThroughTheSystems) {
+  GameApp& a = started();
+  KeySystem player;
+  a.addSystem(player, FramePhase::Update, "[GameApp] player:");
+  const auto key = [](InputEvent::Kind kind, int scancode, int keycode) {
+    return InputEvent{kind, scancode, keycode, 0, false};
+  };
+  using K = InputEvent::Kind;
+  a.onInput(key(K::KeyDown, 26, 'w'));
+  a.onInput(key(K::KeyDown, 26, 'w'), {.textFieldFocused = true});  // typing: not for the city
+  a.onInput(key(K::KeyDown, 41, 27));                               // Escape opens the menu
+  EXPECT_TRUE(a.isPauseMenuOpen());
+  a.onInput(key(K::KeyDown, 4, 'a'));  // the menu holds the keyboard
+  a.onInput(key(K::KeyUp, 26, 'w'));   // a release still arrives
+  a.onInput(key(K::KeyDown, 16, 'm'));
+  EXPECT_TRUE(a.audio().isMuted());  // M works over the menu, as its button does
+  EXPECT_EQ(player.keys, (std::vector<std::string>{"down 26", "up 26"}));
+
+  EXPECT_TRUE(a.onNetworkMessage({{"type", "player_moved"}, {"x", 3}}));
+  EXPECT_FALSE(a.onNetworkMessage({{"type", "no_owner"}}));
+  EXPECT_EQ(player.messages, std::vector<std::string>{R"({"type":"player_moved","x":3})"});
+}
+
+TEST_F(GameAppTest, FullscreenToastsByRoute) {
+  struct Case {
+    const char* name;
+    std::optional<host::CommandResult> host;
+    bool windowRefuses;
+    std::string toast;
+  };
+  const Case cases[] = {
+      {"host", host::CommandResult::resolve("true"), false, "🖥️ Tela Cheia Ativada"},
+      {"host off", host::CommandResult::resolve("false"), false, "🗗 Modo Janela Ativado"},
+      {"window", host::CommandResult::reject("erro"), false, "🖥️ Tela Cheia Ativada [F11]"},
+      {"none", host::CommandResult::reject("erro"), true,
+       "Dica: Use F11 no teclado para tela cheia."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LogCapture quiet;
+    bridge = test::FakeHostBridge();
+    window = FakeWindow();
+    window.refuse = c.windowRefuses;
+    bridge.script("toggle_game_fullscreen", *c.host);
+    GameApp& a = make();
+    a._toggleFullscreen();
+    bridge.runPending();
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{c.toast});
+  }
+}
+
+TEST_F(GameAppTest, QuitAsksTheHostElseClosesTheWindow) {
+  make(true)._handleQuitGame();
+  EXPECT_EQ(bridge.callNames().back(), "exit_app");
+  EXPECT_EQ(closeCalls, 0);
+  make(false)._handleQuitGame();
+  EXPECT_EQ(closeCalls, 1);
+}
+
+TEST_F(GameAppTest, ProfileTooltipWhileTheMeterIsShown) {
+  store.set("tidewell_dudu_fps_limit", "0");
+  GameApp& a = started();
+  view.worldCostMs = 2;
+  view.hudCostMs = 0.5;
+  double t = clock.nowMs();
+  for (int i = 0; i < 200; ++i) a._gameLoop(t += 10);
+  EXPECT_TRUE(a.fpsMeterTooltip().empty());  // hidden meter: no samples
+  EXPECT_FALSE(a.performanceStats());
+
+  a.toggleShowFps();
+  for (int i = 0; i < 119; ++i) a._gameLoop(t += (i == 50 ? 40 : 10));
+  EXPECT_TRUE(a.fpsMeterTooltip().empty());
+  a._gameLoop(t += 10);
+  EXPECT_EQ(a.fpsMeterTooltip(),
+            "Atualização: 0.0 ms | Desenho: 2.0 ms | HUD: 0.5 ms | Quadro p95: 10.0 ms | "
+            "Pico: 40.0 ms | Sprites: 0.0 MiB (estimativa RGBA)");
+  // 45 frames in 450 ms give 100; then 42 frames in 450 ms give 93, smoothed to 98.
+  EXPECT_EQ(a.currentRealFps(), 98);
+}
+
+}  // namespace
+}  // namespace tw::game

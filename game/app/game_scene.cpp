@@ -1,0 +1,197 @@
+#include "game/app/game_scene.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include "common/clock.h"
+#include "common/rng.h"
+#include "common/thread_pool.h"
+#include "game/app/camera_input.h"
+#include "game/app/game_app.h"
+#include "game/audio/sdl_audio_output.h"
+#include "game/render/camera.h"
+#include "game/render/canvas.h"
+#include "game/render/world_view.h"
+#include "game/ui/camera_card.h"
+#include "game/ui/hud.h"
+#include "game/ui/hud_view.h"
+#include "game/ui/pause_menu_view.h"
+#include "game/ui/preload_splash.h"
+#include "game/ui/splash_view.h"
+
+namespace tw::game {
+
+namespace {
+
+bool isFullscreenHotkey(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode code = key.keysym.sym;
+  const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
+  return code == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT));
+}
+
+InputEvent toInputEvent(const SDL_KeyboardEvent& key) {
+  InputEvent event;
+  event.kind = key.type == SDL_KEYUP ? InputEvent::Kind::KeyUp : InputEvent::Kind::KeyDown;
+  event.scancode = key.keysym.scancode;
+  event.keycode = key.keysym.sym;
+  event.modifiers = key.keysym.mod;
+  event.repeat = key.repeat != 0;
+  return event;
+}
+
+// A step of the frame loop that is a drawing pass of the scene.
+class DrawStep final : public GameSystem {
+ public:
+  explicit DrawStep(std::function<void(const FrameStep&)> draw) : draw_(std::move(draw)) {}
+  void update(const FrameStep& step) override { draw_(step); }
+
+ private:
+  std::function<void(const FrameStep&)> draw_;
+};
+
+// The game as a host scene: feeds the frame loop, draws what GameApp asks for and presents the
+// frames that ran. The host owns the ImGui context and its SDL backends.
+class GameScene final : public host::Scene, private WindowFullscreen {
+ public:
+  explicit GameScene(const host::HostContext& ctx)
+      : ctx_(ctx),
+        canvas_(ctx.renderer),
+        worldView_(canvas_, &painters_, rng_, ctx.store),
+        app_(GameAppDeps{*ctx.clock, *ctx.store, *ctx.timers, ctx.bridge, this,
+                         &worldView_.stacks(),
+                         [] {
+                           SDL_Event quit{};
+                           quit.type = SDL_QUIT;
+                           SDL_PushEvent(&quit);
+                         },
+                         &audioOutput_}),
+        controls_(camera_, *ctx.clock),
+        cameraInput_(controls_) {
+    camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
+    // The world, then the HUD over it, after the simulations and the sound.
+    app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
+    app_.addSystem(hudStep_, FramePhase::Hud, "[GameApp] Erro na atualização do HUD:");
+    hud_.add("hud-fps-meter", [this] {
+      if (app_.showFpsCounter()) drawFpsMeter(app_.currentRealFps(), app_.fpsMeterTooltip());
+    });
+    hud_.add("camera-card", [this] { drawCameraCard(camera_); });
+    hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen()); });
+    hud_.add("toasts", [this] { drawToasts(app_.toasts()); });
+    worldView_.setWorld(&app_.world());
+    app_.init();
+    worldView_.refreshTerrain();  // init() loaded the city into the world
+  }
+
+  void onEvent(const SDL_Event& event) override {
+    if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+      canvas_.onDeviceReset();
+      return;
+    }
+    if (event.type == SDL_KEYUP) {
+      // Released keys always reach the game, whatever has the focus now.
+      app_.onInput(toInputEvent(event.key), uiTarget());
+      return;
+    }
+    if (event.type != SDL_KEYDOWN) {
+      if (app_.isRunning() && !ImGui::GetIO().WantCaptureMouse) cameraInput_.onPointerEvent(event);
+      return;
+    }
+    if (isFullscreenHotkey(event.key) && !event.key.repeat) {
+      app_.desktopPerf().toggleFullscreen();
+      return;
+    }
+    if (ImGui::GetIO().WantTextInput) return;
+    if (app_.isDuduJoined()) {
+      if (auto toast = cameraInput_.onKey(event.key)) app_.showToast(*toast);
+    }
+    app_.onInput(toInputEvent(event.key), uiTarget());
+  }
+
+  void onDisplayFrame(double nowMs) override {
+    worldView_.stacks().pumpPrewarm();
+    if (app_.isRunning()) {
+      if (app_._gameLoop(nowMs)) SDL_RenderPresent(ctx_.renderer);
+      return;
+    }
+    // Start-up: the splash over the city until the loop starts.
+    drawWorld(0);
+    uiFrame([this] {
+      if (const PreloadSplash* splash = app_.splash()) drawPreloadSplash(*splash);
+    });
+    SDL_RenderPresent(ctx_.renderer);
+  }
+
+ private:
+  // The world on its own surface at the render scale, shown stretched over the window with
+  // nearest-neighbour sampling.
+  void drawWorld(double dt) {
+    int windowW = 0, windowH = 0;
+    SDL_GetRendererOutputSize(ctx_.renderer, &windowW, &windowH);
+    camera_.setRenderScale(app_.renderScale().renderScale());
+    camera_.resize(windowW, windowH);
+    if (surface_.width() != camera_.surfaceWidth() ||
+        surface_.height() != camera_.surfaceHeight()) {
+      surface_ = canvas_.createTarget(camera_.surfaceWidth(), camera_.surfaceHeight());
+    }
+    canvas_.pushTarget(surface_);
+    worldView_.render(camera_, actors_, dt, ctx_.clock->nowMs());
+    canvas_.popTarget();
+    canvas_.clear({0, 0, 0, 255});
+    canvas_.drawImage(surface_, {0, 0, double(surface_.width()), double(surface_.height())},
+                      {0, 0, double(windowW), double(windowH)});
+  }
+
+  void drawHud() {
+    uiFrame([this] { hud_.draw(); });
+  }
+
+  // Where keys are aimed: a text field or another panel of ImGui may hold the keyboard.
+  static UiEventTarget uiTarget() {
+    const ImGuiIO& io = ImGui::GetIO();
+    return {io.WantTextInput, io.WantCaptureKeyboard};
+  }
+
+  bool isFullscreen() const override {
+    return SDL_GetWindowFlags(ctx_.window) & SDL_WINDOW_FULLSCREEN;
+  }
+
+  bool setFullscreen(bool enabled) override {
+    return SDL_SetWindowFullscreen(ctx_.window, enabled ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
+  }
+
+  template <class Panels>
+  void uiFrame(Panels&& panels) {
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    panels();
+    ImGui::Render();
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  }
+
+  host::HostContext ctx_;
+  audio::SdlAudioOutput audioOutput_;  // before the app, which plays into it
+  render::Canvas canvas_;
+  ThreadPool painters_{1, "terrain"};
+  SystemRng rng_;                // the fish schools' draws
+  render::WorldView worldView_;  // before the app, which prewarms through it
+  DrawStep worldStep_{[this](const FrameStep& step) { drawWorld(step.dt); }};
+  DrawStep hudStep_{[this](const FrameStep&) { drawHud(); }};
+  Hud hud_;
+  GameApp app_;
+  render::Camera camera_;
+  render::CameraControls controls_;
+  CameraInput cameraInput_;
+  std::vector<render::Actor> actors_;  // the player and others, once they exist
+  render::Texture surface_;
+};
+
+}  // namespace
+
+std::unique_ptr<host::Scene> createGameScene(const host::HostContext& ctx) {
+  return std::make_unique<GameScene>(ctx);
+}
+
+}  // namespace tw::game

@@ -1,0 +1,68 @@
+#include "game/app/system_list.h"
+
+#include <exception>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "common/log.h"
+
+namespace tw::game {
+
+void SystemList::add(GameSystem& system, FramePhase phase, std::string failureText) {
+  const std::vector<std::string> types = system.messageTypes();
+  for (const std::string& type : types) {
+    if (owners_.contains(type)) {
+      throw std::logic_error("two systems own the message type \"" + type + "\"");
+    }
+  }
+  for (const std::string& type : types) owners_.emplace(type, entries_.size());
+  entries_.push_back({&system, phase, std::move(failureText)});
+}
+
+template <class Step>
+void SystemList::guarded(const Entry& entry, Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    log::error(entry.failureText + " " + e.what());
+  } catch (...) {
+    log::error(entry.failureText + " erro desconhecido");
+  }
+}
+
+void SystemList::update(FramePhase phase, const FrameStep& step) {
+  for (const Entry& entry : entries_) {
+    if (entry.phase == phase) guarded(entry, [&] { entry.system->update(step); });
+  }
+}
+
+bool SystemList::dispatch(const nlohmann::json& message) {
+  if (!message.is_object()) return false;
+  const auto type = message.find("type");
+  if (type == message.end() || !type->is_string()) return false;
+  const auto owner = owners_.find(type->get_ref<const std::string&>());
+  if (owner == owners_.end()) return false;
+  const Entry& entry = entries_[owner->second];
+  guarded(entry, [&] { entry.system->onMessage(message); });
+  return true;
+}
+
+bool SystemList::input(const InputEvent& event, bool keyboardFree) {
+  if (event.kind == InputEvent::Kind::KeyUp) {
+    for (const Entry& entry : entries_) guarded(entry, [&] { entry.system->onInput(event); });
+    return false;
+  }
+  if (!keyboardFree) return false;
+  for (const Entry& entry : entries_) {
+    bool taken = false;
+    guarded(entry, [&] { taken = entry.system->onInput(event); });
+    if (taken) return true;
+  }
+  return false;
+}
+
+void SystemList::leaveCity() {
+  for (const Entry& entry : entries_) guarded(entry, [&] { entry.system->onLeaveCity(); });
+}
+
+}  // namespace tw::game

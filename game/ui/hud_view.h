@@ -1,0 +1,15 @@
+// The always-on HUD panels of the game: the FPS meter (top right) and the toasts (bottom centre).
+#pragma once
+
+#include <string_view>
+
+namespace tw::game {
+
+class ToastList;
+
+// The meter `hud-fps-meter`: the measured frame rate, with the frame profile as its tooltip
+// (none while the profile is empty).
+void drawFpsMeter(int fps, std::string_view tooltip);
+void drawToasts(ToastList& toasts);
+
+}  // namespace tw::game

@@ -1,0 +1,136 @@
+// The catalogue registered into a world: every id resolves with the registration rules of its
+// family, and a later recipe of the same id replaces an earlier one.
+#include "game/world/model_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "common/clock.h"
+#include "common/rng.h"
+#include "common/thread_pool.h"
+#include "game/models/catalog.h"
+#include "game/models/model_manifest.h"
+#include "game/world/world_map.h"
+
+namespace tw::world {
+namespace {
+
+using namespace models;
+
+class ModelRegistryTest : public ::testing::Test {
+ protected:
+  FakeClock clock{0};
+  FakeRng rng{{0.5}};
+};
+
+TEST_F(ModelRegistryTest, EveryManifestIdOfABuiltFamilyResolvesWithItsCategoryAndFrames) {
+  world::WorldMap world(clock, rng);
+  registerCatalog(world);
+  int checked = 0;
+  for (const ManifestEntry& e : modelManifest()) {
+    if (!familyBuilt(e.family)) continue;
+    SCOPED_TRACE(std::string(e.id));
+    const world::ModelEntry* model = world.getModel(e.id);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->stack, nullptr);
+    if (!e.aliasOf.empty()) {
+      EXPECT_EQ(model->id, e.aliasOf);
+    }
+    if (!e.category.empty()) {
+      EXPECT_EQ(model->category, e.category);
+    }
+    EXPECT_EQ(model->stack->layerCount(), static_cast<int>(model->stack->slices.size()));
+    for (const FrameSetCount& set : e.frameSets) {
+      const auto it = model->stack->frameSets.find(std::string(set.name));
+      ASSERT_NE(it, model->stack->frameSets.end()) << set.name;
+      ASSERT_EQ(static_cast<int>(it->second.size()), set.count) << set.name;
+      for (const auto& frame : it->second) {
+        EXPECT_EQ(frame->width, model->stack->width);
+        EXPECT_EQ(frame->height, model->stack->height);
+        EXPECT_EQ(frame->layerCount(), model->stack->layerCount());
+      }
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 9 + 1 + 6 + 10 + 11 + 7);
+}
+
+TEST_F(ModelRegistryTest, RegistrationMetadataFollowsTheFamilyRules) {
+  struct Case {
+    const char* id;
+    double radius;
+    bool collision;
+    const char* category;
+  };
+  const Case cases[] = {
+      {"road-straight", 0, false, "ground"}, {"rail-cross", 0, false, "ground"},
+      {"rail-end", 3.5, true, "props"},      {"mountain-ramp", 32, true, "mountain"},
+      {"grass-tuft", 0, false, "nature"},    {"grass-tuft-v5", 0, false, "nature"},
+      {"wild-bush-v2", 2, false, "nature"},  {"grand-oak-tree", 6, true, "nature"},
+      {"cypress-tree", 4.8, true, "nature"}, {"debris-plane-wing", 7.5, false, "debris"},
+  };
+  world::WorldMap world(clock, rng);
+  registerCatalog(world);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const world::ModelEntry* m = world.getModel(c.id);
+    ASSERT_NE(m, nullptr);
+    EXPECT_DOUBLE_EQ(m->radius, c.radius);
+    EXPECT_EQ(m->collision, c.collision);
+    EXPECT_EQ(m->category, c.category);
+  }
+}
+
+TEST_F(ModelRegistryTest, PeopleAndCreaturesFollowTheirFamilyRules) {
+  struct Case {
+    const char* id;
+    const char* category;
+    std::optional<double> radius;
+    bool collision;
+    std::optional<int> scanDepth;
+  };
+  const Case cases[] = {
+      {"human-character", "character", 1.8, true, {}},
+      {"human-character-garbage-bag", "character", 1.8, true, {}},
+      {"npc-train-engineer", "character", 1.8, true, {}},
+      {"human-character-beach-ride-chopper", "character", 1.8, false, {}},
+      {"npc-business-man", "npc", 4.5, true, {}},
+      {"npc-beach-bikini", "npc", 4.5, true, {}},
+      {"police-officer", "npc", 4.5, true, {}},
+      {"beach-crab", "creatures", 0.15 * 14, false, 6},
+      {"ocean-shark", "creatures", 0.15 * 44, false, 16},
+      {"cyber-drone", "mobs", 3, true, {}},
+  };
+  world::WorldMap world(clock, rng);
+  RecipeList recipes;
+  addCharacterModels(recipes);
+  addNpcModels(recipes);
+  addCreatureModels(recipes);
+  registerRecipes(world, recipes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const world::ModelEntry* m = world.getModel(c.id);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->category, c.category);
+    EXPECT_DOUBLE_EQ(m->radius, *c.radius);
+    EXPECT_EQ(m->collision, c.collision);
+    EXPECT_EQ(m->scanDepth, c.scanDepth);
+  }
+}
+
+TEST_F(ModelRegistryTest, ALaterRecipeOfTheSameIdWins) {
+  const auto stackNamed = [](std::string name) {
+    return [name] { return std::shared_ptr<const StackData>(makeStack("x", name, "props", {})); };
+  };
+  RecipeList recipes;
+  for (int i = 0; i < 20; ++i) recipes.push_back({"same-id", {}, stackNamed(std::to_string(i))});
+  ThreadPool pool(2, "catalog-test");
+  world::WorldMap world(clock, rng);
+  registerRecipes(world, recipes, &pool);
+  EXPECT_EQ(world.getModel("same-id")->stack->name, "19");
+}
+
+}  // namespace
+}  // namespace tw::world
