@@ -42,13 +42,36 @@ TEST(JsMath, IntegerOpsWrapLikeJavaScript) {
 }
 
 TEST(JsMath, Mulberry32GoldenValues) {
-  // Values produced by the reference JavaScript mulberry32 for seed 1 and seed 12345.
-  js::Mulberry32 a(1);
-  EXPECT_DOUBLE_EQ(a.next(), 0.6270739405881613);
-  EXPECT_DOUBLE_EQ(a.next(), 0.002735721180215478);
-  EXPECT_DOUBLE_EQ(a.next(), 0.5274470399599522);
-  js::Mulberry32 b(12345);
-  EXPECT_DOUBLE_EQ(b.next(), 0.9797282677609473);
+  // The first four outputs times 2^32, printed by Node 20 running the JavaScript definition:
+  //   var t = a += 0x6D2B79F5; t = Math.imul(t ^ t >>> 15, t | 1);
+  //   t ^= t + Math.imul(t ^ t >>> 7, t | 61); return ((t ^ t >>> 14) >>> 0) / 4294967296;
+  // The seeds near 2^31 and 2^32 push the sums past the signed range.
+  struct Case {
+    uint32_t seed;
+    uint32_t outputs[4];
+  };
+  const Case cases[] = {
+      {0, {1144304738u, 1416247u, 958946056u, 627933444u}},
+      {1, {2693262067u, 11749833u, 2265367787u, 4213581821u}},
+      {12345, {4207900869u, 1317490944u, 2079646450u, 3513001552u}},
+      {20261215, {1451340726u, 3653005263u, 652566481u, 735804199u}},
+      {2147483647u, {1842962257u, 546041740u, 1654754255u, 1702490205u}},
+      {4294967295u, {3850105811u, 813802916u, 3073704848u, 4054706436u}},
+  };
+  for (const Case& c : cases) {
+    js::Mulberry32 rng(c.seed);
+    for (uint32_t expected : c.outputs) {
+      EXPECT_EQ(rng.next(), expected / 4294967296.0) << "seed " << c.seed;
+    }
+  }
+  // A long run, folded as x = x * 31 + output (mod 2^64) over 100000 outputs of seed 7, the same
+  // fold done with BigInt in Node.
+  js::Mulberry32 rng(7);
+  uint64_t fold = 0;
+  for (int i = 0; i < 100000; ++i) {
+    fold = fold * 31 + static_cast<uint64_t>(rng.next() * 4294967296.0);
+  }
+  EXPECT_EQ(fold, 882464676203183384ull);
 }
 
 TEST(Rng, FakeAndSeededAreRepeatable) {

@@ -57,12 +57,14 @@ inline double mod(double a, double b) {
 class Mulberry32 {
  public:
   explicit Mulberry32(uint32_t seed) : state_(seed) {}
+  // The JavaScript works on the 32-bit patterns of its values (Math.imul, ^, |, >>>, and a sum
+  // that ^= wraps back to 32 bits), so unsigned arithmetic gives the same bits without overflow.
   double next() {
     state_ += 0x6D2B79F5u;
-    int32_t t = static_cast<int32_t>(state_);
-    t = imul(t ^ static_cast<int32_t>(ushr(t, 15)), t | 1);
-    t ^= t + imul(t ^ static_cast<int32_t>(ushr(t, 7)), t | 61);
-    return static_cast<double>(ushr(t ^ static_cast<int32_t>(ushr(t, 14)), 0)) / 4294967296.0;
+    uint32_t t = state_;
+    t = (t ^ (t >> 15)) * (t | 1u);
+    t ^= t + (t ^ (t >> 7)) * (t | 61u);
+    return static_cast<double>(t ^ (t >> 14)) / 4294967296.0;
   }
   uint32_t state() const { return state_; }
 

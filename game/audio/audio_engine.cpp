@@ -163,22 +163,22 @@ void AudioEngine::releaseUnfedNodes() {
     pending_.pop_back();
     for (const Edge& edge : node->outputs) keep(edge.node);
   }
+  // Detach first, erase after: a released node may feed another released node, which must still
+  // be there when its feeder's edges are read.
   size_t buses = 0;
-  for (auto it = nodes_.begin(); it != nodes_.end();) {
-    Node* node = it->second.get();
+  for (auto& [id, node] : nodes_) {
     if (node->aliveAt == mark) {
       buses += node->persistent ? 1 : 0;
-      ++it;
       continue;
     }
     // Everything feeding a released node is released too; only its edges into survivors remain.
     for (const Edge& edge : node->outputs) {
       if (edge.node->aliveAt != mark) continue;
       auto& from = edge.param ? edge.param->modulators : edge.node->inputs;
-      std::erase(from, node);
+      std::erase(from, node.get());
     }
-    it = nodes_.erase(it);
   }
+  std::erase_if(nodes_, [mark](const auto& entry) { return entry.second->aliveAt != mark; });
   liveNodes_.store(nodes_.size() - buses, std::memory_order_release);
 }
 

@@ -126,6 +126,42 @@ TEST(AudioEngine, VoicesAreReleasedWhenTheirSourcesEnd) {
   EXPECT_EQ(r.render(0.01)[2 * 400], 0.5f);  // past the block already rendered
 }
 
+// Chains of gains, one created from the source down and one from the master up, so that
+// whatever order the engine visits its nodes in, some released node feeds another released node
+// that was visited first.
+TEST(AudioEngine, ChainedVoicesAreReleasedWhole) {
+  OfflineRenderer r;
+  AudioGraph& g = r.graph();
+  constexpr int kLinks = 12;
+  const NodeId down = g.createBufferSource(constantBuffer(1.0f), true);
+  NodeId last = down;
+  for (int i = 0; i < kLinks; ++i) {
+    const NodeId link = g.createGain();
+    g.connect(last, link);
+    last = link;
+  }
+  g.connect(last, kMasterBus);
+  std::vector<NodeId> upward(kLinks);
+  for (NodeId& link : upward) link = g.createGain();
+  g.connect(upward.front(), kMasterBus);
+  for (int i = 1; i < kLinks; ++i) g.connect(upward[i], upward[i - 1]);
+  const NodeId up = g.createBufferSource(constantBuffer(1.0f), true);
+  g.connect(up, upward.back());
+  g.start(down, 0);
+  g.start(up, 0);
+  g.stop(down, 0.01);
+  g.stop(up, 0.01);
+  EXPECT_EQ(channel(r.render(0.005), 0)[0], 1.0f);
+  EXPECT_EQ(r.engine().liveNodeCount(), 2u * (kLinks + 1));
+  r.render(0.02);
+  EXPECT_EQ(r.engine().liveNodeCount(), 0u);
+  // The master lost only the edges of the released voices.
+  const NodeId one = g.createBufferSource(constantBuffer(1.0f), true);
+  g.connect(one, kMasterBus);
+  g.start(one, 0);
+  EXPECT_EQ(r.render(0.01)[2 * 400], 0.5f);
+}
+
 TEST(AudioEngine, CommandsForReleasedNodesAreIgnored) {
   OfflineRenderer r;
   AudioGraph& g = r.graph();
