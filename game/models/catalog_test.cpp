@@ -388,9 +388,10 @@ TEST(CatalogTest, BeehiveCombsHangWhereTheHiveTableSays) {
       }
     }
     ASSERT_GT(n, 150);
-    EXPECT_NEAR(sx / n - s.width / 2, hive.combX, 1.0);
-    EXPECT_NEAR(sy / n - s.height / 2, hive.combZ, 1.0);
-    EXPECT_NEAR(sz / n, hive.combLayer, 1.0);
+    // Within the half pixel of a comb centred on a pixel rather than on a pixel corner.
+    EXPECT_NEAR(sx / n - s.width / 2, hive.combX, 0.6);
+    EXPECT_NEAR(sy / n - s.height / 2, hive.combZ, 0.6);
+    EXPECT_NEAR(sz / n, hive.combLayer, 0.5);
     EXPECT_EQ(s.layerCount(), hive.height);
     EXPECT_EQ(top, hive.height - 1);
     EXPECT_LE(std::hypot(hive.combX, hive.combZ), hive.hitRadius);
