@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <stdexcept>
 
 #include "common/thread_pool.h"
+#include "game/models/beehives.h"
 #include "game/models/model_manifest.h"
+#include "game/models/rail_track.h"
+#include "game/models/rider_seats.h"
 #include "game/models/toolkit.h"
 
 namespace tw::models {
@@ -126,6 +130,54 @@ TEST(CatalogTest, RoadAndRailPiecesOpenToTheSidesTheAutotilerExpects) {
   }
 }
 
+// Traffic drives one lane each way, 34 px either side of the centre line (x = 46 and 114 across a
+// straight piece). The road paints only what frames those lanes: on a straight piece, the edge
+// lines inside the kerbs and the double centre line in every row; through the junctions, nothing
+// under a car of the widest traffic type (40 px) driving its lane between the stop lines.
+TEST(CatalogTest, RoadMarkingsFrameTheLanesTrafficDrives) {
+  // White and yellow paint; asphalt, gutters, grates and covers are all dark.
+  const auto painted = [](const Slice& s, int x, int y) {
+    const Rgba c = Rgba::fromPacked(s.at(x, y));
+    return std::max({c.r, c.g, c.b}) > 150;
+  };
+  const Slice& straight = stackOf("road-straight").slices[0];
+  const std::set<int> lines = {19, 20, 76, 77, 82, 83, 139, 140};
+  for (int y = 0; y < 160; ++y) {
+    std::set<int> row;
+    for (int x = 16; x < 144; ++x) {
+      if (painted(straight, x, y)) row.insert(x);
+    }
+    EXPECT_EQ(row, lines) << "row " << y;
+  }
+  constexpr int kLanes[] = {80 - 34, 80 + 34};
+  constexpr int kHalfCar = 20;
+  for (const auto& [id, bothRoads] :
+       {std::pair{"road-tee", false}, std::pair{"road-cross", true}}) {
+    SCOPED_TRACE(id);
+    const Slice& s = stackOf(id).slices[0];
+    for (int lane : kLanes) {
+      for (int across = lane - kHalfCar; across <= lane + kHalfCar; ++across) {
+        for (int along = 21; along < 139; ++along) {
+          EXPECT_FALSE(painted(s, along, across))
+              << "east-west lane at " << along << ", " << across;
+          if (bothRoads) {
+            EXPECT_FALSE(painted(s, across, along))
+                << "north-south lane at " << across << ", " << along;
+          }
+        }
+      }
+    }
+  }
+  // The tee keeps its through road's centre line, dashed for the turns.
+  const Slice& tee = stackOf("road-tee").slices[0];
+  for (int y : {76, 77, 82, 83}) {
+    int dashes = 0;
+    for (int x = 16; x < 144; ++x) dashes += painted(tee, x, y) ? 1 : 0;
+    EXPECT_GT(dashes, 40) << "row " << y;
+    EXPECT_LT(dashes, 90) << "row " << y;
+  }
+}
+
 // A straight piece laid end to end shows no seam: its edge rows look like its middle row.
 TEST(CatalogTest, StraightPiecesTileWithoutASeam) {
   for (const char* id : {"road-straight", "rail-straight"}) {
@@ -195,6 +247,157 @@ TEST(CatalogTest, TreeCanopiesStayAboveShoulderHeight) {
   }
 }
 
+struct Cell3 {
+  int x, y, z;
+};
+
+bool solidAt(const StackData& s, Cell3 c) {
+  return c.x >= 0 && c.y >= 0 && c.z >= 0 && c.x < s.width && c.y < s.height &&
+         c.z < s.layerCount() && alphaAt(s, c.x, c.y, c.z) > 45;
+}
+
+std::vector<Cell3> solidCells(const StackData& s) {
+  std::vector<Cell3> out;
+  for (int z = 0; z < s.layerCount(); ++z) {
+    for (int y = 0; y < s.height; ++y) {
+      for (int x = 0; x < s.width; ++x) {
+        if (alphaAt(s, x, y, z) > 45) out.push_back({x, y, z});
+      }
+    }
+  }
+  return out;
+}
+
+// A rider's voxels in the cells of its vehicle, placed as the renderer places riders: the
+// rider's pivot `backOffset` px along the heading from the vehicle's pivot, `lift` layers up.
+std::vector<Cell3> riderInVehicle(const StackData& rider, const StackData& vehicle,
+                                  const RiderSeat& seat) {
+  std::vector<Cell3> out;
+  for (const Cell3& c : solidCells(rider)) {
+    const double x = c.x + 0.5 - rider.width / 2 + vehicle.width / 2 + seat.backOffset;
+    out.push_back({static_cast<int>(std::floor(x)), c.y - rider.height / 2 + vehicle.height / 2,
+                   c.z + static_cast<int>(seat.lift)});
+  }
+  return out;
+}
+
+int chebyshev(Cell3 a, Cell3 b) {
+  return std::max({std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)});
+}
+
+// Riders sit on their seat (the pelvis's lowest row rests on it, neither floating nor sunk) and
+// close their hands round the ends of the handlebars (the widest points of a two-wheeler), in
+// every skin.
+TEST(CatalogTest, RidersSitOnTheSeatAndHoldTheBars) {
+  for (const char* type :
+       {"horse-drawn-carriage", "chopper-motorcycle", "sport-bike-1000cc", "motorcycle"}) {
+    const auto seat = riderSeatOf(type);
+    ASSERT_TRUE(seat) << type;
+    const StackData& vehicle = stackOf(type);
+    const auto body = solidCells(vehicle);
+    int minY = vehicle.height, maxY = -1;
+    for (const Cell3& c : body) minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+    for (const char* skin : {"human-character", "human-character-police", "human-character-beach",
+                             "human-character-blonde", "human-character-garbage"}) {
+      SCOPED_TRACE(std::string(type) + " / " + skin);
+      const StackData& figure = stackOf(std::string(skin) + "-ride-" + std::string(seat->style));
+      const auto own = solidCells(figure);
+      const auto placed = riderInVehicle(figure, vehicle, *seat);
+      const int middle = figure.height / 2;
+      int low = figure.layerCount();
+      for (const Cell3& c : own) {
+        if (c.y == middle) low = std::min(low, c.z);
+      }
+      int resting = 0;
+      for (size_t i = 0; i < own.size(); ++i) {
+        if (own[i].y != middle || own[i].z != low) continue;
+        const Cell3 c = placed[i];
+        EXPECT_FALSE(solidAt(vehicle, c)) << "sunk into the seat at " << c.x << ", " << c.z;
+        EXPECT_TRUE(solidAt(vehicle, {c.x, c.y, c.z - 1}))
+            << "floating over the seat at " << c.x << ", " << c.z;
+        ++resting;
+      }
+      EXPECT_GE(resting, 5);
+      if (seat->style == "charrete") continue;
+      for (int side : {minY, maxY}) {
+        int reach = 99;
+        for (const Cell3& g : body) {
+          if (g.y != side) continue;
+          for (const Cell3& r : placed) reach = std::min(reach, chebyshev(g, r));
+        }
+        EXPECT_EQ(reach, 0) << "the grip at y " << side << " is " << reach << " px from a hand";
+      }
+    }
+  }
+}
+
+// The track bed of every rail piece is where its ballast is painted: a pixel is ballast exactly
+// when its centre lies within the bed's half width of a track's centre line. Beyond the piece,
+// a track counts only as far as its ends.
+TEST(CatalogTest, RailTrackDistanceMatchesTheBallast) {
+  for (const char* id : {"rail-straight", "rail-turn", "rail-tee", "rail-cross"}) {
+    SCOPED_TRACE(id);
+    const Slice& s = stackOf(id).slices[0];
+    int ballast = 0;
+    for (int y = 0; y < s.height; ++y) {
+      for (int x = 0; x < s.width; ++x) {
+        const auto d = railTrackDistance(id, x + 0.5, y + 0.5);
+        ASSERT_TRUE(d);
+        ASSERT_EQ(s.alphaAt(x, y) > 0, *d < kRailBedHalfWidth) << x << ", " << y << ": " << *d;
+        ballast += s.alphaAt(x, y) > 0 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(ballast, 160 * 40);
+  }
+  const struct {
+    const char* id;
+    double x, y, distance;
+  } outside[] = {
+      {"rail-straight", 80, -10, 10},  {"rail-straight", 80, 200, 40},
+      {"rail-straight", 200, 80, 120}, {"rail-turn", 80, -10, 10},
+      {"rail-turn", 170, 80, 10},      {"rail-turn", 40, -30, 50},
+  };
+  for (const auto& c : outside) {
+    EXPECT_NEAR(*railTrackDistance(c.id, c.x, c.y), c.distance, 1e-9)
+        << c.id << " at " << c.x << ", " << c.y;
+  }
+  EXPECT_FALSE(railTrackDistance("road-straight", 80, 80));
+}
+
+// Bees orbit the comb and hits are tested round it where the hive table puts it: the comb's wax
+// is centred at the table's offset from the pivot and its layer, and the hive is as tall as the
+// table says.
+TEST(CatalogTest, BeehiveCombsHangWhereTheHiveTableSays) {
+  // Wax is a saturated honey colour; bark is browner and leaves are green.
+  const auto wax = [](uint32_t p) {
+    const Rgba c = Rgba::fromPacked(p);
+    return (p >> 24) > 45 && c.r >= c.g && c.g > c.b && c.r >= 60 && c.r - c.b > 0.53 * c.r;
+  };
+  for (const BeehiveModel& hive : BEEHIVE_MODELS) {
+    SCOPED_TRACE(hive.id);
+    const StackData& s = stackOf(hive.id);
+    double sx = 0, sy = 0, sz = 0;
+    int n = 0, top = -1;
+    for (int z = 0; z < s.layerCount(); ++z) {
+      for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+          if (alphaAt(s, x, y, z) > 45) top = z;
+          if (!wax(s.slices[z].at(x, y))) continue;
+          sx += x + 0.5, sy += y + 0.5, sz += z, ++n;
+        }
+      }
+    }
+    ASSERT_GT(n, 150);
+    // Within the half pixel of a comb centred on a pixel rather than on a pixel corner.
+    EXPECT_NEAR(sx / n - s.width / 2, hive.combX, 0.6);
+    EXPECT_NEAR(sy / n - s.height / 2, hive.combZ, 0.6);
+    EXPECT_NEAR(sz / n, hive.combLayer, 0.5);
+    EXPECT_EQ(s.layerCount(), hive.height);
+    EXPECT_EQ(top, hive.height - 1);
+    EXPECT_LE(std::hypot(hive.combX, hive.combZ), hive.hitRadius);
+  }
+}
+
 TEST(CatalogTest, DebrisIsSmallLowAndNeverCollides) {
   for (const ModelRecipe& r : catalogRecipes()) {
     if (r.metadata.category != "debris") continue;
@@ -223,11 +426,11 @@ TEST(CatalogTest, VariantsDifferAndTheBaseIdIsVariantZero) {
 // (one of them on worker threads) give the same pixels.
 TEST(CatalogTest, EachFamilyHasItsRecordedChecksum) {
   const std::map<ModelFamily, uint64_t> golden = {
-      {ModelFamily::Ground, 0x700fb93604d6a0edull},
+      {ModelFamily::Ground, 0xacdff026acbb0b84ull},
       {ModelFamily::Mountain, 0x3ac17f6ad7d834faull},
-      {ModelFamily::Nature, 0xfdd8a4422c50e870ull},
+      {ModelFamily::Nature, 0x6368bfa60b413536ull},
       {ModelFamily::Debris, 0xe0868151a180f178ull},
-      {ModelFamily::Characters, 0x638c1ec93c203cd5ull},
+      {ModelFamily::Characters, 0xb0ef134fa084e97dull},
       {ModelFamily::Npcs, 0x954798fc0324a76full},
       {ModelFamily::Creatures, 0x1dfc7d3fa8486044ull},
   };

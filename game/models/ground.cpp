@@ -6,9 +6,11 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "game/models/catalog.h"
 #include "game/models/noise.h"
+#include "game/models/rail_track.h"
 #include "game/models/toolkit.h"
 #include "game/models/voxel_builder.h"
 
@@ -141,17 +143,17 @@ void put(Slice& s, int x, int y, Rgba c) {
   if (s.contains(x, y)) s.at(x, y) = c.packed();
 }
 
-// Lane markings of a two-lane-each-way road at `across` pixels from its left kerb line and
-// `along` pixels down its length: white edge lines, dashed white lane lines, the double yellow
-// centre line (dashed where turning across it is allowed).
-std::optional<Rgba> laneMarking(double across, double along, bool solidCentre, bool leftHalf,
-                                bool rightHalf) {
+// Lane markings at `across` pixels from the road's left kerb line and `along` pixels down its
+// length. The road has one lane each way and traffic keeps 34 px either side of the centre line
+// (x = 46 and 114 across a straight piece), so the lanes themselves stay unpainted: a white edge
+// line inside each kerb and the double yellow centre line (dashed where turning across it is
+// allowed). The edge line is left out on a side where a branch joins.
+std::optional<Rgba> laneMarking(double across, double along, bool solidCentre, bool leftEdge = true,
+                                bool rightEdge = true) {
   const int a = static_cast<int>(std::floor(across));
   const bool dash = static_cast<int>(std::floor(along)) % 32 < 16;
-  const bool left = a < kSize / 2;
-  if ((left && !leftHalf) || (!left && !rightHalf)) return std::nullopt;
-  if (a == 19 || a == 20 || a == 139 || a == 140) return kRoad.white;
-  if ((a == 47 || a == 48 || a == 111 || a == 112) && dash) return kRoad.white;
+  if ((a == 19 || a == 20) && leftEdge) return kRoad.white;
+  if ((a == 139 || a == 140) && rightEdge) return kRoad.white;
   if ((a == 76 || a == 77 || a == 82 || a == 83) && (solidCentre || dash)) return kRoad.yellow;
   return std::nullopt;
 }
@@ -189,10 +191,10 @@ void paintArmCrossing(Slice& s, int arm) {
   }
 }
 
-void paintStraightMarkings(Slice& s, bool solidCentre, bool westHalf, bool eastHalf) {
+void paintStraightMarkings(Slice& s) {
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
-      if (auto c = laneMarking(x, y, solidCentre, westHalf, eastHalf)) put(s, x, y, *c);
+      if (auto c = laneMarking(x, y, true)) put(s, x, y, *c);
     }
   }
 }
@@ -206,7 +208,7 @@ void paintManhole(Slice& s, int cx, int cy) {
 
 Slice roadStraight() {
   Slice s = paveRoad(junctionMask(N | S));
-  paintStraightMarkings(s, true, true, true);
+  paintStraightMarkings(s);
   paintManhole(s, 34, 118);
   return s;
 }
@@ -217,7 +219,7 @@ Slice roadTurn() {
     for (int x = 0; x < kSize; ++x) {
       const double r = turnRadius(x, y);
       const double along = r * std::atan2(y + 0.5, kSize - x - 0.5);
-      if (auto c = laneMarking(kSize - r, along, true, true, true)) put(s, x, y, *c);
+      if (auto c = laneMarking(kSize - r, along, true)) put(s, x, y, *c);
     }
   }
   return s;
@@ -226,7 +228,8 @@ Slice roadTurn() {
 // The through road runs east-west; the branch leaves to the south.
 Slice roadTee() {
   Slice s = paveRoad(junctionMask(E | S | W));
-  // Through-road markings stop at the crossings of the east and west arms.
+  // Through-road markings stop at the crossings of the east and west arms; the southern edge line
+  // gives way to the branch.
   for (int y = 0; y < kSize; ++y) {
     for (int x = kSidewalk; x < kSize - kSidewalk; ++x) {
       if (auto c = laneMarking(kSize - 1 - y, x, false, false, true)) put(s, x, y, *c);
@@ -251,7 +254,7 @@ Slice roadEnd() {
       if (d < kIslandR - 1) {
         put(s, x, y, noise(x, y, 13) % 4 == 0 ? kRoad.islandLight : kRoad.island);
       } else if (y < kBulbY - kBulbR + 8) {
-        if (auto c = laneMarking(x, y, true, true, true)) put(s, x, y, *c);
+        if (auto c = laneMarking(x, y, true)) put(s, x, y, *c);
       }
     }
   }
@@ -260,26 +263,58 @@ Slice roadEnd() {
 
 // ---- rails ----
 
-// One track of a rail piece: the distance across it from one ballast edge (centred on 80) and the
-// distance along it, or nothing where the track does not pass.
-using Track = std::function<std::pair<double, double>(int x, int y)>;
+// One track of a rail piece: a straight through the middle of the cell, or a quarter circle of
+// radius 80 round a corner of the cell joining the two sides at that corner.
+struct Track {
+  enum Kind { NorthSouth, EastWest, Arc } kind;
+  double cornerX = 0, cornerY = 0;  // the centre of an arc
+};
 
-Track trackNorthSouth() {
-  return [](int x, int y) { return std::pair{x + 0.5, y + 0.5}; };
-}
-Track trackEastWest() {
-  return [](int x, int y) { return std::pair{y + 0.5, x + 0.5}; };
-}
-// A quarter circle of radius 80 round a corner of the cell, joining the two sides at that corner.
-Track trackArc(double cornerX, double cornerY) {
-  return [cornerX, cornerY](int x, int y) {
-    const double dx = x + 0.5 - cornerX, dy = y + 0.5 - cornerY;
-    const double r = std::hypot(dx, dy);
-    return std::pair{kSize - r, r * std::atan2(std::abs(dy), std::abs(dx))};
-  };
+// The distance across the track from one ballast edge (its centre line at 80) and along it, at a
+// point of the piece.
+std::pair<double, double> trackFrame(const Track& t, double x, double y) {
+  switch (t.kind) {
+    case Track::NorthSouth:
+      return {x, y};
+    case Track::EastWest:
+      return {y, x};
+    case Track::Arc:
+      break;
+  }
+  const double dx = x - t.cornerX, dy = y - t.cornerY;
+  const double r = std::hypot(dx, dy);
+  return {kSize - r, r * std::atan2(std::abs(dy), std::abs(dx))};
 }
 
-constexpr double kBallastHalf = 27, kSleeperHalf = 21, kRailInner = 12.5, kRailOuter = 14.5;
+// The distance from a point (in the piece's pixels, anywhere) to the part of the track's centre
+// line that lies inside the piece.
+double centreLineDistance(const Track& t, double x, double y) {
+  const auto beyond = [](double v) { return std::max({0.0, -v, v - kSize}); };
+  switch (t.kind) {
+    case Track::NorthSouth:
+      return std::hypot(x - kMid, beyond(y));
+    case Track::EastWest:
+      return std::hypot(y - kMid, beyond(x));
+    case Track::Arc:
+      break;
+  }
+  const double sx = kMid > t.cornerX ? 1 : -1, sy = kMid > t.cornerY ? 1 : -1;
+  const double dx = x - t.cornerX, dy = y - t.cornerY;
+  if (dx * sx >= 0 && dy * sy >= 0) return std::abs(std::hypot(dx, dy) - kMid);
+  return std::min(std::hypot(dx - sx * kMid, dy), std::hypot(dx, dy - sy * kMid));
+}
+
+std::vector<Track> tracksOf(std::string_view id) {
+  if (id == "rail-straight") return {{Track::NorthSouth}};
+  if (id == "rail-turn") return {{Track::Arc, kSize, 0}};
+  if (id == "rail-tee")
+    return {{Track::Arc, kSize, kSize}, {Track::Arc, 0, kSize}, {Track::EastWest}};
+  if (id == "rail-cross") return {{Track::NorthSouth}, {Track::EastWest}};
+  return {};
+}
+
+constexpr double kBallastHalf = kRailBedHalfWidth, kSleeperHalf = 21, kRailInner = 12.5,
+                 kRailOuter = 14.5;
 
 // Paints ballast under every track, then sleepers, then the rails, so crossings read as one piece.
 Slice paintRails(const std::vector<Track>& tracks) {
@@ -288,7 +323,7 @@ Slice paintRails(const std::vector<Track>& tracks) {
     for (const Track& track : tracks) {
       for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
-          const auto [across, along] = track(x, y);
+          const auto [across, along] = trackFrame(track, x + 0.5, y + 0.5);
           const double d = std::abs(across - kMid);
           if (pass == 0 && d < kBallastHalf) {
             const uint32_t n = noise(x, y, 21) % 7;
@@ -348,22 +383,26 @@ ModelRecipe groundRecipe(std::string id, std::string name, std::function<Slice()
 
 }  // namespace
 
+std::optional<double> railTrackDistance(std::string_view pieceId, double x, double y) {
+  const std::vector<Track> tracks = tracksOf(pieceId);
+  if (tracks.empty()) return std::nullopt;
+  double nearest = std::numeric_limits<double>::infinity();
+  for (const Track& t : tracks) nearest = std::min(nearest, centreLineDistance(t, x, y));
+  return nearest;
+}
+
 void addGroundModels(RecipeList& out) {
   out.push_back(groundRecipe("road-straight", "Rua reta", roadStraight));
   out.push_back(groundRecipe("road-turn", "Curva", roadTurn));
   out.push_back(groundRecipe("road-tee", "Entroncamento", roadTee));
   out.push_back(groundRecipe("road-cross", "Cruzamento", roadCross));
   out.push_back(groundRecipe("road-end", "Rua sem saída", roadEnd));
-  out.push_back(
-      groundRecipe("rail-straight", "Trilho reto", [] { return paintRails({trackNorthSouth()}); }));
-  out.push_back(groundRecipe("rail-turn", "Trilho em curva",
-                             [] { return paintRails({trackArc(kSize, 0)}); }));
-  out.push_back(groundRecipe("rail-tee", "Desvio de trilho", [] {
-    return paintRails({trackArc(kSize, kSize), trackArc(0, kSize), trackEastWest()});
-  }));
-  out.push_back(groundRecipe("rail-cross", "Cruzamento de trilhos", [] {
-    return paintRails({trackNorthSouth(), trackEastWest()});
-  }));
+  for (auto [id, name] :
+       {std::pair{"rail-straight", "Trilho reto"}, std::pair{"rail-turn", "Trilho em curva"},
+        std::pair{"rail-tee", "Desvio de trilho"},
+        std::pair{"rail-cross", "Cruzamento de trilhos"}}) {
+    out.push_back(groundRecipe(id, name, [id] { return paintRails(tracksOf(id)); }));
+  }
 
   ModelMetadata stopMeta;
   stopMeta.radius = 3.5;

@@ -5,9 +5,11 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 
 #include "common/js_math.h"
+#include "game/models/beehives.h"
 #include "game/models/catalog.h"
 #include "game/models/noise.h"
 #include "game/models/toolkit.h"
@@ -188,15 +190,31 @@ void beehive(VoxelBuilder& vb, double cx, double cy, int z0, int z1) {
   vb.set(cx + 1, cy + 3, z0 + 2, hole);
 }
 
-// A broken, hollow stump with a comb on its sunny side.
+const BeehiveModel& hiveOf(std::string_view id) {
+  for (const BeehiveModel& h : BEEHIVE_MODELS) {
+    if (h.id == id) return h;
+  }
+  throw std::logic_error("no beehive " + std::string(id));
+}
+
+// The comb of a hive model, centred where the hive table puts it (its offset from the pivot, its
+// layer).
+void comb(VoxelBuilder& vb, const BeehiveModel& hive) {
+  const double px = vb.width() / 2, py = vb.height() / 2;
+  beehive(vb, px + hive.combX, py + hive.combZ, hive.combLayer - 4, hive.combLayer + 4);
+}
+
+// A broken, hollow trunk taller than a person, the comb bulging out of a split in its side.
 VoxelBuilder beehiveTrunk() {
-  VoxelBuilder vb(28, 28, 24);
+  const BeehiveModel& hive = hiveOf("wild-beehive-trunk");
+  VoxelBuilder vb(28, 28, hive.height);
   roots(vb, 14, 14, 8, kBark);
-  for (int z = 0; z < 20; ++z) {
+  for (int z = 0; z < hive.height; ++z) {
     for (int y = 0; y < 28; ++y) {
       for (int x = 0; x < 28; ++x) {
         const double d = std::hypot(x + 0.5 - 14, y + 0.5 - 14);
-        const int top = 15 + static_cast<int>(noise(x / 2, y / 2, 0, 51) % 6);  // splintered rim
+        // The splintered rim, up to the hive's full height.
+        const int top = hive.height - 7 + static_cast<int>(noise(x / 2, y / 2, 0, 51) % 7);
         if (d > 6.5 || z > top) continue;
         if (d < 4 && z > 6) continue;  // hollow
         const double light = 0.4 + 0.06 * (x - y) / 3.0 - (noise(x, y, 0, 52) % 4 == 0 ? 0.25 : 0);
@@ -204,23 +222,28 @@ VoxelBuilder beehiveTrunk() {
       }
     }
   }
-  beehive(vb, 21, 12, 6, 13);
+  comb(vb, hive);
   return vb;
 }
 
+// A broad tree with the comb hanging under a long low branch, out beyond the trunk.
 VoxelBuilder beehiveTree() {
-  VoxelBuilder vb(56, 56, 52);
+  const BeehiveModel& hive = hiveOf("wild-beehive-tree");
+  VoxelBuilder vb(56, 56, hive.height);
   const double cx = 28, cy = 28;
+  const double combX = cx + hive.combX, combY = cy + hive.combZ;
   roots(vb, cx, cy, 7, kBark);
   limb(vb, cx, cy, 0, cx, cy, 30, 3.5, 2.5, kBark);
-  limb(vb, cx, cy, 24, 44, 26, 30, 2, 1.2, kBark);  // the branch the comb hangs from
-  const std::array<Blob, 4> crown = {{{28, 28, 42, 16, 16, 9},
-                                      {17, 22, 36, 10, 10, 7},
-                                      {40, 22, 37, 11, 10, 7},
-                                      {28, 41, 36, 11, 9, 7}}};
+  // The branch the comb hangs from, ending just above the comb.
+  limb(vb, cx, cy, 22, combX, combY, hive.combLayer + 5, 2, 1.2, kBark);
+  const std::array<Blob, 5> crown = {{{28, 28, 45, 16, 16, 9},
+                                      {17, 22, 37, 10, 10, 7},
+                                      {40, 22, 38, 11, 10, 7},
+                                      {28, 41, 37, 11, 9, 7},
+                                      {combX - 3, combY - 4, 35, 9, 8, 6}}};
   for (size_t i = 0; i < crown.size(); ++i)
     foliage(vb, crown[i], kOakLeaves, 41 + static_cast<int>(i));
-  beehive(vb, 42, 27, 19, 27);
+  comb(vb, hive);
   return vb;
 }
 

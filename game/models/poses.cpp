@@ -126,36 +126,41 @@ Pose fishingPose(int phase) {
   return p;
 }
 
+// The riding poses sit where the renderer seats riders (see rider_seats.h): in the cells of the
+// sport bike the figure's x is 9 more, y 5 less and z 3 more; on the chopper x 2 more, y 4 less, z
+// 3 more; on the street motorcycle (the same pose) x 2 less, y 5 less, z 3 more; on the carriage x
+// the same, y 1 less and z 7 more. The pelvis rests on the seat and the hands close round the
+// ends of the handlebars, so the models' seats and bars are built to match.
 Pose ridePose(RideStyle style) {
   Pose p;
   switch (style) {
     case RideStyle::Sport:
-      // Tucked in over the tank, knees gripping it, feet back on the pegs.
-      p.hip = {6, 12, 10};
+      // Tucked in over the tank, knees gripping it, feet back on the pegs, hands on the clip-ons.
+      p.hip = {4, 12, 10};
       p.lean = 0.9;
       for (int side = 0; side < 2; ++side) {
         p.legs[side] = {{12, kFootY[side] + (side == 0 ? -1.0 : 1.0), 9},
                         {9, kFootY[side] + (side == 0 ? -1.0 : 1.0), 4}};
         p.arms[side] =
-            arm(p, side, {20, side == 0 ? 7.0 : 17.0, 12}, {0, side == 0 ? -1.0 : 1.0, 1});
+            arm(p, side, {19, side == 0 ? 6.0 : 18.0, 12}, {0, side == 0 ? -1.0 : 1.0, 1});
       }
       break;
     case RideStyle::Chopper:
-      // Leaning back, feet forward on the pegs, hands up on the high bars.
-      p.hip = {9, 12, 8};
+      // Leaning back, feet forward on the pegs, arms out to the wide bars.
+      p.hip = {11, 12, 8};
       p.lean = -0.2;
       for (int side = 0; side < 2; ++side) {
-        p.legs[side] = {{15, kFootY[side], 8}, {21, kFootY[side], 3}};
-        p.arms[side] = arm(p, side, {21, side == 0 ? 5.0 : 19.0, 16}, {0, 0, 0.5});
+        p.legs[side] = {{16, kFootY[side], 8}, {21, kFootY[side], 3}};
+        p.arms[side] = arm(p, side, {21, side == 0 ? 6.0 : 18.0, 13}, {0, 0, 0.5});
       }
       break;
     case RideStyle::Charrete:
-      // Upright on the driver's box with the reins in both hands.
-      p.hip = {19, 12, 8};
+      // Upright on the driver's bench, feet on the footboard, the reins held over the knees.
+      p.hip = {12, 12, 4};
       for (int side = 0; side < 2; ++side) {
-        p.legs[side] = {{22.5, kFootY[side], 7.5}, {22, kFootY[side], 2}};
+        p.legs[side] = {{17, kFootY[side], 4.5}, {20, kFootY[side], 2}};
         p.arms[side] =
-            arm(p, side, {23, side == 0 ? 10.0 : 14.0, 11}, {0, side == 0 ? -1.0 : 1.0, 0});
+            arm(p, side, {17, side == 0 ? 9.5 : 14.5, 6.5}, {0, side == 0 ? -1.0 : 1.0, 0});
       }
       break;
   }

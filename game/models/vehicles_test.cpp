@@ -387,7 +387,7 @@ TEST(Vehicles, FamilyChecksumsArePinned) {
       {"military", 0x362596ca2ae8238cull},     {"parachute", 0x4c5263edecad5a75ull},
       {"roadster", 0xa0c65634d99da497ull},     {"trailers", 0x201e06fb46180ac9ull},
       {"trains", 0x25ca7f5d410eff74ull},       {"trucks", 0xeb7b4f0e08fd451cull},
-      {"two-wheelers", 0xd0175354cedf7617ull},
+      {"two-wheelers", 0xd796a03fdffc5123ull},
   };
   for (const auto& [family, sum] : sums) {
     EXPECT_EQ(sum, pinned.count(family) ? pinned.at(family) : 0)

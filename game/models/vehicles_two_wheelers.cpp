@@ -1,5 +1,6 @@
 // Two-wheelers: the street motorcycle, the chopper, the superbike and the electric scooter. The
-// rider is drawn by the renderer as its own model, so the saddles are empty.
+// rider is drawn by the renderer as its own model, so the saddles are empty; the saddles and the
+// grips sit where the riding poses put the pelvis and the hands (see ridePose).
 #include "game/models/vehicle_parts.h"
 #include "game/models/vehicles.h"
 
@@ -36,15 +37,17 @@ StackPtr generateMotorcycle() {
   b.beamXZ(5, 4, 15, 7, 0.8, cy, cy + 1, TRIM);
   b.box(10, 15, cy - 1, cy + 2, 3, 7, hexRgb("#5b6168"));
   b.box(12, 17, cy - 1, cy + 2, 8, 11, paint);
-  b.box(5, 11, cy - 1, cy + 2, 9, 10, hexRgb("#222428"));
+  b.box(5, 11, cy - 1, cy + 2, 8, 9, hexRgb("#222428"));
   b.box(2, 5, cy, cy + 1, 9, 11, paint);
   b.beamXZ(21, 4, 18, 13, 0.6, cy - 1, cy + 2, CHROME);
   b.box(18, 21, cy - 1, cy + 2, 10, 14, paint);
   b.box(22, 22, cy, cy + 1, 11, 12, HEADLIGHT);
   b.box(1, 1, cy, cy + 1, 10, 10, TAILLIGHT);
   b.beamXZ(4, 5, 11, 5, 0.6, cy + 3, cy + 3, CHROME);  // exhaust on the right
-  handlebar(b, 17, 1, 12, 15);
-  b.box(17, 17, cy, cy + 1, 16, 17, GLASS);  // the screen
+  // A riser on the fairing, the bar across the full width, the screen ahead of it.
+  b.box(19, 19, cy, cy + 1, 15, 15, CHROME);
+  handlebar(b, 19, 0, 13, 16);
+  b.box(21, 21, cy, cy + 1, 15, 16, GLASS);
   return vehicle::finishStack(b, "motorcycle", "Moto Esportiva", kCategory);
 }
 
@@ -68,9 +71,13 @@ StackPtr generateChopperMotorcycle() {
   b.box(31, 31, cy, cy + 1, 13, 14, HEADLIGHT);
   b.box(2, 2, cy, cy + 1, 9, 9, TAILLIGHT);
   for (int y : {cy - 2, cy + 3}) b.beamXZ(3, 4, 18, 4, 0.6, y, y, CHROME);  // drag pipes
-  handlebar(b, 27, 1, 14, 17);
-  b.box(27, 27, 1, 1, 18, 19, CHROME);  // ape-hanger ends
-  b.box(27, 27, 14, 14, 18, 19, CHROME);
+  // Wide bars on the fork's top, swept back at the ends to the grips.
+  b.box(27, 27, 2, 13, 16, 16, CHROME);
+  for (int y : {3, 12}) b.box(27, 27, y, y, 17, 18, TRIM);  // mirrors
+  for (int y : {1, 14}) {
+    b.box(24, 27, y, y, 16, 16, CHROME);
+    b.box(23, 24, y, y, 16, 16, TYRE);
+  }
   return vehicle::finishStack(b, "chopper-motorcycle", "Moto Chopper", kCategory);
 }
 
@@ -89,14 +96,15 @@ StackPtr generateSportBike1000cc() {
   }
   stripe(b, 15, 34, cy - 2, cy + 3, 8, 9, white);
   b.box(17, 24, cy - 1, cy + 2, 14, 15, paint);
-  b.box(9, 16, cy - 1, cy + 2, 12, 13, hexRgb("#222428"));
+  b.box(9, 14, cy - 1, cy + 2, 10, 11, hexRgb("#222428"));
   b.box(3, 9, cy - 1, cy + 2, 13, 15, paint);
   b.box(33, 34, cy - 1, cy + 2, 16, 18, GLASS);
   b.box(35, 35, cy - 1, cy + 2, 11, 12, HEADLIGHT);
   b.box(2, 2, cy, cy + 1, 14, 14, TAILLIGHT);
   b.beamXZ(35, 5, 32, 14, 0.6, cy - 1, cy + 2, CHROME);
   b.beamXZ(6, 9, 12, 6, 0.7, cy + 3, cy + 3, hexRgb("#9aa3ad"));  // the exhaust can
-  handlebar(b, 30, 1, 12, 15);
+  b.box(28, 28, cy, cy + 1, 14, 14, CHROME);                      // clip-ons on the fork tops
+  handlebar(b, 28, 1, 12, 15);
   return vehicle::finishStack(b, "sport-bike-1000cc", "Superbike 1000cc", kCategory);
 }
 

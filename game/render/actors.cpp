@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "common/utf8.h"
+#include "game/models/rider_seats.h"
 #include "game/models/stack.h"
 
 namespace tw::render {
@@ -119,11 +120,9 @@ double seatedDepth(double ownDepth, std::optional<double> seatDepth) {
 }
 
 std::optional<RiderPlacement> riderFor(std::string_view type) {
-  if (type == "horse-drawn-carriage") return RiderPlacement{"charrete", -15, 7};
-  if (type == "chopper-motorcycle") return RiderPlacement{"chopper", -7, 3};
-  if (type == "sport-bike-1000cc") return RiderPlacement{"sport", 0, 3};
-  if (type == "motorcycle") return RiderPlacement{"chopper", -3.5, 3};
-  return std::nullopt;
+  const auto seat = models::riderSeatOf(type);
+  if (!seat) return std::nullopt;
+  return RiderPlacement{std::string(seat->style), seat->backOffset, seat->lift};
 }
 
 int rotorFrame(double angleDeg) {

@@ -11,6 +11,7 @@
 
 #include "common/rng.h"
 #include "game/world/world_map.h"
+#include "tools/citygen/track_bed.h"
 
 namespace tw::citygen {
 
@@ -761,21 +762,23 @@ class CityBuilder {
         const bool crowded = std::any_of(trees.begin(), trees.end(), [&](const Tree& o) {
           return std::hypot(o.x - t.x, o.z - t.z) < kTreeGap;
         });
-        if (!crowded && canPlant(t.x, t.z)) trees.push_back(t);
+        if (!crowded && canPlant(t.type, t.x, t.z)) trees.push_back(t);
       }
     }
     for (const Tree& t : trees) add(t.type, t.x, t.z, rng_.uniform(0, 360));
   }
 
   void plantIfFree(std::string_view type, double x, double z) {
-    if (canPlant(x, z)) add(type, x, z, rng_.uniform(0, 360));
+    if (canPlant(type, x, z)) add(type, x, z, rng_.uniform(0, 360));
   }
 
-  // Trees grow on grass clear of roads and objects, and on the beach.
-  bool canPlant(double x, double z) const {
+  // Trees grow on grass clear of roads and objects, and on the beach; none reaches over the track
+  // bed, where trains would run through its crown.
+  bool canPlant(std::string_view type, double x, double z) const {
     const uint8_t tile = tileAt(x, z);
     if (tile != world::LUSH_GRASS && tile != world::BEACH_SAND) return false;
     if (tile == world::LUSH_GRASS && world_.isPointCoveredByObject(x, z)) return false;
+    if (distanceToTrack(world_, x, z) < trackClearance(world_, type, 1)) return false;
     return !insideLot(x, z, 8);
   }
 
@@ -786,7 +789,8 @@ class CityBuilder {
     });
   }
 
-  // Grass tufts and wild bushes on open grass only, never closer than 18 px to each other.
+  // Grass tufts and wild bushes on open grass only, off the track bed (at their largest scale),
+  // never closer than 18 px to each other.
   void scatterVegetation() {
     constexpr double kMinGap = 18;
     std::unordered_map<int64_t, std::vector<std::pair<double, double>>> kept;
@@ -807,15 +811,18 @@ class CityBuilder {
     };
     const Rect box{kIslandX - kIslandA * 1.1, kIslandZ - kIslandB * 1.1, kIslandX + kIslandA * 1.1,
                    kIslandZ + kIslandB * 1.1};
+    constexpr double kMinScale = 0.8, kScaleSpread = 0.4;
     for (auto [type, target] : {std::pair{"grass-tuft", 7340}, std::pair{"wild-bush", 2480}}) {
+      const double clearance = trackClearance(world_, type, kMinScale + kScaleSpread);
       for (int placed = 0, tries = 0; placed < target && tries < target * 40; ++tries) {
         const double x = rng_.uniform(box.minX, box.maxX), z = rng_.uniform(box.minZ, box.maxZ);
         if (tileAt(x, z) != world::LUSH_GRASS || insideLot(x, z, 4) ||
-            world_.isPointCoveredByObject(x, z) || crowded(x, z)) {
+            world_.isPointCoveredByObject(x, z) || crowded(x, z) ||
+            distanceToTrack(world_, x, z) < clearance) {
           continue;
         }
         add(type, std::round(x * 100) / 100, std::round(z * 100) / 100,
-            std::round(rng_.uniform(0, 360)), 0.8 + 0.4 * rng_.next());
+            std::round(rng_.uniform(0, 360)), kMinScale + kScaleSpread * rng_.next());
         kept[key(static_cast<int>(std::floor(x / kMinGap)),
                  static_cast<int>(std::floor(z / kMinGap)))]
             .push_back({x, z});

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "tools/citygen/city_generator.h"
 #include "tools/citygen/city_stats.h"
 #include "tools/citygen/city_world.h"
+#include "tools/citygen/track_bed.h"
 
 namespace tw::citygen {
 namespace {
@@ -189,14 +191,29 @@ TEST_F(CityTest, OriginIsOpenGround) {
   }
 }
 
-TEST_F(CityTest, VegetationGrowsOnOpenGrassOnly) {
+// Tufts and bushes grow on open grass only; no plant (tree, tuft or bush) reaches over the
+// ballast of a track, yet the railway still runs through green country.
+TEST_F(CityTest, PlantsGrowOnOpenGrassAndOffTheTrackBed) {
   EXPECT_EQ(stats_->vegetationUnderObjects, 0);
+  EXPECT_EQ(stats_->plantsOverTrackBed, 0);
   EXPECT_GT(stats_->byType.at("grass-tuft"), 7000);
   EXPECT_GT(stats_->byType.at("wild-bush"), 2300);
+  int besideTrack = 0, treesBesideTrack = 0;
   for (const auto& e : world().entities()) {
-    if (!world::WorldMap::isVegetationType(e->type)) continue;
-    EXPECT_EQ(world().getTileAtWorld(e->x, e->z), world::LUSH_GRASS) << e->uniqueId;
+    const bool vegetation = world::WorldMap::isVegetationType(e->type);
+    if (vegetation) {
+      EXPECT_EQ(world().getTileAtWorld(e->x, e->z), world::LUSH_GRASS) << e->uniqueId;
+    }
+    if (!vegetation && e->category != "nature") continue;
+    const double d = distanceToTrack(world(), e->x, e->z);
+    EXPECT_GE(d, trackClearance(world(), e->type, e->scale)) << e->type << " " << e->uniqueId;
+    if (d < 120) {
+      ++besideTrack;
+      treesBesideTrack += vegetation ? 0 : 1;
+    }
   }
+  EXPECT_GT(besideTrack, 40);
+  EXPECT_GT(treesBesideTrack, 3);
 }
 
 TEST_F(CityTest, PlotsForSaleLieOnOpenGrassBesideTheRoads) {
@@ -309,6 +326,40 @@ TEST(CityStatsTest, FixturesOffTheirGroundOrAwayFromTheRoadAreMisplaced) {
     EXPECT_EQ(f->count, 1) << c.type << " at " << c.x << ", " << c.z;
     EXPECT_EQ(f->misplaced, c.misplaced) << c.type << " at " << c.x << ", " << c.z;
   }
+}
+
+// A rail loop of eight cells round (-2, 0): every piece's track runs to the middle of each side it
+// shares with the next piece of the loop and to no other side, however the autotiler turned it.
+TEST(TrackBedTest, TracksMeetTheirNeighboursAtTheMiddleOfTheSharedSide) {
+  SmallWorld small;
+  std::set<std::pair<int, int>> loop;
+  for (int y = -1; y <= 1; ++y) {
+    for (int x = -3; x <= -1; ++x) {
+      if (x == -2 && y == 0) continue;
+      small.world().setAt(Layer::Rail, {x, y});
+      loop.insert({x, y});
+    }
+  }
+  std::set<std::string> pieces;
+  for (const auto& [cx, cy] : loop) {
+    pieces.insert(small.world().getAt(Layer::Rail, {cx, cy})->type);
+    for (auto [dx, dy] : {std::pair{0, -1}, std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 0}}) {
+      const double x = cx * 160.0 + dx * 80, z = cy * 160.0 + dy * 80;
+      const double d = distanceToTrack(small.world(), x, z);
+      SCOPED_TRACE("cell " + std::to_string(cx) + ", " + std::to_string(cy) + " side " +
+                   std::to_string(dx) + ", " + std::to_string(dy));
+      if (loop.count({cx + dx, cy + dy})) {
+        EXPECT_NEAR(d, 0, 1e-9);
+      } else {
+        EXPECT_GT(d, 79);
+      }
+    }
+  }
+  EXPECT_EQ(pieces, (std::set<std::string>{"rail-straight", "rail-turn"}));
+  // A quarter of the way along the top straight, off its centre line by 20 and 30 px.
+  EXPECT_NEAR(distanceToTrack(small.world(), -320 - 40, -160 + 20), 20, 1e-9);
+  EXPECT_NEAR(distanceToTrack(small.world(), -320 - 40, -160 - 30), 30, 1e-9);
+  EXPECT_EQ(distanceToTrack(small.world(), 300, 300), std::numeric_limits<double>::infinity());
 }
 
 TEST(CityStatsTest, RunwayEndsAtTheConcreteOrAtAVehicleInTheWay) {

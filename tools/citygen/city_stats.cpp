@@ -11,6 +11,7 @@
 
 #include "game/world/world_map.h"
 #include "tools/citygen/city_generator.h"
+#include "tools/citygen/track_bed.h"
 
 namespace tw::citygen {
 
@@ -91,6 +92,10 @@ void countEntities(const world::WorldMap& world, CityStats& s) {
     if (e->type == "mountain-ramp") ++s.mountainRamps;
     if (world::WorldMap::isVegetationType(e->type) && world.isPointCoveredByObject(e->x, e->z)) {
       ++s.vegetationUnderObjects;
+    }
+    if ((world::WorldMap::isVegetationType(e->type) || e->category == "nature") &&
+        distanceToTrack(world, e->x, e->z) < trackClearance(world, e->type, e->scale)) {
+      ++s.plantsOverTrackBed;
     }
     s.minX = first ? e->x : std::min(s.minX, e->x);
     s.maxX = first ? e->x : std::max(s.maxX, e->x);
@@ -355,6 +360,7 @@ std::string formatStats(const CityStats& s) {
   add("barrier gates: %d; parked vehicles: %d; mountain ramps: %d\n", s.barrierGates,
       s.parkedVehicles, s.mountainRamps);
   add("vegetation under roads or objects: %d\n", s.vegetationUnderObjects);
+  add("plants over the track bed: %d\n", s.plantsOverTrackBed);
   out += "fixtures (count, misplaced):\n";
   for (const FixtureCount& f : s.fixtures) {
     add("  %-24s %5d  %s\n", f.name.c_str(), f.count,

@@ -50,6 +50,7 @@ struct CityStats {
   int barrierGates = 0;  // player-operated
   int parkedVehicles = 0;
   int vegetationUnderObjects = 0;  // vegetation on road squares or inside a colliding footprint
+  int plantsOverTrackBed = 0;      // trees, tufts or bushes reaching over the ballast of a track
   int mountainRamps = 0;
   std::vector<FixtureCount> fixtures;  // in the order of the fixture table
   // Clear runway ahead of the parked cargo plane that has the least; 0 without a cargo plane.

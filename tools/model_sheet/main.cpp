@@ -5,9 +5,13 @@
 //   tidewell-model-sheet --out roads.png --category ground --pitch 90
 //   tidewell-model-sheet --out one.png --model grand-oak-tree --frames
 //   tidewell-model-sheet --out all.png --all
+//   tidewell-model-sheet --out bikes.png --model motorcycle,horse-drawn-carriage --rider
+//   human-character
 #include <stb_image_write.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "common/rng.h"
 #include "common/thread_pool.h"
 #include "game/models/model_manifest.h"
+#include "game/models/rider_seats.h"
 #include "game/models/toolkit.h"
 #include "game/world/model_registry.h"
 #include "game/world/world_map.h"
@@ -37,6 +42,7 @@ struct Options {
   double zoom = 2;
   std::string background = "#8c9a7c";
   int columns = 1;
+  std::string rider;  // a skin shown riding the models that carry a driver
 };
 
 // Every id the selection names, in catalogue order, without repeats.
@@ -71,6 +77,42 @@ tw::sheet::SheetRow rowOf(const std::string& label, const tw::models::StackData&
   return row;
 }
 
+// The vehicle with the rider's riding pose placed on it as the renderer places riders, as one
+// stack on a canvas wide enough for both (the pivot stays in the middle).
+tw::models::StackData withRider(const tw::models::StackData& vehicle,
+                                const tw::models::StackData& rider,
+                                const tw::models::RiderSeat& seat) {
+  constexpr int kPad = 24;
+  tw::models::StackData out;
+  out.id = vehicle.id;
+  out.width = vehicle.width + 2 * kPad;
+  out.height = vehicle.height + 2 * kPad;
+  const int lift = static_cast<int>(seat.lift);
+  const int layers = std::max(vehicle.layerCount(), rider.layerCount() + lift);
+  for (int z = 0; z < layers; ++z) out.slices.emplace_back(out.width, out.height);
+  for (int z = 0; z < vehicle.layerCount(); ++z) {
+    for (int y = 0; y < vehicle.height; ++y) {
+      for (int x = 0; x < vehicle.width; ++x) {
+        out.slices[z].at(x + kPad, y + kPad) = vehicle.slices[z].at(x, y);
+      }
+    }
+  }
+  const double dx = vehicle.width / 2 + kPad + seat.backOffset - rider.width / 2;
+  const int dy = vehicle.height / 2 + kPad - rider.height / 2;
+  for (int z = 0; z < rider.layerCount(); ++z) {
+    for (int y = 0; y < rider.height; ++y) {
+      for (int x = 0; x < rider.width; ++x) {
+        const uint32_t p = rider.slices[z].at(x, y);
+        const int tx = static_cast<int>(std::floor(x + 0.5 + dx));
+        if (p >> 24 && out.slices[z + lift].contains(tx, y + dy)) {
+          out.slices[z + lift].at(tx, y + dy) = p;
+        }
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +132,8 @@ int main(int argc, char** argv) {
   app.add_option("--zoom", o.zoom, "sheet pixels per world pixel");
   app.add_option("--background", o.background, "background colour #rrggbb");
   app.add_option("--columns", o.columns, "models per line of the sheet");
+  app.add_option("--rider", o.rider,
+                 "skin (e.g. human-character) to seat on the vehicles that show a driver");
   CLI11_PARSE(app, argc, argv);
 
   tw::FakeClock clock{0};
@@ -113,6 +157,12 @@ int main(int argc, char** argv) {
                              std::to_string(stack.height) + "x" +
                              std::to_string(stack.layerCount()),
                          stack, o));
+    const auto seat = tw::models::riderSeatOf(id);
+    const tw::world::ModelEntry* rider =
+        seat ? world.getModel(o.rider + "-ride-" + std::string(seat->style)) : nullptr;
+    if (!o.rider.empty() && rider && rider->stack) {
+      rows.push_back(rowOf(id + " + " + rider->id, withRider(stack, *rider->stack, *seat), o));
+    }
     if (!o.frames) continue;
     for (const auto& [name, frames] : stack.frameSets) {
       for (size_t i = 0; i < frames.size(); ++i) {
