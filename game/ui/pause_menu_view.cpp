@@ -92,15 +92,14 @@ void graphicsPanel(PauseMenuModel& menu, bool windowFullscreen) {
     PauseMenuButton button;
   };
   const Row rows[] = {
-      {"Escala de Renderização", "btn-esc-renderscale",
-       renderScaleBadge(menu.currentRenderScale()), PauseMenuButton::RenderScale},
+      {"Escala de Renderização", "btn-esc-renderscale", renderScaleBadge(menu.currentRenderScale()),
+       PauseMenuButton::RenderScale},
       {"Limite de FPS", "btn-esc-fps", fpsBadge(menu.targetFps()), PauseMenuButton::FpsLimit},
       {"Contador de FPS", "btn-esc-show-fps", showFpsBadge(menu.showFpsCounter()),
        PauseMenuButton::ShowFps},
       {"Minimapa Radar", "btn-esc-minimap", minimapBadge(menu.showMinimap()),
        PauseMenuButton::Minimap},
-      {"Sombras", "btn-esc-shadows", shadowsBadge(menu.shadowsEnabled()),
-       PauseMenuButton::Shadows},
+      {"Sombras", "btn-esc-shadows", shadowsBadge(menu.shadowsEnabled()), PauseMenuButton::Shadows},
       {"Tela Cheia", "btn-esc-fullscreen", fullscreenBadge(windowFullscreen),
        PauseMenuButton::Fullscreen},
   };
