@@ -10,6 +10,7 @@
 #include "common/rng.h"
 #include "game/audio/audio_system.h"
 #include "game/ui/preload_splash.h"
+#include "game/world/model_registry.h"
 #include "game/world/shipped_world.h"
 #include "game/world/world_map.h"
 
@@ -24,6 +25,8 @@ constexpr double kMaxDt = 0.08;  // seconds; a long pause never becomes one gian
 // The layout's characters of the application's own keys (SDL keycodes).
 constexpr int kKeyEscape = 27;
 constexpr int kKeyM = 'm';
+
+constexpr std::string_view kPackagedMapError = "[GameApp] Erro ao carregar mapa local empacotado: ";
 
 std::string_view boolText(bool value) {
   return value ? "true" : "false";
@@ -55,6 +58,9 @@ GameApp::GameApp(GameAppDeps deps)
       bridge_(deps.bridge),
       prewarmer_(deps.prewarmer),
       closeWindow_(std::move(deps.closeWindow)),
+      renderer_(deps.renderer),
+      readPackagedMap_(deps.readPackagedMap ? std::move(deps.readPackagedMap)
+                                            : std::function(world::readShippedWorld)),
       targetFps_(loadTargetFps(store_)),
       showFpsCounter_(loadShowFpsCounter(store_)),
       showMinimap_(loadShowMinimap(store_)),
@@ -109,9 +115,21 @@ void GameApp::init() {
 }
 
 void GameApp::loadWorld() {
-  // The city server's map comes first once the network exists; the shipped map is the fallback.
+  // The city server's map comes first once the network exists; the packaged map is the fallback.
+  // Without either the city stays the empty grid of the constructor and start-up goes on.
+  world::registerCatalog(*world_);
   const double start = clock_.nowMs();
-  if (!world::loadShippedWorld(*world_)) return;
+  const std::string path(world::kShippedWorldPath);
+  const std::optional<std::string> document = readPackagedMap_();
+  if (!document) {
+    log::warn(std::string(kPackagedMapError) + path + " ausente ou danificado");
+    return;
+  }
+  // The world logs what it could not read and keeps the previous map.
+  if (!world_->fromJSON(*document)) {
+    log::warn(std::string(kPackagedMapError) + path + " não pôde ser lido");
+    return;
+  }
   log::info("[GameApp] Mapa embutido carregado: " + std::to_string(world_->entities().size()) +
             " entidades em " + std::to_string(static_cast<int>(clock_.nowMs() - start)) + " ms");
 }
@@ -154,13 +172,32 @@ bool GameApp::toggleMute() {
   return muted;
 }
 
+bool GameApp::isMuted() const {
+  return audio_->isMuted();
+}
+
+void GameApp::playUIClick() {
+  audio_->playUIClick();
+}
+
+bool GameApp::shadowsEnabled() const {
+  return renderer_ && renderer_->shadowsEnabled();
+}
+
+void GameApp::toggleShadows() {
+  if (!renderer_) return;
+  renderer_->toggleShadows();
+  showToast(renderer_->shadowsEnabled() ? "☀️ Sombras Ativadas" : "🌑 Sombras Desativadas");
+}
+
 void GameApp::sampleFps(double currentTime) {
   if (auto fps = fpsSampler_.onFrame(currentTime)) currentRealFps_ = *fps;
 }
 
 void GameApp::profileFrame(double frameStart, const FrameProfiler::Sample& sample) {
-  // The renderer's sprite cache joins the profile when the renderer exists.
-  if (auto stats = profiler_.record(frameStart, sample)) {
+  const size_t images = renderer_ ? renderer_->spriteImageCount() : 0;
+  const size_t bytes = renderer_ ? renderer_->bakedImageBytes() : 0;
+  if (auto stats = profiler_.record(frameStart, sample, images, static_cast<double>(bytes))) {
     performanceStats_ = *stats;
     fpsMeterTooltip_ = formatProfileTooltip(*stats);
   }
@@ -181,10 +218,58 @@ bool GameApp::isUIActive(const UiEventTarget& target) const {
 void GameApp::togglePauseMenu(std::optional<bool> forceOpen) {
   isPauseMenuOpen_ = forceOpen.value_or(!isPauseMenuOpen_);
   isEscGraphicsPanelOpen_ = false;
+  playUIClick();
 }
 
 void GameApp::openGraphicsPanel(bool isOpen) {
   isEscGraphicsPanelOpen_ = isOpen;
+  playUIClick();
+}
+
+void GameApp::pressPauseMenuButton(PauseMenuButton button) {
+  using B = PauseMenuButton;
+  switch (button) {
+    case B::Resume:
+    case B::CloseX:
+    case B::Backdrop:
+      togglePauseMenu(false);
+      break;
+    case B::Audio:
+      toggleMute();
+      break;
+    case B::OpenGraphics:
+      openGraphicsPanel(true);
+      break;
+    case B::Quit:
+      _handleQuitGame();
+      break;
+    case B::BackGraphics:
+    case B::BackGraphicsFooter:
+      openGraphicsPanel(false);
+      break;
+    case B::RenderScale:
+      playUIClick();
+      cycleRenderScale();
+      break;
+    case B::FpsLimit:
+      playUIClick();
+      cycleFpsLimit();
+      break;
+    case B::ShowFps:
+      playUIClick();
+      toggleShowFps();
+      break;
+    case B::Minimap:
+      playUIClick();
+      toggleMinimap();
+      break;
+    case B::Shadows:
+      toggleShadows();
+      break;
+    case B::Fullscreen:
+      _toggleFullscreen();
+      break;
+  }
 }
 
 void GameApp::onEscapeKey() {
@@ -228,6 +313,7 @@ void GameApp::toggleMinimap(std::optional<bool> force) {
 }
 
 void GameApp::_toggleFullscreen() {
+  playUIClick();
   using Route = DesktopPerformanceService::Route;
   desktopPerf_.toggleFullscreen([this](const DesktopPerformanceService::Outcome& outcome) {
     switch (outcome.route) {
@@ -246,6 +332,7 @@ void GameApp::_toggleFullscreen() {
 }
 
 void GameApp::_handleQuitGame() {
+  playUIClick();
   if (bridge_) {
     bridge_->invoke("exit_app", nlohmann::json::object(), {});
   } else if (closeWindow_) {

@@ -17,6 +17,7 @@
 #include "game/app/desktop_performance_service.h"
 #include "game/app/frame_timing.h"
 #include "game/app/graphics_settings.h"
+#include "game/app/renderer_link.h"
 #include "game/app/system_list.h"
 #include "game/ui/pause_menu_model.h"
 #include "game/ui/toasts.h"
@@ -68,6 +69,11 @@ struct GameAppDeps {
   audio::AudioOutput* audioOutput = nullptr;
   // The synthesiser's noise; a system source when not given.
   Rng* rng = nullptr;
+  // The world renderer of the client; none when headless.
+  RendererLink* renderer = nullptr;
+  // Reads the city document packaged with the game; the compiled-in one when not given. Empty
+  // when there is none.
+  std::function<std::optional<std::string>()> readPackagedMap{};
 };
 
 class GameApp final : public PauseMenuModel {
@@ -98,26 +104,32 @@ class GameApp final : public PauseMenuModel {
 
   // Whether a game key or click must stay away from the world.
   bool isUIActive(const UiEventTarget& target = {}) const;
-  void togglePauseMenu(std::optional<bool> forceOpen = std::nullopt) override;
-  void openGraphicsPanel(bool isOpen) override;
+  void togglePauseMenu(std::optional<bool> forceOpen = std::nullopt);
+  void openGraphicsPanel(bool isOpen);
+  void pressPauseMenuButton(PauseMenuButton button) override;
   // Escape, when the focus is not in a text field: closes the innermost open thing.
   void onEscapeKey();
 
-  void cycleFpsLimit() override;
-  void toggleShowFps() override;
-  void cycleRenderScale() override;
-  void toggleMinimap(std::optional<bool> force);
-  void toggleMinimap() override { toggleMinimap(std::nullopt); }
-  void _toggleFullscreen() override;
-  void _handleQuitGame() override;
+  void cycleFpsLimit();
+  void toggleShowFps();
+  void cycleRenderScale();
+  void toggleMinimap(std::optional<bool> force = std::nullopt);
+  // The renderer's shadows, from the pause menu; nothing happens without a renderer.
+  void toggleShadows();
+  void _toggleFullscreen();
+  void _handleQuitGame();
   // The M key and the pause menu's audio button: toggles mute and says so in a toast.
   bool toggleMute();
+  // The short chime of a button or panel change.
+  void playUIClick();
 
   bool isRunning() const { return isRunning_; }
   bool isDuduJoined() const { return isDuduJoined_; }
   int targetFps() const override { return targetFps_; }
   bool showFpsCounter() const override { return showFpsCounter_; }
   bool showMinimap() const override { return showMinimap_; }
+  bool isMuted() const override;
+  bool shadowsEnabled() const override;
   int currentRealFps() const { return currentRealFps_; }
   double lastFrameTime() const { return frameCap_.lastFrameTime(); }
   double lastTime() const { return lastTime_; }
@@ -160,6 +172,8 @@ class GameApp final : public PauseMenuModel {
   host::HostBridge* bridge_;
   Prewarmer* prewarmer_;
   std::function<void()> closeWindow_;
+  RendererLink* renderer_;
+  std::function<std::optional<std::string>()> readPackagedMap_;
 
   // Application state.
   bool isRunning_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -79,13 +80,25 @@ class FakeWindow final : public WindowFullscreen {
   bool refuse = false;
 };
 
+// The client's world renderer as GameApp sees it.
+class FakeRenderer final : public RendererLink {
+ public:
+  bool shadowsEnabled() const override { return shadows; }
+  void toggleShadows() override { shadows = !shadows; }
+  size_t spriteImageCount() const override { return images; }
+  size_t bakedImageBytes() const override { return bytes; }
+  bool shadows = true;
+  size_t images = 0;
+  size_t bytes = 0;
+};
+
 class GameAppTest : public testing::Test {
  protected:
-  GameApp& make(bool withBridge = true) {
+  GameApp& make(bool withBridge = true, bool withRenderer = true) {
     bridge.resolveWith("get_performance_status", {{"is_fullscreen", false}});
-    app =
-        std::make_unique<GameApp>(GameAppDeps{clock, store, timers, withBridge ? &bridge : nullptr,
-                                              &window, nullptr, [&] { ++closeCalls; }});
+    app = std::make_unique<GameApp>(GameAppDeps{
+        clock, store, timers, withBridge ? &bridge : nullptr, &window, nullptr,
+        [&] { ++closeCalls; }, &sound, nullptr, withRenderer ? &renderer : nullptr, packagedMap});
     view.registerWith(*app);
     return *app;
   }
@@ -105,6 +118,14 @@ class GameAppTest : public testing::Test {
     for (const auto& t : app->toasts().current()) out.push_back(t.message);
     return out;
   }
+  // UI clicks (the 880 Hz chime) played since the last call.
+  int clicks() {
+    const auto lines = recording.lines();
+    recording.clear();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find(".frequency setValueAtTime 880 @") != std::string::npos;
+    }));
+  }
 
   FakeClock clock{10000};
   MemoryKeyValueStore store;
@@ -112,6 +133,10 @@ class GameAppTest : public testing::Test {
   test::FakeHostBridge bridge;
   FakeWindow window;
   FakeView view{clock};
+  FakeRenderer renderer;
+  audio::RecordingBackend recording;
+  audio::GraphOutput sound{recording.graph()};
+  std::function<std::optional<std::string>()> packagedMap;  // the shipped city when empty
   int closeCalls = 0;
   std::unique_ptr<GameApp> app;
 };
@@ -167,6 +192,36 @@ TEST_F(GameAppTest, StartUpLoadsTheShippedCityIntoTheEmptyWorld) {
   a.init();
   EXPECT_EQ(a.world().width(), 704);
   EXPECT_GT(a.world().entities().size(), 10000u);
+}
+
+TEST_F(GameAppTest, PackagedMapFailuresAreLoggedAndStartUpGoesOn) {
+  const std::string failure =
+      "[GameApp] Erro ao carregar mapa local empacotado: /data/world_map.json";
+  struct Case {
+    const char* name;
+    std::optional<std::string> document;
+    std::vector<std::string> warnings;
+    int errors;  // the world's own lines about the document
+    int width;
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, {failure + " ausente ou danificado"}, 0, 64},
+      {"not json", "{\"width\": 8,", {failure + " não pôde ser lido"}, 1, 64},
+      {"loads", R"({"width":8,"height":8,"entities":[{"type":"cyber-crate"}]})", {}, 0, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    packagedMap = [&] { return c.document; };
+    test::LogCapture log;
+    GameApp& a = started();
+    EXPECT_EQ(log.texts(log::Level::Warn), c.warnings);
+    const auto errors = log.texts(log::Level::Error);
+    EXPECT_EQ(static_cast<int>(errors.size()), c.errors);
+    for (const std::string& e : errors)
+      EXPECT_TRUE(e.starts_with("Failed to parse world map JSON: "));
+    EXPECT_EQ(a.world().width(), c.width);
+    EXPECT_TRUE(a.isRunning());  // the splash ran and the loop started whatever the map did
+  }
 }
 
 TEST_F(GameAppTest, TimeStepIsTheFrameGapClampedTo80Ms) {
@@ -316,6 +371,7 @@ TEST_F(GameAppTest, EscapeChain) {
   a.init();
   a.onEscapeKey();  // not in the city yet (splash): nothing happens
   EXPECT_FALSE(a.isPauseMenuOpen());
+  EXPECT_EQ(clicks(), 0);
   for (int i = 0; i < 2; ++i) {
     clock.advance(1000);
     timers.runDue();
@@ -338,12 +394,102 @@ TEST_F(GameAppTest, EscapeChain) {
     if (action == "toggle") a.togglePauseMenu();
     EXPECT_EQ(a.isPauseMenuOpen(), s.menuOpen) << action;
     EXPECT_EQ(a.isEscGraphicsPanelOpen(), s.graphicsOpen) << action;
+    EXPECT_EQ(clicks(), 1) << action;  // every change of the menu clicks, in both directions
   }
   a.togglePauseMenu(false);
   EXPECT_FALSE(a.isPauseMenuOpen());
   a.togglePauseMenu(true);
   a.togglePauseMenu(true);
   EXPECT_TRUE(a.isPauseMenuOpen());
+}
+
+TEST_F(GameAppTest, PauseMenuButtonsClickToastAndSwitchPanels) {
+  using B = PauseMenuButton;
+  struct Case {
+    const char* name;
+    bool fromGraphics;  // pressed in the graphics panel, else in the main panel
+    PauseMenuButton button;
+    int clicks;
+    std::vector<std::string> toasts;
+    bool menuOpen;
+    bool graphicsOpen;
+  };
+  const Case cases[] = {
+      {"resume", false, B::Resume, 1, {}, false, false},
+      {"close-x", false, B::CloseX, 1, {}, false, false},
+      {"backdrop", false, B::Backdrop, 1, {}, false, false},
+      {"audio", false, B::Audio, 0, {"🔇 Áudio Silenciado [M]"}, true, false},
+      {"open-graphics", false, B::OpenGraphics, 1, {}, true, true},
+      {"quit", false, B::Quit, 1, {}, true, false},
+      {"back-graphics", true, B::BackGraphics, 1, {}, true, false},
+      {"back-graphics-footer", true, B::BackGraphicsFooter, 1, {}, true, false},
+      {"renderscale",
+       true,
+       B::RenderScale,
+       1,
+       {"🖥️ Escala: 75% Equilibrada (GPU Otimizada)"},
+       true,
+       true},
+      {"fps", true, B::FpsLimit, 1, {"⚡ Taxa de FPS: Travado em 120 FPS"}, true, true},
+      {"show-fps", true, B::ShowFps, 1, {"📊 Contador de FPS: EXIBINDO"}, true, true},
+      {"minimap", true, B::Minimap, 1, {"🚫 Minimapa Radar: OCULTO"}, true, true},
+      {"shadows", true, B::Shadows, 0, {"🌑 Sombras Desativadas"}, true, true},
+      {"fullscreen", true, B::Fullscreen, 1, {"🖥️ Tela Cheia Ativada"}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& key : store.keys()) store.remove(key);
+    renderer = FakeRenderer();
+    bridge = test::FakeHostBridge();
+    bridge.script("toggle_game_fullscreen", host::CommandResult::resolve("true"));
+    GameApp& a = make();
+    a.togglePauseMenu(true);
+    if (c.fromGraphics) a.openGraphicsPanel(true);
+    const size_t toastsBefore = toastTexts().size();
+    clicks();
+
+    a.pressPauseMenuButton(c.button);
+    bridge.runPending();
+    EXPECT_EQ(clicks(), c.clicks);
+    const std::vector<std::string> toasts = toastTexts();
+    EXPECT_EQ(std::vector<std::string>(toasts.begin() + toastsBefore, toasts.end()), c.toasts);
+    EXPECT_EQ(a.isPauseMenuOpen(), c.menuOpen);
+    EXPECT_EQ(a.isEscGraphicsPanelOpen(), c.graphicsOpen);
+  }
+}
+
+TEST_F(GameAppTest, AudioAndShadowsButtonsFlipTheirBadges) {
+  GameApp& a = make();
+  const PauseMenuModel& menu = a;
+  struct Step {
+    PauseMenuButton button;
+    std::string audio;
+    std::string shadows;
+    std::string toast;
+    std::optional<std::string> storedMute;
+  };
+  const Step steps[] = {
+      {PauseMenuButton::Audio, "DESLIGADO [M]", "ATIVADAS", "🔇 Áudio Silenciado [M]", "true"},
+      {PauseMenuButton::Shadows, "DESLIGADO [M]", "DESATIVADAS", "🌑 Sombras Desativadas", "true"},
+      {PauseMenuButton::Audio, "LIGADO [M]", "DESATIVADAS", "🔊 Áudio Ativado [M]", "false"},
+      {PauseMenuButton::Shadows, "LIGADO [M]", "ATIVADAS", "☀️ Sombras Ativadas", "false"},
+  };
+  EXPECT_EQ(audioBadge(menu.isMuted()).text, "LIGADO [M]");
+  EXPECT_EQ(shadowsBadge(menu.shadowsEnabled()).text, "ATIVADAS");
+  for (const Step& s : steps) {
+    a.pressPauseMenuButton(s.button);
+    EXPECT_EQ(audioBadge(menu.isMuted()).text, s.audio);
+    EXPECT_EQ(shadowsBadge(menu.shadowsEnabled()).text, s.shadows);
+    EXPECT_EQ(toastTexts().back(), s.toast);
+    EXPECT_EQ(store.get(audio::kMutedKey), s.storedMute);
+  }
+}
+
+TEST_F(GameAppTest, WithoutARendererTheShadowsButtonDoesNothing) {
+  GameApp& a = make(true, false);
+  a.pressPauseMenuButton(PauseMenuButton::Shadows);
+  EXPECT_FALSE(a.shadowsEnabled());
+  EXPECT_TRUE(toastTexts().empty());
 }
 
 TEST_F(GameAppTest, UiGate) {
@@ -434,13 +580,17 @@ TEST_F(GameAppTest, QuitAsksTheHostElseClosesTheWindow) {
   make(true)._handleQuitGame();
   EXPECT_EQ(bridge.callNames().back(), "exit_app");
   EXPECT_EQ(closeCalls, 0);
+  EXPECT_EQ(clicks(), 1);
   make(false)._handleQuitGame();
   EXPECT_EQ(closeCalls, 1);
+  EXPECT_EQ(clicks(), 1);
 }
 
 TEST_F(GameAppTest, ProfileTooltipWhileTheMeterIsShown) {
   store.set("tidewell_dudu_fps_limit", "0");
   GameApp& a = started();
+  renderer.images = 240;
+  renderer.bytes = 13002342;  // 12.4 MiB
   view.worldCostMs = 2;
   view.hudCostMs = 0.5;
   double t = clock.nowMs();
@@ -454,7 +604,9 @@ TEST_F(GameAppTest, ProfileTooltipWhileTheMeterIsShown) {
   a._gameLoop(t += 10);
   EXPECT_EQ(a.fpsMeterTooltip(),
             "Atualização: 0.0 ms | Desenho: 2.0 ms | HUD: 0.5 ms | Quadro p95: 10.0 ms | "
-            "Pico: 40.0 ms | Sprites: 0.0 MiB (estimativa RGBA)");
+            "Pico: 40.0 ms | Sprites: 12.4 MiB (estimativa RGBA)");
+  EXPECT_EQ(a.performanceStats()->spriteEntries, 240u);
+  EXPECT_DOUBLE_EQ(a.performanceStats()->spriteBytes, 13002342);
   // 45 frames in 450 ms give 100; then 42 frames in 450 ms give 93, smoothed to 98.
   EXPECT_EQ(a.currentRealFps(), 98);
 }

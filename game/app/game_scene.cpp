@@ -53,7 +53,7 @@ class DrawStep final : public GameSystem {
 
 // The game as a host scene: feeds the frame loop, draws what GameApp asks for and presents the
 // frames that ran. The host owns the ImGui context and its SDL backends.
-class GameScene final : public host::Scene, private WindowFullscreen {
+class GameScene final : public host::Scene, private WindowFullscreen, private RendererLink {
  public:
   explicit GameScene(const host::HostContext& ctx)
       : ctx_(ctx),
@@ -66,7 +66,7 @@ class GameScene final : public host::Scene, private WindowFullscreen {
                            quit.type = SDL_QUIT;
                            SDL_PushEvent(&quit);
                          },
-                         &audioOutput_}),
+                         &audioOutput_, nullptr, this}),
         controls_(camera_, *ctx.clock),
         cameraInput_(controls_) {
     camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
@@ -160,6 +160,11 @@ class GameScene final : public host::Scene, private WindowFullscreen {
   bool setFullscreen(bool enabled) override {
     return SDL_SetWindowFullscreen(ctx_.window, enabled ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
   }
+
+  bool shadowsEnabled() const override { return worldView_.stacks().shadowsEnabled(); }
+  void toggleShadows() override { worldView_.stacks().toggleShadows(); }
+  size_t spriteImageCount() const override { return worldView_.stacks().spriteImageCount(); }
+  size_t bakedImageBytes() const override { return worldView_.stacks().bakedImageBytes(); }
 
   template <class Panels>
   void uiFrame(Panels&& panels) {

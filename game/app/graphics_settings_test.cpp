@@ -108,6 +108,10 @@ TEST(PauseMenuBadges, TextsStatesAndIcons) {
       {minimapBadge(false), "OCULTO", BadgeState::Off, "🚫"},
       {fullscreenBadge(true), "ATIVADA [F11]", BadgeState::On, "🗗"},
       {fullscreenBadge(false), "DESATIVADA [F11]", BadgeState::Off, "⛶"},
+      {audioBadge(false), "LIGADO [M]", BadgeState::On, "🔊"},
+      {audioBadge(true), "DESLIGADO [M]", BadgeState::Off, "🔇"},
+      {shadowsBadge(true), "ATIVADAS", BadgeState::On, "☀️"},
+      {shadowsBadge(false), "DESATIVADAS", BadgeState::Off, "🌑"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -42,6 +42,7 @@ class WorldView {
   void refreshTerrain();
   GroundRenderer& ground() { return ground_; }
   WorldRenderer& stacks() { return stacks_; }
+  const WorldRenderer& stacks() const { return stacks_; }
 
   // Draws the frame into the canvas's current target, sized as the camera's surface. `actors`
   // holds the local player first when it is drawn; dt in seconds, now in ms.

@@ -27,4 +27,14 @@ Badge fullscreenBadge(bool fullscreen) {
                     : Badge{"DESATIVADA [F11]", BadgeState::Off, "⛶"};
 }
 
+Badge audioBadge(bool muted) {
+  return muted ? Badge{"DESLIGADO [M]", BadgeState::Off, "🔇"}
+               : Badge{"LIGADO [M]", BadgeState::On, "🔊"};
+}
+
+Badge shadowsBadge(bool enabled) {
+  return enabled ? Badge{"ATIVADAS", BadgeState::On, "☀️"}
+                 : Badge{"DESATIVADAS", BadgeState::Off, "🌑"};
+}
+
 }  // namespace tw::game

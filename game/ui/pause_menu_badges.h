@@ -20,5 +20,8 @@ Badge showFpsBadge(bool shown);
 Badge renderScaleBadge(double scale);
 Badge minimapBadge(bool shown);
 Badge fullscreenBadge(bool fullscreen);
+// The sound is on ("LIGADO [M]") unless muted.
+Badge audioBadge(bool muted);
+Badge shadowsBadge(bool enabled);
 
 }  // namespace tw::game

@@ -1,9 +1,25 @@
 // What the pause menu shows and asks for. The menu is a view: GameApp answers it.
 #pragma once
 
-#include <optional>
-
 namespace tw::game {
+
+// The menu's buttons, by the element they are (btn-esc-...), and a click on the backdrop.
+enum class PauseMenuButton {
+  Resume,              // btn-esc-resume
+  CloseX,              // btn-esc-close-x
+  Backdrop,            // the dimmed city around the card
+  Audio,               // btn-esc-audio
+  OpenGraphics,        // btn-esc-open-graphics
+  Quit,                // btn-esc-quit
+  BackGraphics,        // btn-esc-back-graphics
+  BackGraphicsFooter,  // btn-esc-back-graphics-footer
+  RenderScale,         // btn-esc-renderscale
+  FpsLimit,            // btn-esc-fps
+  ShowFps,             // btn-esc-show-fps
+  Minimap,             // btn-esc-minimap
+  Shadows,             // btn-esc-shadows
+  Fullscreen,          // btn-esc-fullscreen
+};
 
 class PauseMenuModel {
  public:
@@ -15,16 +31,11 @@ class PauseMenuModel {
   virtual int targetFps() const = 0;  // 0 = no cap
   virtual bool showFpsCounter() const = 0;
   virtual bool showMinimap() const = 0;
+  virtual bool isMuted() const = 0;
+  virtual bool shadowsEnabled() const = 0;
 
-  // Closes or opens the menu, or toggles it without an argument.
-  virtual void togglePauseMenu(std::optional<bool> forceOpen = std::nullopt) = 0;
-  virtual void openGraphicsPanel(bool isOpen) = 0;
-  virtual void cycleRenderScale() = 0;
-  virtual void cycleFpsLimit() = 0;
-  virtual void toggleShowFps() = 0;
-  virtual void toggleMinimap() = 0;
-  virtual void _toggleFullscreen() = 0;
-  virtual void _handleQuitGame() = 0;
+  // A button of the menu was pressed: the model does what it stands for, sounds included.
+  virtual void pressPauseMenuButton(PauseMenuButton button) = 0;
 };
 
 }  // namespace tw::game

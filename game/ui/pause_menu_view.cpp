@@ -71,35 +71,49 @@ void title(std::string_view text) {
 }
 
 void mainPanel(PauseMenuModel& menu) {
-  if (wideButton("⚙️ Gráficos", "btn-esc-open-graphics")) menu.openGraphicsPanel(true);
-  if (wideButton("Sair do Jogo", "btn-esc-quit")) menu._handleQuitGame();
+  if (settingRow("Áudio", "btn-esc-audio", audioBadge(menu.isMuted()))) {
+    menu.pressPauseMenuButton(PauseMenuButton::Audio);
+  }
+  if (wideButton("⚙️ Gráficos", "btn-esc-open-graphics")) {
+    menu.pressPauseMenuButton(PauseMenuButton::OpenGraphics);
+  }
+  if (wideButton("Sair do Jogo", "btn-esc-quit")) menu.pressPauseMenuButton(PauseMenuButton::Quit);
 }
 
 void graphicsPanel(PauseMenuModel& menu, bool windowFullscreen) {
   if (ImGui::SmallButton(label("◀ Voltar", "btn-esc-back-graphics").c_str())) {
-    menu.openGraphicsPanel(false);
+    menu.pressPauseMenuButton(PauseMenuButton::BackGraphics);
   }
   ImGui::Spacing();
-  if (settingRow("Escala de Renderização", "btn-esc-renderscale",
-                 renderScaleBadge(menu.currentRenderScale()))) {
-    menu.cycleRenderScale();
-  }
-  if (settingRow("Limite de FPS", "btn-esc-fps", fpsBadge(menu.targetFps()))) menu.cycleFpsLimit();
-  if (settingRow("Contador de FPS", "btn-esc-show-fps", showFpsBadge(menu.showFpsCounter()))) {
-    menu.toggleShowFps();
-  }
-  if (settingRow("Minimapa Radar", "btn-esc-minimap", minimapBadge(menu.showMinimap()))) {
-    menu.toggleMinimap();
-  }
-  if (settingRow("Tela Cheia", "btn-esc-fullscreen", fullscreenBadge(windowFullscreen))) {
-    menu._toggleFullscreen();
+  struct Row {
+    std::string_view text;
+    std::string_view id;
+    Badge badge;
+    PauseMenuButton button;
+  };
+  const Row rows[] = {
+      {"Escala de Renderização", "btn-esc-renderscale", renderScaleBadge(menu.currentRenderScale()),
+       PauseMenuButton::RenderScale},
+      {"Limite de FPS", "btn-esc-fps", fpsBadge(menu.targetFps()), PauseMenuButton::FpsLimit},
+      {"Contador de FPS", "btn-esc-show-fps", showFpsBadge(menu.showFpsCounter()),
+       PauseMenuButton::ShowFps},
+      {"Minimapa Radar", "btn-esc-minimap", minimapBadge(menu.showMinimap()),
+       PauseMenuButton::Minimap},
+      {"Sombras", "btn-esc-shadows", shadowsBadge(menu.shadowsEnabled()), PauseMenuButton::Shadows},
+      {"Tela Cheia", "btn-esc-fullscreen", fullscreenBadge(windowFullscreen),
+       PauseMenuButton::Fullscreen},
+  };
+  for (const Row& row : rows) {
+    if (settingRow(row.text, row.id, row.badge)) menu.pressPauseMenuButton(row.button);
   }
 }
 
 void card(PauseMenuModel& menu, bool windowFullscreen) {
   title(menu.isEscGraphicsPanelOpen() ? "GRÁFICOS" : "MENU");
   ImGui::SameLine(ImGui::GetContentRegionMax().x - 28);
-  if (ImGui::Button("X##btn-esc-close-x", {28, 28})) menu.togglePauseMenu(false);
+  if (ImGui::Button("X##btn-esc-close-x", {28, 28})) {
+    menu.pressPauseMenuButton(PauseMenuButton::CloseX);
+  }
   ImGui::Separator();
   ImGui::Spacing();
   if (menu.isEscGraphicsPanelOpen()) {
@@ -115,9 +129,11 @@ void card(PauseMenuModel& menu, bool windowFullscreen) {
   ImGui::Separator();
   ImGui::Spacing();
   if (menu.isEscGraphicsPanelOpen()) {
-    if (wideButton("Voltar", "btn-esc-back-graphics-footer")) menu.openGraphicsPanel(false);
+    if (wideButton("Voltar", "btn-esc-back-graphics-footer")) {
+      menu.pressPauseMenuButton(PauseMenuButton::BackGraphicsFooter);
+    }
   } else if (wideButton("Continuar", "btn-esc-resume")) {
-    menu.togglePauseMenu(false);
+    menu.pressPauseMenuButton(PauseMenuButton::Resume);
   }
 }
 
@@ -155,7 +171,7 @@ void drawPauseMenu(PauseMenuModel& menu, bool windowFullscreen) {
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
 
-  if (backdropClicked) menu.togglePauseMenu(false);
+  if (backdropClicked) menu.pressPauseMenuButton(PauseMenuButton::Backdrop);
 }
 
 }  // namespace tw::game

@@ -9,11 +9,15 @@
 
 namespace tw::world {
 
+std::optional<std::string> readShippedWorld() {
+  return gameAssets().readText(kShippedWorldPath);
+}
+
 bool loadShippedWorld(WorldMap& world) {
   registerCatalog(world);
-  const std::optional<std::string> document = gameAssets().readText(kShippedWorldPath);
+  const std::optional<std::string> document = readShippedWorld();
   if (!document) {
-    log::error("[GameApp] Mapa embutido ausente ou danificado: " + std::string(kShippedWorldPath));
+    log::error("[WorldMap] Mapa embutido ausente ou danificado: " + std::string(kShippedWorldPath));
     return false;
   }
   return world.fromJSON(*document);
