@@ -16,6 +16,7 @@ namespace tw::tools {
 // Where the local player stands, in world coordinates.
 struct PlayerSpot {
   double x = 0, y = 0;
+  std::string vehicle{};  // the model it drives; on foot when empty
 };
 
 struct SceneView {
@@ -30,6 +31,11 @@ struct SceneView {
   int traffic = 0;
   // The local player, drawn first so the walk-in building rules follow it.
   std::optional<PlayerSpot> player{};
+  // The world surface's size relative to the image (0.25 to 1); the surface is shown stretched
+  // over the whole image with nearest-neighbour sampling, as the game shows it in its window.
+  double renderScale = 1.0;
+  // When not empty, every player drawn says this in a speech bubble.
+  std::string say{};
 };
 
 // The last frame's pixels, or nothing when the renderer could not be made (reason logged).
