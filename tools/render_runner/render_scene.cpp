@@ -32,6 +32,7 @@ render::Actor localPlayerAt(const PlayerSpot& spot) {
     if (render::riderFor(spot.vehicle)) a.riderModel = a.model;
     a.model = spot.vehicle;
     a.pose.clear();
+    a.inVehicle = true;
   }
   return a;
 }
@@ -68,9 +69,9 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
     const size_t others = drawn.size();
     if (!view.say.empty()) {
       auto& bubbles = worldView.stacks().bubbles();
-      for (const render::Actor& a : drawn) bubbles.add(a.id, view.say, "", 0);
+      for (const render::Actor& a : drawn) bubbles.add(a.id, view.say, a.color, 0);
       for (const render::Actor& a : actors.actors()) {
-        if (a.kind == render::Actor::Kind::RemotePlayer) bubbles.add(a.id, view.say, "", 0);
+        if (a.kind == render::Actor::Kind::RemotePlayer) bubbles.add(a.id, view.say, a.color, 0);
       }
     }
     const double dt = 1 / view.fps;
