@@ -39,7 +39,8 @@ render::Actor localPlayerAt(const PlayerSpot& spot) {
 
 }  // namespace
 
-std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view) {
+std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view,
+                                         std::vector<PlayerMark>* players) {
   render::Camera camera;
   camera.setRenderScale(view.renderScale);
   camera.resize(view.width, view.height);
@@ -62,7 +63,8 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
     camera.setViewAngle(view.heading);
     camera.setUserZoom(view.zoom);
     camera.jumpTo(view.x, view.y);
-    render::FakeActors actors(world, view.x, view.y, view.remotePlayers, view.traffic);
+    render::FakeActors actors(world, view.x, view.y, view.remotePlayers, view.traffic, 7,
+                              view.spread);
     // The local player comes first, as the frame expects it.
     std::vector<render::Actor> drawn;
     if (view.player) drawn.push_back(localPlayerAt(*view.player));
@@ -80,6 +82,17 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
       drawn.resize(others);
       drawn.insert(drawn.end(), actors.actors().begin(), actors.actors().end());
       worldView.render(camera, drawn, dt, frame * dt * 1000);
+    }
+    if (players) {
+      players->clear();
+      for (const render::Actor& a : drawn) {
+        if (a.kind != render::Actor::Kind::LocalPlayer &&
+            a.kind != render::Actor::Kind::RemotePlayer) {
+          continue;
+        }
+        const render::ScreenPoint p = camera.worldToScreen(a.x, a.z, a.elevation);
+        players->push_back({a.id, p.sx * view.width / surfaceW, p.sy * view.height / surfaceH});
+      }
     }
     // The surface stretched over the image, each surface pixel a block of image pixels.
     image.emplace(view.width, view.height);
