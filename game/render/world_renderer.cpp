@@ -171,7 +171,8 @@ const BakedImage* WorldRenderer::spriteImage(const View& v, const RenderItem& it
 const StaticPropCache::Images& WorldRenderer::staticImages(std::string_view type,
                                                            const models::StackData& stack,
                                                            double bakeScale,
-                                                           const Projection& projection) {
+                                                           const Projection& projection,
+                                                           bool trim) {
   const std::string key = staticPropKey(type, bakeScale);
   if (const StaticPropCache::Images* images = staticProps_.find(key)) return *images;
   StaticPropCache::Images baked;
@@ -180,6 +181,7 @@ const StaticPropCache::Images& WorldRenderer::staticImages(std::string_view type
                                .headingDeg = i * 45.0,
                                .projection = {projection.itemZoom * bakeScale,
                                               projection.pitchScale, projection.layerLift}});
+    if (trim) trimTransparentMargins(baked[i]);
   }
   return staticProps_.insert(key, std::move(baked));
 }
@@ -646,7 +648,7 @@ void WorldRenderer::pumpPrewarm() {
     if (batch >= kPrewarmBatchHeadings && ms >= kPrewarmBatchMs) break;
     const auto& job = pw.jobs[pw.job];
     if (job.isStatic) {
-      staticImages(job.type, *job.stack, job.bakeScale, bakeProjection_);
+      staticImages(job.type, *job.stack, job.bakeScale, bakeProjection_, true);
       batch += 8, pw.done += 8, ++pw.job;
       continue;
     }
@@ -657,6 +659,7 @@ void WorldRenderer::pumpPrewarm() {
       BakedImage image = bakeStackImage({.stack = job.stack,
                                          .headingDeg = static_cast<double>(heading),
                                          .projection = bakeProjection_});
+      trimTransparentMargins(image);
       if (image.pixels) sprites_.insert(key, std::move(image));
     }
     ++batch, ++pw.done;

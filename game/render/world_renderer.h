@@ -85,9 +85,11 @@ class WorldRenderer final : public Prewarmer {
                    double grow = 0);
   const BakedImage* spriteImage(const View& v, const RenderItem& item, int sliceStart, int sliceEnd,
                                 double heading);
-  // The 8 images of a static prop baked at `bakeScale` for a projection, made when missing.
+  // The 8 images of a static prop baked at `bakeScale` for a projection, made when missing
+  // (`trim`: with their transparent margins cut off, as prewarming does).
   const StaticPropCache::Images& staticImages(std::string_view type, const models::StackData& stack,
-                                              double bakeScale, const Projection& projection);
+                                              double bakeScale, const Projection& projection,
+                                              bool trim = false);
   const BakedImage* staticImage(const View& v, const RenderItem& item, double bakeScale);
   void drawSkidMarks(const View& v);
   void drawParticles(const View& v);

@@ -215,6 +215,21 @@ TEST_F(WorldRendererTest, PrewarmBakesStaticPropsAndBushVariantsAtTheirScales) {
     }
   }
   EXPECT_EQ(props.size(), 2u + 3 * 7);
+  // Baked ahead of play, the images lose their transparent margins: every edge touches paint.
+  for (const BakedImage& image : *props.find("bench")) {
+    const models::Slice& p = *image.pixels;
+    const auto opaque = [&](int x, int y) { return (p.at(x, y) >> 24) != 0; };
+    bool top = false, bottom = false, left = false, right = false;
+    for (int x = 0; x < p.width; ++x) {
+      top = top || opaque(x, 0);
+      bottom = bottom || opaque(x, p.height - 1);
+    }
+    for (int y = 0; y < p.height; ++y) {
+      left = left || opaque(0, y);
+      right = right || opaque(p.width - 1, y);
+    }
+    EXPECT_TRUE(top && bottom && left && right);
+  }
   frame();  // the bench and bushes in view find their images ready
   EXPECT_EQ(props.size(), 2u + 3 * 7);
 }
