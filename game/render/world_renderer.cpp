@@ -224,7 +224,11 @@ void WorldRenderer::render(const Camera& camera, const std::vector<Actor>& actor
   }
   camera_ = &camera;
   actors_ = &actors;
-  localVehicle_ = local && local->inVehicle ? local->model : std::string();
+  if (local && local->inVehicle) {
+    localVehicle_.assign(local->model);
+  } else {
+    localVehicle_.clear();
+  }
   bakeProjection_ = {v.zoom, v.p, v.lift};
   bakePitchDeg_ = v.pitchDeg;
   scene_.build(*world_, camera, actors, {.mobile = mobile_, .serverTimeMs = nowMs});
