@@ -11,6 +11,7 @@
 #include "game/app/camera_input.h"
 #include "game/app/game_app.h"
 #include "game/audio/sdl_audio_output.h"
+#include "game/render/bush_regrowth.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
 #include "game/render/world_view.h"
@@ -71,6 +72,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
         cameraInput_(controls_) {
     camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
     // The world, then the HUD over it, after the simulations and the sound.
+    app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
     app_.addSystem(hudStep_, FramePhase::Hud, "[GameApp] Erro na atualização do HUD:");
     hud_.add("hud-fps-meter", [this] {
@@ -186,6 +188,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   DrawStep hudStep_{[this](const FrameStep&) { drawHud(); }};
   Hud hud_;
   GameApp app_;
+  render::BushRegrowth bushRegrowth_{app_.world(), worldView_.stacks().effects()};
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;

@@ -69,6 +69,9 @@ double seatedLift(bool sitting, bool lying);
 // Depth of a seated actor: just in front of its seat (no seat found: 12 in front of itself).
 double seatedDepth(double ownDepth, std::optional<double> seatDepth);
 inline constexpr double kSeatSearchRadius = 32;
+// A player on a stadium chair sorts this much in front of its own depth, over the rows of the
+// stands around it.
+inline constexpr double kStadiumSeatLift = 26;
 
 // The rotor frame of a helicopter whose rotor stands at `angleDeg`: the four blades repeat every
 // 90°, one frame per 22.5°.

@@ -16,6 +16,7 @@ constexpr const char* kCarModels[] = {
     "bus",  "police-car",    "pickup-truck", "sports-convertible"};
 constexpr const char* kSkins[] = {"default", "blonde", "beach"};
 constexpr const char* kNames[] = {"Ana", "Bia", "Caio", "Duda", "Enzo", "Gabi", "Leo", "Malu"};
+constexpr const char* kColors[] = {"#ff4d6d", "#ffd23f", "#00f0ff", "#7cff6b", "#b388ff"};
 
 }  // namespace
 
@@ -35,6 +36,7 @@ FakeActors::FakeActors(const world::WorldMap& world, double x, double z, int pla
     a.kind = Actor::Kind::RemotePlayer;
     a.id = "fake" + std::to_string(i);
     a.nickname = std::string(kNames[i % 8]) + std::to_string(i);
+    a.color = kColors[i % 5];
     const double r = radius * std::sqrt(random()), t = random() * 2 * std::numbers::pi;
     a.x = x + r * std::cos(t), a.z = z + r * std::sin(t);
     a.angle = random() * 360;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tw::render {
 namespace {
 
@@ -32,17 +34,28 @@ TEST(FrameEffects, ParticlesAgeOutAndAreBounded) {
   EXPECT_EQ(fx.particles().size(), FrameEffects::kMaxParticles);
 }
 
-TEST(FrameEffects, ShakeStaysWithinItsIntensityAndEnds) {
+// A shake of 3 moves the centre by every whole offset from -3 to 3 on both axes, never further,
+// and ends with its time.
+TEST(FrameEffects, ShakeCoversItsWholeRangeAndEnds) {
   FrameEffects fx;
   EXPECT_EQ(fx.shakeOffset(), std::make_pair(0, 0));
   fx.shake(3, 0.5);
-  for (int i = 0; i < 50; ++i) {
+  std::set<int> xs, ys;
+  for (int i = 0; i < 400; ++i) {
     auto [dx, dy] = fx.shakeOffset();
     EXPECT_LE(std::abs(dx), 3);
     EXPECT_LE(std::abs(dy), 3);
+    xs.insert(dx), ys.insert(dy);
   }
-  fx.update(0.6);
-  EXPECT_EQ(fx.shakeOffset(), std::make_pair(0, 0));
+  const std::set<int> all = {-3, -2, -1, 0, 1, 2, 3};
+  EXPECT_EQ(xs, all);
+  EXPECT_EQ(ys, all);
+  fx.update(0.4);
+  bool moved = false;
+  for (int i = 0; i < 20; ++i) moved = moved || fx.shakeOffset() != std::make_pair(0, 0);
+  EXPECT_TRUE(moved);  // 0.1 s left
+  fx.update(0.2);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(fx.shakeOffset(), std::make_pair(0, 0));
 }
 
 }  // namespace

@@ -63,8 +63,9 @@ struct RenderItem {
   bool isRoad = false, isRail = false, isBuilding = false, isNpc = false, isBall = false,
        isTraffic = false, isLocalPlayer = false, isRemotePlayer = false, hasRider = false,
        isHighAircraft = false, isTowed = false, isBoat = false;
-  // The player whose tag and bubble follow this item (empty for none).
+  // The player whose tag and bubble follow this item (empty for none); `noTag`: the bubble only.
   std::string tagPlayerId;
+  bool noTag = false;
   const world::Entity* sourceEntity = nullptr;
   // Effect items paint themselves.
   std::function<void()> fxDraw;

@@ -219,4 +219,27 @@ BakedImage bakeShadowImage(const models::StackData& stack, double headingDeg, do
   return image;
 }
 
+void trimTransparentMargins(BakedImage& image) {
+  if (!image.pixels) return;
+  const models::Slice& p = *image.pixels;
+  int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if ((p.at(x, y) >> 24) == 0) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0 || (x0 == 0 && y0 == 0 && x1 == p.width - 1 && y1 == p.height - 1)) return;
+  auto trimmed = std::make_shared<models::Slice>(x1 - x0 + 1, y1 - y0 + 1);
+  for (int y = y0; y <= y1; ++y) {
+    const auto row = p.pixels.begin() + static_cast<std::ptrdiff_t>(y) * p.width + x0;
+    std::copy_n(row, trimmed->width, &trimmed->at(0, y - y0));
+  }
+  image.pixels = std::move(trimmed);
+  image.anchorX -= x0;
+  image.anchorY -= y0;
+  image.texture.reset();
+}
+
 }  // namespace tw::render

@@ -30,6 +30,10 @@ struct BakeRequest {
 // empty stack or range.
 BakedImage bakeStackImage(const BakeRequest& request);
 
+// Cuts the fully transparent rows and columns off the edges of an image baked ahead of play; the
+// anchor follows, so the image lands where it did. An image with no opaque pixel is kept.
+void trimTransparentMargins(BakedImage& image);
+
 // Depth shading: the brightness of layer i of n (darker towards the ground).
 double depthShade(int layer, int layers);
 

@@ -100,5 +100,30 @@ TEST(StackBaker, ShadowLeansAlongTheSunAngle) {
   EXPECT_EQ(at(shadow, 5, 0) >> 24, 0u);
 }
 
+// Trimming keeps every pixel where it was relative to the anchor and drops only empty edges.
+TEST(StackBaker, TrimmedImagesLandWhereTheyDid) {
+  const models::StackData s = arrow(4);
+  const BakedImage whole =
+      bakeStackImage({.stack = &s, .headingDeg = 30, .projection = {3, 0.79, 0.62}});
+  ASSERT_TRUE(whole.pixels);
+  BakedImage trimmed = whole;
+  trimTransparentMargins(trimmed);
+  ASSERT_TRUE(trimmed.pixels);
+  int opaque = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+  const models::Slice& p = *whole.pixels;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if ((p.at(x, y) >> 24) == 0) continue;
+      ++opaque;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      EXPECT_EQ(at(trimmed, x - whole.anchorX, y - whole.anchorY), p.at(x, y));
+    }
+  }
+  ASSERT_GT(opaque, 0);
+  EXPECT_EQ(trimmed.pixels->width, x1 - x0 + 1);
+  EXPECT_EQ(trimmed.pixels->height, y1 - y0 + 1);
+  EXPECT_LT(trimmed.bytes(), whole.bytes());
+}
+
 }  // namespace
 }  // namespace tw::render

@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+
+#include "game/models/variants.h"
 
 namespace tw::render {
 namespace {
@@ -178,7 +181,25 @@ int quantiseHeading(double degrees, int step) {
 }
 
 bool isStaticFastProp(std::string_view id) {
-  return anyOf(id, kStaticFastProps);
+  if (anyOf(id, kStaticFastProps)) return true;
+  // "grass-tuft-v3", "wild-bush-v1": a variant of a static prop.
+  const size_t v = id.rfind("-v");
+  return v != id.npos && v + 2 < id.size() &&
+         std::all_of(id.begin() + static_cast<std::ptrdiff_t>(v + 2), id.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }) &&
+         anyOf(id.substr(0, v), kStaticFastProps);
+}
+
+std::span<const std::string_view> staticFastPropIds() {
+  return kStaticFastProps;
+}
+
+std::string wildBushVariantId(double x, double z) {
+  return "wild-bush-v" + std::to_string(models::wildBushVariantAt(x, z));
+}
+
+double wildBushBakeScale(double scale) {
+  return std::max(0.1, std::round(scale * 10) / 10);
 }
 
 bool isDynamicType(std::string_view id, std::string_view category, bool vehicleFlag,
@@ -236,10 +257,9 @@ bool isMotorcycle(std::string_view type) {
 
 bool drawnSliceBySlice(const RenderItem& item, bool mobile) {
   const double tilt = std::max(std::abs(item.tiltForward), std::abs(item.tiltRoll));
-  const bool player = item.isLocalPlayer || item.isRemotePlayer;
   return item.isSwimming || item.elevation < -0.2 || item.isTowed ||
          (isMotorcycle(item.type) && std::abs(item.tiltRoll) > 0.4) ||
-         (item.isBoat && player && tilt > 0.3) || (!mobile && item.isStunt && tilt > 6) ||
+         (item.isBoat && tilt > 0.3) || (!mobile && item.isStunt && tilt > 6) ||
          (!mobile && item.category == "aircraft" && tilt > 0.05);
 }
 
@@ -268,9 +288,9 @@ TiltedSlice tiltedSlice(const RenderItem& item, int slice, int layers) {
   return {.heightFraction = static_cast<double>(slice) / std::max(1, layers)};
 }
 
-double idleBoatBob(double serverTimeMs, double x, double z) {
+BoatSway idleBoatSway(double serverTimeMs, double x, double z) {
   const double t = serverTimeMs / 1000 + 0.04 * x + 0.04 * z;
-  return 1.6 * std::sin(2.2 * t);
+  return {1.6 * std::sin(2.2 * t), 4.2 * std::sin(1.8 * t), 2.2 * std::cos(1.4 * t)};
 }
 
 int64_t gridCellKey(int cellX, int cellY) {

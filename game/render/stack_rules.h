@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "game/render/render_item.h"
@@ -18,8 +20,16 @@ int shadowStepFor(int headingStep);
 // A heading (any real degrees) snapped to the step, in [0, 360).
 int quantiseHeading(double degrees, int step);
 
-// Props drawn whole from the static prop cache at 8 fixed headings.
+// Props drawn whole from the static prop cache at 8 fixed headings (the grass-tuft and wild-bush
+// variants with them).
 bool isStaticFastProp(std::string_view id);
+// Every static fast prop id, the variants left out.
+std::span<const std::string_view> staticFastPropIds();
+// A wild bush is drawn as the variant its position picks ("wild-bush-v<n>").
+std::string wildBushVariantId(double x, double z);
+// Static images of a wild bush are baked at its scale rounded to 0.1 (0.1 at least), so the
+// bushes of a city share a few images.
+double wildBushBakeScale(double scale);
 // Entities that move and are tested every frame instead of living in the spatial grid.
 bool isDynamicType(std::string_view id, std::string_view category, bool vehicleFlag, bool drivable);
 
@@ -39,9 +49,10 @@ struct SortContext {
 double sortKeyFor(const RenderItem& item, const SortContext& context);
 
 // Items drawn slice by slice from a bake that is not kept: swimmers, items sunk into the ground
-// (elevation below -0.2), towed vehicles, motorcycles rolled by more than 0.4°, player-driven
-// boats tilted by more than 0.3°, and on desktop stunts tilted by more than 6° and aircraft by
-// more than 0.05°. The tilt of an item is the larger of its forward and roll lean.
+// (elevation below -0.2), towed vehicles, motorcycles rolled by more than 0.4°, boats tilted by
+// more than 0.3° (driven, or rocking idle on the water), and on desktop stunts tilted by more
+// than 6° and aircraft by more than 0.05°. The tilt of an item is the larger of its forward and
+// roll lean.
 bool drawnSliceBySlice(const RenderItem& item, bool mobile);
 
 // Screen offset of a tilted item's slice at `heightFraction` of its stack, `pitchScale` the
@@ -62,9 +73,15 @@ struct TiltedSlice {
 };
 TiltedSlice tiltedSlice(const RenderItem& item, int slice, int layers);
 
-// How far an idle boat on water rises or sinks, in layers, at a server time in ms: 1.6 layers
-// at 2.2 rad/s, each boat at a phase of its own position.
-double idleBoatBob(double serverTimeMs, double x, double z);
+// How an idle boat on water moves at a server time in ms, each boat at a phase of its own
+// position: it rises and sinks 1.6 layers at 2.2 rad/s, rolls 4.2° at 1.8 rad/s and pitches 2.2°
+// at 1.4 rad/s.
+struct BoatSway {
+  double lift = 0;     // layers
+  double roll = 0;     // degrees
+  double forward = 0;  // degrees, nose down
+};
+BoatSway idleBoatSway(double serverTimeMs, double x, double z);
 
 // Spatial grid: square cells of this many world pixels, keyed as one integer.
 inline constexpr double kGridCellSize = 320;

@@ -119,6 +119,20 @@ TEST(SortKey, EqualKeysKeepListOrder) {
   EXPECT_EQ(order, "bacd");
 }
 
+TEST(StaticProps, VariantsAndBushBakeScales) {
+  const struct {
+    const char* id;
+    bool fast;
+  } ids[] = {{"wild-bush", true},    {"wild-bush-v2", true},  {"grass-tuft-v7", true},
+             {"wild-bush-v", false}, {"wild-bush-vx", false}, {"cyber-car-v1", false},
+             {"bench", true},        {"bench-v1x", false}};
+  for (const auto& c : ids) EXPECT_EQ(isStaticFastProp(c.id), c.fast) << c.id;
+  const struct {
+    double scale, bake;
+  } scales[] = {{1.04, 1.0}, {0.96, 1.0}, {1.26, 1.3}, {1.34, 1.3}, {0.74, 0.7}, {0.02, 0.1}};
+  for (const auto& c : scales) EXPECT_DOUBLE_EQ(wildBushBakeScale(c.scale), c.bake) << c.scale;
+}
+
 TEST(TiltedItems, WhichAreDrawnSliceBySlice) {
   const auto item = [](std::string type, std::string category) {
     RenderItem it;
@@ -140,7 +154,9 @@ TEST(TiltedItems, WhichAreDrawnSliceBySlice) {
   boat.isBoat = true, boat.isRemotePlayer = true, boat.tiltForward = -0.31;
   RenderItem calmBoat = boat, idleBoat = boat;
   calmBoat.tiltForward = 0.3;
-  idleBoat.isRemotePlayer = false;
+  idleBoat.isRemotePlayer = false;  // moored on the water, rocking
+  RenderItem stillBoat = idleBoat;
+  stillBoat.tiltForward = 0, stillBoat.tiltRoll = 0.3;
   RenderItem stunt = item("sedan", "vehicle"), smallStunt = stunt, tiltNoStunt = stunt;
   stunt.isStunt = true, stunt.tiltForward = 6.5;
   smallStunt.isStunt = true, smallStunt.tiltRoll = 6;
@@ -161,7 +177,8 @@ TEST(TiltedItems, WhichAreDrawnSliceBySlice) {
       {"car rolled", carRolled, false, false},
       {"player boat", boat, true, true},
       {"player boat at 0.3", calmBoat, false, false},
-      {"boat without a player", idleBoat, false, false},
+      {"idle boat rocking", idleBoat, true, true},
+      {"idle boat at 0.3", stillBoat, false, false},
       {"stunt", stunt, true, false},
       {"stunt at 6", smallStunt, false, false},
       {"lean without a stunt", tiltNoStunt, false, false},

@@ -7,6 +7,7 @@
 
 #include "common/kv_store.h"
 #include "common/log.h"
+#include "game/models/variants.h"
 #include "game/render/camera.h"
 #include "game/render/stack_rules.h"
 #include "game/world/world_map.h"
@@ -48,16 +49,22 @@ struct WorldRenderer::View {
 };
 
 struct WorldRenderer::Prewarm {
-  struct Job {
-    std::string type;
-    std::string animKey;
-    const models::StackData* stack;
-  };
+  struct Job;
   std::vector<Job> jobs;
   std::vector<int> headings;
   size_t job = 0, heading = 0, done = 0, total = 0;
   Progress progress;
   Done finished;
+};
+
+// What one prewarm job bakes: a pose of a character at every prewarm heading, or the 8 images of
+// a static prop at one bake scale.
+struct WorldRenderer::Prewarm::Job {
+  std::string type;
+  std::string animKey;
+  const models::StackData* stack;
+  bool isStatic = false;
+  double bakeScale = 1;
 };
 
 WorldRenderer::WorldRenderer(Canvas& canvas, KeyValueStore* settings, bool mobile)
@@ -109,9 +116,11 @@ void WorldRenderer::toggleShadows(std::optional<bool> enable) {
   if (shadows_) return;
   shadowImages_.clear();
   lastShadow_.clear();
-  sprites_.trimTo(kShadowsOffSpriteEntries, [](const std::string& key) {
+  const std::string vehicle = localVehicle_.empty() ? std::string() : localVehicle_ + "_";
+  sprites_.trimTo(kShadowsOffSpriteEntries, [&](const std::string& key) {
     return key.starts_with("human-character") || key.find("_floor_") != std::string::npos ||
-           key.find("_turf_") != std::string::npos;
+           key.find("_turf_") != std::string::npos ||
+           (!vehicle.empty() && key.starts_with(vehicle));
   });
 }
 
@@ -159,18 +168,29 @@ const BakedImage* WorldRenderer::spriteImage(const View& v, const RenderItem& it
   return sprites_.find(key);
 }
 
-const BakedImage* WorldRenderer::staticImage(const View& v, const RenderItem& item) {
-  const std::string key = staticPropKey(item.type, 1);
-  const StaticPropCache::Images* images = staticProps_.find(key);
-  if (!images) {
-    StaticPropCache::Images baked;
-    for (int i = 0; i < 8; ++i) {
-      baked[i] = bakeStackImage(
-          {.stack = item.stack, .headingDeg = i * 45.0, .projection = {v.zoom, v.p, v.lift}});
-    }
-    images = &staticProps_.insert(key, std::move(baked));
+const StaticPropCache::Images& WorldRenderer::staticImages(std::string_view type,
+                                                           const models::StackData& stack,
+                                                           double bakeScale,
+                                                           const Projection& projection,
+                                                           bool trim) {
+  const std::string key = staticPropKey(type, bakeScale);
+  if (const StaticPropCache::Images* images = staticProps_.find(key)) return *images;
+  StaticPropCache::Images baked;
+  for (int i = 0; i < 8; ++i) {
+    baked[i] = bakeStackImage({.stack = &stack,
+                               .headingDeg = i * 45.0,
+                               .projection = {projection.itemZoom * bakeScale,
+                                              projection.pitchScale, projection.layerLift}});
+    if (trim) trimTransparentMargins(baked[i]);
   }
-  const BakedImage& image = (*images)[StaticPropCache::imageIndex(item.screenAngle)];
+  return staticProps_.insert(key, std::move(baked));
+}
+
+const BakedImage* WorldRenderer::staticImage(const View& v, const RenderItem& item,
+                                             double bakeScale) {
+  const StaticPropCache::Images& images =
+      staticImages(item.type, *item.stack, bakeScale, {v.zoom, v.p, v.lift});
+  const BakedImage& image = images[StaticPropCache::imageIndex(item.screenAngle)];
   return image.pixels ? &image : nullptr;
 }
 
@@ -204,7 +224,13 @@ void WorldRenderer::render(const Camera& camera, const std::vector<Actor>& actor
   }
   camera_ = &camera;
   actors_ = &actors;
+  if (local && local->inVehicle) {
+    localVehicle_.assign(local->model);
+  } else {
+    localVehicle_.clear();
+  }
   bakeProjection_ = {v.zoom, v.p, v.lift};
+  bakePitchDeg_ = v.pitchDeg;
   scene_.build(*world_, camera, actors, {.mobile = mobile_, .serverTimeMs = nowMs});
 
   canvas_.save();
@@ -234,8 +260,9 @@ void WorldRenderer::render(const Camera& camera, const std::vector<Actor>& actor
       if (!item->tagPlayerId.empty()) tagged_.push_back(item);
     }
   });
-  confined([&] { drawParticles(v); });
+  // Tags and bubbles first: bubbles, smoke and leaves fly over them.
   confined([&] { drawTagsAndBubbles(v, nowMs); });
+  confined([&] { drawParticles(v); });
   canvas_.restore();
 }
 
@@ -259,8 +286,12 @@ void WorldRenderer::drawItem(const View& v, const RenderItem& item) {
       item.sliceStart == 0 && item.sliceEnd < 0 && !item.hasCrop && item.animKey.empty();
   if (drawnSliceBySlice(item, mobile_)) return drawTilted(v, item);
   if (whole && isStaticFastProp(item.type)) {
-    if (const BakedImage* image = staticImage(v, item)) {
-      const double stretch = std::abs(item.scale - 1) > 0.02 ? item.scale : 1;
+    // Bushes share images baked at their scale rounded to 0.1; other props are baked at 1.
+    // What the bake scale leaves over (more than 0.02) stretches the image.
+    const double bakeScale = item.type.starts_with("wild-bush") ? wildBushBakeScale(item.scale) : 1;
+    if (const BakedImage* image = staticImage(v, item, bakeScale)) {
+      const double rest = item.scale / bakeScale;
+      const double stretch = std::abs(rest - 1) > 0.02 ? rest : 1;
       drawImageAt(*image, item.baseScreenX, item.baseScreenY, stretch, item.globalAlpha);
     }
     return;
@@ -460,11 +491,41 @@ void WorldRenderer::drawParticles(const View& v) {
   }
 }
 
+namespace {
+
+// A rectangle with round corners as one polygon, clockwise from the top-left corner's end.
+std::vector<Point> roundedRect(double x, double y, double w, double h, double radius) {
+  constexpr int kCornerSteps = 6;
+  const double r = std::min({radius, w / 2, h / 2});
+  const Point centres[4] = {
+      {x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}, {x + r, y + r}};
+  std::vector<Point> path;
+  path.reserve(4 * (kCornerSteps + 1));
+  for (int c = 0; c < 4; ++c) {
+    // Each corner sweeps a quarter turn, starting straight up from the top-right one.
+    const double from = -std::numbers::pi / 2 + c * std::numbers::pi / 2;
+    for (int i = 0; i <= kCornerSteps; ++i) {
+      const double a = from + (std::numbers::pi / 2) * i / kCornerSteps;
+      path.push_back({centres[c].x + r * std::cos(a), centres[c].y + r * std::sin(a)});
+    }
+  }
+  return path;
+}
+
+}  // namespace
+
+// Tag and bubble sizes are window pixels: on a surface drawn at a lower render scale they shrink
+// with it, so the window shows them at the same size at every scale.
 void WorldRenderer::drawTagsAndBubbles(const View& v, double nowMs) {
+  const double k = camera_->uiScale();
   std::vector<std::string_view> drawn;
-  const TextStyle tagStyle{.face = FontFace::BodyBold, .px = 11, .align = TextAlign::Center};
-  const TextStyle bubbleStyle{
-      .face = FontFace::BodyBold, .px = 12, .color = rgb(0x0a0e16), .align = TextAlign::Center};
+  const TextStyle tagStyle{
+      .face = FontFace::BodyBold, .px = camera_->surfaceFontPx(11), .align = TextAlign::Center};
+  const TextStyle bubbleStyle{.face = FontFace::BodyBold,
+                              .px = camera_->surfaceFontPx(12),
+                              .color = rgb(0x0a0e16),
+                              .align = TextAlign::Center};
+  const double edge = std::max(1.0, k);
   for (const RenderItem* item : tagged_) {
     if (std::find(drawn.begin(), drawn.end(), item->tagPlayerId) != drawn.end()) continue;
     drawn.push_back(item->tagPlayerId);
@@ -479,18 +540,20 @@ void WorldRenderer::drawTagsAndBubbles(const View& v, double nowMs) {
     if (!actor) continue;
     const int layers = item->stack ? item->stack->layerCount() : 20;
     const double x = item->baseScreenX;
-    const double tagY = item->baseScreenY - layers * v.zoom * v.lift - 14;
-    const std::string text = tagText(actor->nickname, actor->kind == Actor::Kind::LocalPlayer,
-                                     actor->wantedLevel, actor->passengers);
-    const double w = canvas_.measureText(text, tagStyle) + 16;
-    const Rect badge{std::round(x - w / 2), std::round(tagY - 18), w, 18};
-    canvas_.fillRect(badge, kTagFill);
-    const Point edge[4] = {{badge.x, badge.y},
-                           {badge.x + w, badge.y},
-                           {badge.x + w, badge.y + 18},
-                           {badge.x, badge.y + 18}};
-    canvas_.strokePath(edge, true, 1, kDefaultPlayerColor);
-    canvas_.drawText(text, {x, badge.y + 2}, tagStyle);
+    const double tagY = item->baseScreenY - layers * v.zoom * v.lift - 14 * k;
+    if (!item->noTag) {
+      const std::string text = tagText(actor->nickname, actor->kind == Actor::Kind::LocalPlayer,
+                                       actor->wantedLevel, actor->passengers);
+      const double w = canvas_.measureText(text, tagStyle) + 16 * k, h = 18 * k;
+      const Rect badge{std::round(x - w / 2), std::round(tagY - h), w, h};
+      canvas_.fillRect(badge, kTagFill);
+      const Point frame[4] = {{badge.x, badge.y},
+                              {badge.x + w, badge.y},
+                              {badge.x + w, badge.y + h},
+                              {badge.x, badge.y + h}};
+      canvas_.strokePath(frame, true, edge, parseColor(actor->color));
+      canvas_.drawText(text, {x, badge.y + 2 * k}, tagStyle);
+    }
 
     const SpeechBubble* bubble = bubbles_.current(item->tagPlayerId, nowMs);
     if (!bubble) continue;
@@ -498,21 +561,22 @@ void WorldRenderer::drawTagsAndBubbles(const View& v, double nowMs) {
     double textW = 0;
     for (const auto& line : bubble->lines)
       textW = std::max(textW, canvas_.measureText(line, bubbleStyle));
-    const double bw = std::max(58.0, textW + 24), bh = bubble->lines.size() * 16.0 + 16;
-    const double bottom = tagY - 22 + SpeechBubbles::bob(age);
+    const double bw = std::max(58 * k, textW + 24 * k);
+    const double bh = (bubble->lines.size() * 16.0 + 16) * k;
+    const double tail = 6 * k;
+    const double bottom = tagY - (item->noTag ? 8 : 22) * k + SpeechBubbles::bob(age) * k;
     canvas_.save();
     canvas_.setAlpha(SpeechBubbles::fadeAlpha(age, bubble->durationMs));
     const double grow = SpeechBubbles::growScale(age);
     canvas_.translate(x, bottom);
     canvas_.scale(grow, grow);
-    const Color fill = kWhite;
-    canvas_.fillRect({-bw / 2, -bh - 6, bw, bh}, fill);
-    const Point tail[3] = {{-4, -6}, {4, -6}, {0, 0}};
-    canvas_.fillPath(tail, fill);
-    const Point frame[4] = {{-bw / 2, -bh - 6}, {bw / 2, -bh - 6}, {bw / 2, -6}, {-bw / 2, -6}};
-    canvas_.strokePath(frame, true, 1.5, parseColor(bubble->color));
+    const std::vector<Point> body = roundedRect(-bw / 2, -bh - tail, bw, bh, 8 * k);
+    canvas_.fillPath(body, kWhite);
+    const Point tip[3] = {{-4 * k, -tail}, {4 * k, -tail}, {0, 0}};
+    canvas_.fillPath(tip, kWhite);
+    canvas_.strokePath(body, true, std::max(1.0, 1.5 * k), parseColor(bubble->color));
     for (size_t i = 0; i < bubble->lines.size(); ++i) {
-      canvas_.drawText(bubble->lines[i], {0, -bh - 6 + 8 + 16.0 * i}, bubbleStyle);
+      canvas_.drawText(bubble->lines[i], {0, -bh - tail + (8 + 16.0 * i) * k}, bubbleStyle);
     }
     canvas_.restore();
   }
@@ -525,6 +589,23 @@ void WorldRenderer::prewarmAllAngles(Progress progress, Done done) {
   prewarm_->progress = std::move(progress);
   prewarm_->finished = std::move(done);
   if (!world_) return pumpPrewarm();
+  // The static props at their 8 headings; wild bushes in each variant at the scales the city
+  // plants them at. Grass tufts are painted into the ground, never drawn as stacks.
+  const auto addStatic = [&](const std::string& id, double bakeScale) {
+    const world::ModelEntry* m = world_->getModel(id);
+    if (!m || !m->stack || m->stack->layerCount() == 0) return;
+    prewarm_->jobs.push_back({id, {}, m->stack.get(), true, bakeScale});
+  };
+  for (std::string_view id : staticFastPropIds()) {
+    if (id == "grass-tuft" || id == "wild-bush") continue;
+    addStatic(std::string(id), 1);
+  }
+  for (int variant = 0; variant < models::WILD_BUSH_VARIANTS; ++variant) {
+    for (int tenths = 7; tenths <= 13; ++tenths) {
+      addStatic("wild-bush-v" + std::to_string(variant), tenths / 10.0);
+    }
+  }
+  const size_t statics = prewarm_->jobs.size();
   static constexpr const char* kCharacters[] = {
       "human-character",        "human-character-pistol",        "human-character-rifle",
       "human-character-police", "human-character-police-pistol", "human-character-police-rifle",
@@ -544,13 +625,14 @@ void WorldRenderer::prewarmAllAngles(Progress progress, Done done) {
   const int step = mobile_ ? 15 : 10;
   for (int h = 0; h < 360; h += step) prewarm_->headings.push_back(h);
   // Bake only what the sprite cache keeps: a bake it would evict before play is wasted work.
-  const models::StackData* sample = prewarm_->jobs.empty() ? nullptr : prewarm_->jobs[0].stack;
+  const size_t poses = prewarm_->jobs.size() - statics;
+  const models::StackData* sample = poses ? prewarm_->jobs[statics].stack : nullptr;
   const size_t bytes =
       sample ? bakeStackImage({.stack = sample, .projection = bakeProjection_}).bytes() : 0;
   const size_t keep = sprites_.capacityFor(bytes) / 2;
   const size_t perJob = prewarm_->headings.size();
-  if (perJob > 0 && prewarm_->jobs.size() * perJob > keep) prewarm_->jobs.resize(keep / perJob);
-  prewarm_->total = prewarm_->jobs.size() * perJob;
+  if (perJob > 0 && poses * perJob > keep) prewarm_->jobs.resize(statics + keep / perJob);
+  prewarm_->total = statics * 8 + (prewarm_->jobs.size() - statics) * perJob;
 }
 
 void WorldRenderer::stopPrewarming() {
@@ -560,6 +642,8 @@ void WorldRenderer::stopPrewarming() {
 void WorldRenderer::pumpPrewarm() {
   if (!prewarm_) return;
   Prewarm& pw = *prewarm_;
+  // Static images are kept for one zoom and pitch: the ones the next frame draws at.
+  staticProps_.beginFrame(bakeProjection_.itemZoom, bakePitchDeg_);
   const auto start = std::chrono::steady_clock::now();
   int batch = 0;
   while (pw.job < pw.jobs.size()) {
@@ -567,6 +651,11 @@ void WorldRenderer::pumpPrewarm() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (batch >= kPrewarmBatchHeadings && ms >= kPrewarmBatchMs) break;
     const auto& job = pw.jobs[pw.job];
+    if (job.isStatic) {
+      staticImages(job.type, *job.stack, job.bakeScale, bakeProjection_, true);
+      batch += 8, pw.done += 8, ++pw.job;
+      continue;
+    }
     const int heading = pw.headings[pw.heading];
     const std::string key =
         spriteKey({.type = job.type, .animKey = job.animKey, .heading = heading});
@@ -574,6 +663,7 @@ void WorldRenderer::pumpPrewarm() {
       BakedImage image = bakeStackImage({.stack = job.stack,
                                          .headingDeg = static_cast<double>(heading),
                                          .projection = bakeProjection_});
+      trimTransparentMargins(image);
       if (image.pixels) sprites_.insert(key, std::move(image));
     }
     ++batch, ++pw.done;

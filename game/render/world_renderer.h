@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,8 @@ class WorldRenderer final : public Prewarmer {
   // Bytes of baked images held (sprite, static prop and shadow caches).
   size_t bakedImageBytes() const;
   size_t spriteImageCount() const { return sprites_.size(); }
+  // The static prop images, one set of 8 per type and bake scale.
+  const StaticPropCache& staticProps() const { return staticProps_; }
 
  private:
   struct Prewarm;
@@ -82,7 +85,12 @@ class WorldRenderer final : public Prewarmer {
                    double grow = 0);
   const BakedImage* spriteImage(const View& v, const RenderItem& item, int sliceStart, int sliceEnd,
                                 double heading);
-  const BakedImage* staticImage(const View& v, const RenderItem& item);
+  // The 8 images of a static prop baked at `bakeScale` for a projection, made when missing
+  // (`trim`: with their transparent margins cut off, as prewarming does).
+  const StaticPropCache::Images& staticImages(std::string_view type, const models::StackData& stack,
+                                              double bakeScale, const Projection& projection,
+                                              bool trim = false);
+  const BakedImage* staticImage(const View& v, const RenderItem& item, double bakeScale);
   void drawSkidMarks(const View& v);
   void drawParticles(const View& v);
   void drawTagsAndBubbles(const View& v, double nowMs);
@@ -112,6 +120,9 @@ class WorldRenderer final : public Prewarmer {
   const std::vector<Actor>* actors_ = nullptr;
   // The projection images are baked for (the last frame's; the default view before any).
   Projection bakeProjection_{3.0, 0.788, 0.616};
+  double bakePitchDeg_ = 52;
+  // The model the local player drives (empty on foot): its images outlive a shadows-off trim.
+  std::string localVehicle_;
 };
 
 }  // namespace tw::render

@@ -239,10 +239,10 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   const double mx = bush ? 24 : std::ceil(1.5 * r * f.zoom + (f.options.mobile ? 120 : 220));
   const double my =
       bush ? 28 : std::ceil(1.5 * r * f.zoom * f.p + vertical + (f.options.mobile ? 140 : 250));
-  const bool bobbing =
-      model && model->traits.isBoat && f.world.getTileAtWorld(e.x, e.z) == world::WATER;
-  const double elevation =
-      e.elevation.value_or(0) + (bobbing ? idleBoatBob(f.options.serverTimeMs, e.x, e.z) : 0);
+  const bool boat = model && model->traits.isBoat;
+  const bool bobbing = boat && f.world.getTileAtWorld(e.x, e.z) == world::WATER;
+  const BoatSway sway = bobbing ? idleBoatSway(f.options.serverTimeMs, e.x, e.z) : BoatSway{};
+  const double elevation = e.elevation.value_or(0) + sway.lift;
   const double by = sy - elevation * Camera::layerOffset * f.zoom * f.lift;
   if (sx < -mx || sx > f.w + mx || by < -my || by > f.h + my) return;
   if (!building && category != "vehicle" && category != "nature" && category != "ground" &&
@@ -269,20 +269,33 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   it.screenAngle = std::fmod(std::fmod(e.angle + f.yaw, 360) + 360, 360);
   it.scale = scale;
   it.stack = stack;
+  it.isBoat = boat;
+  it.tiltRoll = sway.roll;
+  it.tiltForward = sway.forward;
+  if (bush) {
+    // Each bush is the variant its position picks, when the variants are registered.
+    const std::string variant = wildBushVariantId(e.x, e.z);
+    const world::ModelEntry* v = f.world.getModel(variant);
+    if (v && v->stack && v->stack->layerCount() > 0) {
+      it.type.assign(variant);
+      it.stack = v->stack.get();
+    }
+  }
   it.boxWidth = width, it.boxDepth = depth, it.boxLayers = layers;
   it.sourceEntity = &e;
   it.isRoad = e.isRoad || (stack && stack->isRoad);
   it.isRail = e.isRail;
   it.isBuilding = building;
   if (stack && e.type == "horse-drawn-carriage") idleCarriage(f, e, it);
+  // A field, and a stadium even when its roof makes it a walk-in building.
+  if (e.type.starts_with("soccer-field") || e.type.starts_with("soccer-stadium")) {
+    return splitFieldStands(f, e, splitFlatBase(it, 2, kTurfKey, "turf"));
+  }
   if (const BuildingModel m = BuildingModel::of(e, model); isWalkInModel(m)) {
     return addWalkIn(f, e, m, it);
   }
   if (stack && isTree(e.type) && category == "nature") return addTree(f, e, it);
   if (isPierType(e.type)) return addPier(f, e, it);
-  if (e.type.starts_with("soccer-field") || e.type.starts_with("soccer-stadium")) {
-    return splitFieldStands(f, e, splitFlatBase(it, 2, kTurfKey, "turf"));
-  }
   if (e.type.starts_with("beach-volleyball-court")) {
     splitFlatBase(it, 0, kCourtKey, "court");
     return;
@@ -321,6 +334,10 @@ void WorldScene::splitFieldStands(Frame& f, const world::Entity& e, RenderItem& 
   for (const Actor& a : f.actors) {
     const LocalPoint p = toBuildingFrame(e, a.x, a.z);
     if (std::abs(p.x) <= w / 2.0 + kNearField && std::abs(p.z) <= h / 2.0 + kNearField) {
+      // Under a covered stadium's roof the stands end below it.
+      if (inside_.building == &e && stands.stack->roofStartLayer) {
+        stands.sliceEnd = *stands.stack->roofStartLayer - 1;
+      }
       return addCells(f, e, stands, 24);
     }
   }
@@ -599,8 +616,17 @@ void WorldScene::addActor(Frame& f, const Actor& a) {
   it.isTraffic = a.kind == Actor::Kind::Traffic;
   it.isNpc = a.kind == Actor::Kind::Pedestrian;
   const bool player = it.isLocalPlayer || it.isRemotePlayer;
-  if (a.seated) it.rotY = seatedDepth(it.rotY, seatDepth(f, a));
-  if (player && a.riderModel.empty()) it.tagPlayerId.assign(a.id.empty() ? it.id : a.id);
+  if (a.onStadiumSeat) {
+    it.rotY += kStadiumSeatLift;
+  } else if (a.seated) {
+    it.rotY = seatedDepth(it.rotY, seatDepth(f, a));
+  }
+  // A vehicle whose rider carries the tag has none; the local player's own vehicle shows only
+  // the player's speech bubble.
+  if (player && a.riderModel.empty()) {
+    it.tagPlayerId.assign(a.id.empty() ? it.id : a.id);
+    it.noTag = it.isLocalPlayer && a.inVehicle;
+  }
   if (a.riderModel.empty()) return;
   const auto placement = riderFor(a.model);
   if (!placement) return;

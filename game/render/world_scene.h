@@ -59,12 +59,17 @@ struct Actor {
   double tiltForward = 0, tiltRoll = 0;
   bool stunt = false, towed = false;
   bool seated = false;  // sitting or lying: sorted in front of the nearest seat
+  // Seated on a stadium chair: sorted 26 in front of its own depth, over the stands around it.
+  bool onStadiumSeat = false;
+  // At the wheel: `model` is the vehicle. The local player's vehicle carries no tag.
+  bool inVehicle = false;
   // Riding a two-wheeler or carriage: the character model drawn on it.
   std::string riderModel;
   // Flying a helicopter: the rotor's angle in degrees picks the rotor frame.
   std::optional<double> rotorAngle{};
-  // Tag: players only.
+  // Tag: players only; `color` ("#rrggbb") edges the tag.
   std::string nickname;
+  std::string color;
   int wantedLevel = 0, passengers = 0;
 };
 

@@ -220,7 +220,7 @@ TEST_F(SceneFixture, WalkInBuildingWithoutArtKeepsItsRulesAtItsOwnSize) {
   EXPECT_EQ(find("modern-house", "full_roof")->sliceStart, 32);
 }
 
-TEST(IdleBoats, BobOnWaterOnly) {
+TEST(IdleBoats, BobAndRockOnWaterOnly) {
   FakeClock clock;
   SeededRng rng{1};
   world::WorldMap world{clock, rng, 4, 4};  // ±32 px; west half water, east half sand
@@ -244,8 +244,10 @@ TEST(IdleBoats, BobOnWaterOnly) {
     ASSERT_EQ(scene.uprightItems().size(), 2u);
     for (const RenderItem* it : scene.uprightItems()) {
       const bool onWater = it->sourceEntity->x < 0;
-      const double bob = onWater ? 1.6 * std::sin(2.2 * (ms / 1000 - 0.8)) : 0;
-      EXPECT_NEAR(it->elevation, 2 + bob, 1e-9);
+      const double t = ms / 1000 - 0.8;
+      EXPECT_NEAR(it->elevation, 2 + (onWater ? 1.6 * std::sin(2.2 * t) : 0), 1e-9);
+      EXPECT_NEAR(it->tiltRoll, onWater ? 4.2 * std::sin(1.8 * t) : 0, 1e-9);
+      EXPECT_NEAR(it->tiltForward, onWater ? 2.2 * std::cos(1.4 * t) : 0, 1e-9);
     }
   }
 }
@@ -346,6 +348,114 @@ TEST_F(SceneFixture, FieldsLieUnderActorsAndBrokenBushesRegrow) {
   EXPECT_NEAR(south->effectiveDepth, 16.8, 1e-9);
   ASSERT_NE(find("wild-bush"), nullptr);
   EXPECT_NEAR(find("wild-bush")->scale, std::sin(0.5 * std::numbers::pi / 2), 1e-9);
+}
+
+// The three bush variants differ, so each bush shows which one it was drawn as.
+TEST_F(SceneFixture, BushesDrawnAsTheVariantTheirPositionPicks) {
+  world.registerModel("wild-bush", solidStack(10, 10, 8), {.category = "nature"});
+  std::shared_ptr<models::StackData> variants[3];
+  for (int v = 0; v < 3; ++v) {
+    variants[v] = solidStack(10 + v, 10, 8);
+    world.registerModel("wild-bush-v" + std::to_string(v), variants[v], {.category = "nature"});
+  }
+  // Positions whose variants the hash gives as 1, 0 and 2 (rounded coordinates count).
+  const struct {
+    double x, z;
+    int variant;
+  } bushes[] = {{0, 0, 1}, {10, 20, 0}, {-37.5, 12.5, 2}, {-0.5, -0.5, 1}, {2.5, -2.5, 0}};
+  for (const auto& b : bushes) world.addEntity("wild-bush", b.x, b.z, 0, 1.2);
+  scene.build(world, camera, {}, {});
+  ASSERT_EQ(scene.uprightItems().size(), std::size(bushes));
+  for (const RenderItem* it : scene.uprightItems()) {
+    const auto* b = std::find_if(std::begin(bushes), std::end(bushes), [&](const auto& b) {
+      return b.x == it->sourceEntity->x && b.z == it->sourceEntity->z;
+    });
+    ASSERT_NE(b, std::end(bushes));
+    SCOPED_TRACE(testing::Message() << b->x << "," << b->z);
+    EXPECT_EQ(it->type, "wild-bush-v" + std::to_string(b->variant));
+    EXPECT_EQ(it->stack, variants[b->variant].get());
+    EXPECT_EQ(it->scale, 1.2);
+  }
+}
+
+TEST_F(SceneFixture, TagsOverPlayersButNotOverTheLocalPlayersOwnVehicle) {
+  world.registerModel("taxi", solidStack(20, 10, 8), {.category = "vehicle"});
+  world.registerModel("chopper-motorcycle", solidStack(14, 6, 8), {.category = "vehicle"});
+  const auto driving = [&](bool local, std::string model, std::string rider = {}) {
+    Actor a = player(local ? 0 : 60, 0, local);
+    a.model = std::move(model);
+    a.riderModel = std::move(rider);
+    a.inVehicle = true;
+    return a;
+  };
+  const struct {
+    const char* name;
+    Actor actor;
+    const char* item;
+    const char* tag;  // the item's tag player id
+    bool noTag;       // the bubble only
+  } cases[] = {
+      {"local on foot", player(0, 0), "local_player", "me", false},
+      {"remote on foot", player(60, 0, false), "remote_other", "other", false},
+      {"local in a car", driving(true, "taxi"), "local_player", "me", true},
+      {"remote in a car", driving(false, "taxi"), "remote_other", "other", false},
+      {"local on a bike", driving(true, "chopper-motorcycle", "human-character"), "local_player",
+       "", false},
+      {"local rider", driving(true, "chopper-motorcycle", "human-character"), "local_rider", "me",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene.build(world, camera, {c.actor}, {});
+    const RenderItem* it = nullptr;
+    for (const RenderItem* i : scene.uprightItems()) {
+      if (i->id.starts_with(c.item)) it = i;
+    }
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->tagPlayerId, c.tag);
+    EXPECT_EQ(it->noTag, c.noTag);
+  }
+}
+
+// A stadium roofed from layer 10: on its pitch the local player sees the stands up to layer 9,
+// beside it the whole stands; a fan on a stadium chair sorts 26 in front of its own depth.
+TEST_F(SceneFixture, CoveredStadiumStandsEndBelowTheRoofWhileInside) {
+  auto stadium = solidStack(96, 72, 14);
+  stadium->roofStartLayer = 10;
+  world.registerModel("soccer-stadium", stadium, {.category = "building"});
+  const world::Entity& e = world.addEntity("soccer-stadium", 0, 0);
+  const auto stands = [&] {
+    std::vector<const RenderItem*> out;
+    for (const RenderItem* it : scene.uprightItems()) {
+      if (it->type == "soccer-stadium" && it->animKey != "turf") out.push_back(it);
+    }
+    return out;
+  };
+  const struct {
+    const char* name;
+    double x;
+    int sliceEnd;
+  } cases[] = {{"on the pitch", 0, 9}, {"beside it", 70, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene.build(world, camera, {player(c.x, 0)}, {});
+    EXPECT_EQ(scene.inside().building, c.sliceEnd < 0 ? nullptr : &e);
+    ASSERT_NE(find("soccer-stadium", "turf"), nullptr);
+    ASSERT_EQ(stands().size(), 4u * 3);  // 24-px cells of 96 × 72
+    for (const RenderItem* it : stands()) {
+      EXPECT_TRUE(it->hasCrop);
+      EXPECT_EQ(it->sliceStart, 3);
+      EXPECT_EQ(it->sliceEnd, c.sliceEnd);
+    }
+  }
+  Actor fan = player(20, -30, false);
+  fan.seated = true;
+  fan.onStadiumSeat = true;
+  fan.pose = "sit";
+  fan.elevation = 10;
+  scene.build(world, camera, {fan}, {});
+  ASSERT_NE(find("remote_other", "sit"), nullptr);
+  EXPECT_EQ(find("remote_other", "sit")->rotY, -30 + 26);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ void WorldView::refreshTerrain() {
 }
 
 void WorldView::render(Camera& camera, const std::vector<Actor>& actors, double dt, double nowMs) {
-  camera.beginFrame();
+  // A shake moves the screen centre by a whole number of pixels each frame.
+  const auto [shakeX, shakeY] = stacks_.effects().shakeOffset();
+  camera.beginFrame(shakeX, shakeY);
   canvas_.clear(kBackground);
   if (!world_) return;
   ground_.draw(camera, nowMs / 1000.0);

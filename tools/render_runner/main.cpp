@@ -3,6 +3,8 @@
 //   tidewell-render --out beach.png --x 0 --y 2600 --pitch 52 --zoom 3
 //   tidewell-render --map /tmp/city.json --out top.png --pitch 90 --heading 45 --frames 30
 //   tidewell-render --out inside.png --x -2240 --y 457 --zoom 4 --player
+//   tidewell-render --out tags.png --x -1000 --y 2800 --remote-players 6 --say Oi --render-scale
+//   0.5
 #include <CLI/CLI.hpp>
 #include <fstream>
 #include <optional>
@@ -55,15 +57,22 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 10000));
   app.add_option("--remote-players", view.remotePlayers, "Fake remote players around the centre");
   app.add_option("--traffic", view.traffic, "Fake traffic cars around the centre");
+  app.add_option("--render-scale", view.renderScale,
+                 "World surface size relative to the image (1, 0.75, 0.5 as the pause menu offers)")
+      ->check(CLI::Range(0.25, 1.0));
+  app.add_option("--say", view.say, "Every player drawn says this in a speech bubble");
   bool player = false;
   std::optional<double> playerX, playerY;
   app.add_flag("--player", player, "Place the local player at the centre");
   app.add_option("--player-x", playerX, "World x of the local player (implies --player)");
   app.add_option("--player-y", playerY, "World y of the local player (implies --player)");
+  std::string vehicle;
+  app.add_option("--player-vehicle", vehicle, "Model the local player drives (implies --player)");
   app.add_option("--out", out, "PNG to write");
   CLI11_PARSE(app, argc, argv);
-  if (player || playerX || playerY) {
-    view.player = tw::tools::PlayerSpot{playerX.value_or(view.x), playerY.value_or(view.y)};
+  if (player || playerX || playerY || !vehicle.empty()) {
+    view.player =
+        tw::tools::PlayerSpot{playerX.value_or(view.x), playerY.value_or(view.y), vehicle};
   }
 
   tw::FakeClock clock{0};

@@ -1,15 +1,18 @@
 // Golden screenshots: a small coast drawn by the headless renderer, bare and with a street scene
-// on it (cars, a tree, a player with its tag, a building without art), compared with the images
-// under golden/ within a tolerance. A failing shot is written beside the test binary as
-// <name>_actual.png. Set TW_RECORD_GOLDEN=1 to write the goldens anew (then look at them before
-// committing).
+// on it (cars, a tree, a player with its tag, a building without art, players talking at two
+// render scales), compared with the images under golden/ within a tolerance, and the region of
+// the players' tags and bubbles within a tighter one of its own. A failing shot is written beside
+// the test binary as <name>_actual.png. Set TW_RECORD_GOLDEN=1 to write the goldens anew (then look
+// at them before committing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/rng.h"
@@ -45,8 +48,10 @@ void paintCoast(WorldMap& world) {
 // On the coast's road and meadow around (0, -170): two cars on the road, a pickup parked on the
 // verge, an oak and a shed with no art behind them.
 void furnishStreet(WorldMap& world) {
-  const std::set<std::string> wanted = {"classic-sedan", "hatchback", "pickup-truck",
-                                        "grand-oak-tree", "human-character"};
+  const std::set<std::string> wanted = {"classic-sedan",        "hatchback",
+                                        "pickup-truck",         "grand-oak-tree",
+                                        "human-character",      "human-character-blonde",
+                                        "human-character-beach"};
   models::RecipeList recipes;
   for (auto& recipe : models::catalogRecipes()) {
     if (wanted.contains(recipe.id)) recipes.push_back(std::move(recipe));
@@ -68,10 +73,14 @@ struct Diff {
   double changed = 0;  // share of pixels off by more than 24 in some channel
 };
 
-Diff compare(const models::Slice& a, const models::Slice& b) {
+// Compares the pixels `in` selects (all when not given).
+Diff compare(const models::Slice& a, const models::Slice& b,
+             const std::vector<bool>* in = nullptr) {
   Diff d;
-  const size_t n = a.pixels.size();
-  for (size_t i = 0; i < n; ++i) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    if (in && !(*in)[i]) continue;
+    ++n;
     int worst = 0;
     for (int k = 0; k < 32; k += 8) {
       const int delta = std::abs(int((a.pixels[i] >> k) & 0xFF) - int((b.pixels[i] >> k) & 0xFF));
@@ -80,15 +89,34 @@ Diff compare(const models::Slice& a, const models::Slice& b) {
     }
     d.changed += worst > 24 ? 1 : 0;
   }
+  if (n == 0) return d;
   d.meanAbs /= n * 4.0;
   d.changed /= n;
   return d;
+}
+
+// Where the name tags and speech bubbles of the players stand: 200 × 150 image px above each
+// player's feet. They are small against the whole shot, so they are compared on their own: a
+// tag or bubble that vanished, moved or changed size changes well over 1 % of this region.
+std::vector<bool> tagRegion(const models::Slice& image, const std::vector<PlayerMark>& players) {
+  std::vector<bool> in(image.pixels.size(), false);
+  for (const PlayerMark& p : players) {
+    const int x0 = std::max(0, static_cast<int>(p.x) - 100);
+    const int x1 = std::min(image.width, static_cast<int>(p.x) + 100);
+    const int y0 = std::max(0, static_cast<int>(p.y) - 150);
+    const int y1 = std::min(image.height, static_cast<int>(p.y));
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) in[static_cast<size_t>(y) * image.width + x] = true;
+    }
+  }
+  return in;
 }
 
 struct Shot {
   const char* name;
   SceneView view;
   void (*furnish)(WorldMap&) = nullptr;  // what stands on the coast
+  size_t players = 0;                    // players whose tags must be on the image
 };
 
 void PrintTo(const Shot& shot, std::ostream* os) {
@@ -107,8 +135,14 @@ TEST_P(RenderGoldenTest, MatchesTheRecordedImage) {
     shot.furnish(world);
     if (HasFatalFailure()) return;
   }
-  const auto image = renderScene(world, shot.view);
+  std::vector<PlayerMark> players;
+  const auto image = renderScene(world, shot.view, &players);
   ASSERT_TRUE(image);
+  // The tags of the players the shot is about are on it, far enough from its top.
+  const size_t shown = std::count_if(players.begin(), players.end(), [&](const PlayerMark& p) {
+    return p.x >= 100 && p.x < image->width - 100 && p.y >= 150 && p.y <= image->height;
+  });
+  EXPECT_GE(shown, shot.players) << shot.name;
   const std::string path = std::string(TW_GOLDEN_DIR) + "/" + shot.name + ".png";
   if (std::getenv("TW_RECORD_GOLDEN")) {
     ASSERT_TRUE(writePng(path, *image));
@@ -121,10 +155,30 @@ TEST_P(RenderGoldenTest, MatchesTheRecordedImage) {
   const Diff d = sameSize ? compare(*image, *golden) : Diff{255, 1};
   EXPECT_LT(d.meanAbs, 1.5) << shot.name;
   EXPECT_LT(d.changed, 0.01) << shot.name;
-  if (d.meanAbs >= 1.5 || d.changed >= 0.01) {
+  const std::vector<bool> tags = tagRegion(*image, players);
+  const Diff t = sameSize && !players.empty() ? compare(*image, *golden, &tags) : Diff{};
+  EXPECT_LT(t.meanAbs, 1.0) << shot.name << ": tags and bubbles";
+  EXPECT_LT(t.changed, 0.01) << shot.name << ": tags and bubbles";
+  if (d.meanAbs >= 1.5 || d.changed >= 0.01 || t.meanAbs >= 1.0 || t.changed >= 0.01) {
     const std::string actual = std::string(TW_GOLDEN_ACTUAL_DIR) + "/" + shot.name + "_actual.png";
     EXPECT_TRUE(writePng(actual, *image)) << actual;
   }
+}
+
+const SceneView kTalk{.x = 0,
+                      .y = -175,
+                      .zoom = 2.5,
+                      .width = 640,
+                      .height = 400,
+                      .frames = 12,
+                      .remotePlayers = 4,
+                      .player = PlayerSpot{15, -120},
+                      .say = "Bora pra praia?",
+                      .spread = 130};
+
+SceneView halfScale(SceneView view) {
+  view.renderScale = 0.5;
+  return view;
 }
 
 // The map spans ±320 × ±240 world px: the waterline runs at y = −32, the dark grass bank starts
@@ -139,7 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                            furnishStreet},
                       Shot{"street_top_turned",
                            {0, -175, 45, 90, 2.5, 480, 320, 2, 60, 0, 0, PlayerSpot{15, -192}},
-                           furnishStreet}),
+                           furnishStreet},
+                      // Players talking on the street, their tags in their colours; at half
+                      // the render scale the tags and bubbles keep their size in the image.
+                      Shot{"street_tags", kTalk, furnishStreet, 4},
+                      Shot{"street_tags_half", halfScale(kTalk), furnishStreet, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,14 +27,26 @@ render::Actor localPlayerAt(const PlayerSpot& spot) {
   a.model = render::characterModelFor({.skin = "default"});
   a.pose = "idle";
   a.x = spot.x, a.z = spot.y;
+  if (!spot.vehicle.empty()) {
+    // Driving: the vehicle's model; on a two-wheeler or carriage the character rides on it.
+    if (render::riderFor(spot.vehicle)) a.riderModel = a.model;
+    a.model = spot.vehicle;
+    a.pose.clear();
+    a.inVehicle = true;
+  }
   return a;
 }
 
 }  // namespace
 
-std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view) {
+std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view,
+                                         std::vector<PlayerMark>* players) {
+  render::Camera camera;
+  camera.setRenderScale(view.renderScale);
+  camera.resize(view.width, view.height);
+  const int surfaceW = camera.surfaceWidth(), surfaceH = camera.surfaceHeight();
   SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, view.width, view.height, 32, SDL_PIXELFORMAT_RGBA32);
+      SDL_CreateRGBSurfaceWithFormat(0, surfaceW, surfaceH, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   if (!renderer) {
     log::warn(std::string("[Render] Renderizador de software indisponível: ") + SDL_GetError());
@@ -46,17 +59,23 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
     SeededRng rng(1);
     render::WorldView worldView(canvas, nullptr, rng, nullptr);
     worldView.setWorld(&world);
-    render::Camera camera;
-    camera.resize(view.width, view.height);
     camera.setPitch(view.pitch);
     camera.setViewAngle(view.heading);
     camera.setUserZoom(view.zoom);
     camera.jumpTo(view.x, view.y);
-    render::FakeActors actors(world, view.x, view.y, view.remotePlayers, view.traffic);
+    render::FakeActors actors(world, view.x, view.y, view.remotePlayers, view.traffic, 7,
+                              view.spread);
     // The local player comes first, as the frame expects it.
     std::vector<render::Actor> drawn;
     if (view.player) drawn.push_back(localPlayerAt(*view.player));
     const size_t others = drawn.size();
+    if (!view.say.empty()) {
+      auto& bubbles = worldView.stacks().bubbles();
+      for (const render::Actor& a : drawn) bubbles.add(a.id, view.say, a.color, 0);
+      for (const render::Actor& a : actors.actors()) {
+        if (a.kind == render::Actor::Kind::RemotePlayer) bubbles.add(a.id, view.say, a.color, 0);
+      }
+    }
     const double dt = 1 / view.fps;
     for (int frame = 0; frame < view.frames; ++frame) {
       actors.update(dt);
@@ -64,11 +83,30 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
       drawn.insert(drawn.end(), actors.actors().begin(), actors.actors().end());
       worldView.render(camera, drawn, dt, frame * dt * 1000);
     }
+    if (players) {
+      players->clear();
+      for (const render::Actor& a : drawn) {
+        if (a.kind != render::Actor::Kind::LocalPlayer &&
+            a.kind != render::Actor::Kind::RemotePlayer) {
+          continue;
+        }
+        const render::ScreenPoint p = camera.worldToScreen(a.x, a.z, a.elevation);
+        players->push_back({a.id, p.sx * view.width / surfaceW, p.sy * view.height / surfaceH});
+      }
+    }
+    // The surface stretched over the image, each surface pixel a block of image pixels.
     image.emplace(view.width, view.height);
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
     for (int y = 0; y < view.height; ++y) {
-      std::memcpy(&image->at(0, y),
-                  static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch,
-                  static_cast<size_t>(view.width) * 4);
+      const int sy = std::min(surfaceH - 1, y * surfaceH / view.height);
+      const auto* row = reinterpret_cast<const uint32_t*>(pixels + sy * surface->pitch);
+      if (surfaceW == view.width) {
+        std::memcpy(&image->at(0, y), row, static_cast<size_t>(view.width) * 4);
+        continue;
+      }
+      for (int x = 0; x < view.width; ++x) {
+        image->at(x, y) = row[std::min(surfaceW - 1, x * surfaceW / view.width)];
+      }
     }
   }
   SDL_DestroyRenderer(renderer);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game/models/stack.h"
 
@@ -16,6 +17,7 @@ namespace tw::tools {
 // Where the local player stands, in world coordinates.
 struct PlayerSpot {
   double x = 0, y = 0;
+  std::string vehicle{};  // the model it drives; on foot when empty
 };
 
 struct SceneView {
@@ -30,10 +32,25 @@ struct SceneView {
   int traffic = 0;
   // The local player, drawn first so the walk-in building rules follow it.
   std::optional<PlayerSpot> player{};
+  // The world surface's size relative to the image (0.25 to 1); the surface is shown stretched
+  // over the whole image with nearest-neighbour sampling, as the game shows it in its window.
+  double renderScale = 1.0;
+  // When not empty, every player drawn says this in a speech bubble.
+  std::string say{};
+  // How far from the centre the fake players and cars are placed, world px.
+  double spread = 400;
+};
+
+// Where a player stood in the last frame: the image point under its feet.
+struct PlayerMark {
+  std::string id;
+  double x = 0, y = 0;
 };
 
 // The last frame's pixels, or nothing when the renderer could not be made (reason logged).
-std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view);
+// `players`, when given, receives where the players of the last frame stood.
+std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view,
+                                         std::vector<PlayerMark>* players = nullptr);
 
 bool writePng(const std::string& path, const models::Slice& image);
 std::optional<models::Slice> readPng(const std::string& path);
