@@ -1,0 +1,13 @@
+#include "game/actors/player_controller.h"
+
+namespace tw::actors {
+
+void PlayerController::stepVehicle(double dt) {
+  (void)dt;
+}
+void PlayerController::interactVehicle() {}
+void PlayerController::confirmVehicleEnter(const BoardingAck& ack) {
+  (void)ack;
+}
+
+}  // namespace tw::actors
