@@ -1,10 +1,8 @@
+// Boarding and leaving vehicles.
 #include "game/actors/player_controller.h"
 
 namespace tw::actors {
 
-void PlayerController::stepVehicle(double dt) {
-  (void)dt;
-}
 void PlayerController::interactVehicle() {}
 void PlayerController::confirmVehicleEnter(const BoardingAck& ack) {
   (void)ack;
