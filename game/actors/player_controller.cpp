@@ -143,6 +143,7 @@ bool PlayerController::onInput(const InputEvent& event) {
 void PlayerController::onLeaveCity() {
   resetKeys();
   pending_.reset();
+  sunk_.clear();
   provisionalSeat_ = false;
   restoreCharacterPhysics();
 }
@@ -237,6 +238,7 @@ void PlayerController::boardTrain(bool asDriver) {
 
 void PlayerController::update(double dt) {
   events_.clear();
+  if (!sunk_.empty()) updateSunkVehicles();
   if (pending_ && clock_.nowMs() >= pending_->deadlineMs) {
     // No answer in time: seat the player here rather than leave them standing by the door.
     const PendingBoarding record = *pending_;

@@ -253,6 +253,9 @@ class PlayerController final : public GameSystem {
   void onVehicleDriverKnown(std::string_view vehicleId, const std::optional<std::string>& driverId);
   const std::optional<PendingBoarding>& pendingBoarding() const { return pending_; }
   bool seatIsProvisional() const { return provisionalSeat_; }
+  // A vehicle lost to the water: hidden now, back on dry land after its respawn time.
+  void sinkVehicleEntity(std::string_view id, double sinkX, double sinkY);
+  size_t sunkVehicleCount() const { return sunk_.size(); }
   // The first free spot beside the vehicle for leaving it.
   std::pair<double, double> findExitSpot(const world::Entity* vehicle) const;
 
@@ -271,7 +274,10 @@ class PlayerController final : public GameSystem {
   void boardNearest();
   void seatFromPending(const PendingBoarding& record, const BoardingAck& ack);
   void triggerVehicleSunken();
-  void finishWaterSink();
+  void revokeSeat();
+  void updateSunkVehicles();
+  std::string localDriverId() const;
+  bool exitSpotFree(double px, double py, std::string_view ignoreId) const;
 
   world::WorldMap& world_;
   const Clock& clock_;
@@ -291,6 +297,14 @@ class PlayerController final : public GameSystem {
   } skidLeft_, skidRight_, skidCentre_;
   bool wasDrifting_ = false;
   std::optional<PendingBoarding> pending_;
+  // Vehicles lost to the water, waiting to come back on dry land (offline only: the server
+  // brings them back otherwise).
+  struct SunkVehicle {
+    std::string id;
+    double respawnAtMs = 0;
+    double x = 0, y = 0, angle = 0;
+  };
+  std::vector<SunkVehicle> sunk_;
   bool provisionalSeat_ = false;
   struct Sample {
     bool set = false;

@@ -563,7 +563,9 @@ void PlayerController::triggerVehicleSunken() {
                   fuel,        true};
   const double fx = std::cos(rad(angle)), fy = -std::sin(rad(angle));
   const double vx = x, vy = y;
+  const std::string id = occupiedEntityId.value_or("");
   restoreCharacterPhysics();
+  sinkVehicleEntity(id, vx, vy);
   x = vx - fx * 32;
   y = vy - fy * 32;
   speed = 0;
