@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "tests/asset_fixture.h"
 
 // The packed bytes of the test table; record offsets are relative to it.
@@ -27,14 +31,37 @@ TEST(AssetTable, MultiMegabyteFileRoundTripsByteForByte) {
 }
 
 TEST(AssetTable, OnlyWellFormedExistingPathsAreFound) {
-  const char* missing[] = {
-      "/nope.txt",      "small.txt", "/big/../small.txt", "/./small.txt", "", "/", "//small.txt",
-      "/big\\blob.bin", "/big/",     "/small.txt/..",     "/SMALL.TXT"};
-  for (const char* p : missing) {
-    EXPECT_EQ(testAssets().find(p), nullptr) << p;
-    EXPECT_FALSE(testAssets().read(p)) << p;
+  // A table whose records sit under malformed paths too, all pointing at good bytes: without the
+  // path check every one of them would be found and served.
+  const char* malformed[] = {
+      "small.txt", "/big/../small.txt", "/./small.txt", "//small.txt", "/big\\blob.bin",
+      "/big/",     "/small.txt/..",     "/small.txt/.", "/",           "/a/./b",
+  };
+  const std::string withNul("/small\0.txt", 11);
+  const AssetRecord& good = *testAssets().find("/small.txt");
+  std::vector<std::string> paths(std::begin(malformed), std::end(malformed));
+  paths.push_back(withNul);
+  paths.push_back("/small.txt");
+  std::sort(paths.begin(), paths.end());
+  std::vector<AssetRecord> records;
+  for (const std::string& p : paths) {
+    AssetRecord r = good;
+    r.path = p;
+    records.push_back(r);
   }
-  EXPECT_TRUE(testAssets().contains("/small.txt"));
+  const AssetTable table(records, tw_asset_blob_tw_test_assets);
+  std::vector<std::string_view> refused(std::begin(malformed), std::end(malformed));
+  refused.push_back(withNul);
+  for (std::string_view p : refused) {
+    EXPECT_FALSE(isValidAssetPath(p)) << p;
+    EXPECT_EQ(table.find(p), nullptr) << p;
+    EXPECT_FALSE(table.read(p)) << p;
+  }
+  EXPECT_EQ(table.readText("/small.txt"), "olá, cidade\n");
+  EXPECT_TRUE(isValidAssetPath("/a/b.c/..d/.e"));  // dots inside a name are fine
+  // Well formed but absent, or of another case.
+  for (const char* p : {"/nope.txt", "/SMALL.TXT", ""})
+    EXPECT_EQ(testAssets().find(p), nullptr) << p;
 }
 
 TEST(AssetTable, DamagedEntryIsNotServed) {

@@ -86,25 +86,24 @@ TEST(CommandBridge, ValidatesArgumentsBeforeTheBodyRuns) {
     SCOPED_TRACE(std::string(c.command) + " " + c.args);
     HostCommandsHarness h;
     const auto result = h.call(c.command, nlohmann::json::parse(c.args));
-    ASSERT_TRUE(result.has_value());
     switch (c.outcome) {
       case Outcome::Resolves:
-        ASSERT_TRUE(result->ok) << result->error;
+        ASSERT_TRUE(result.ok) << result.error;
         if (*c.expected) {
-          EXPECT_EQ(result->valueJson, c.expected);
+          EXPECT_EQ(result.valueJson, c.expected);
         }
         break;
       case Outcome::BadArgument:
-        ASSERT_FALSE(result->ok);
-        EXPECT_NE(result->error.find(c.command), std::string::npos) << result->error;
-        EXPECT_NE(result->error.find(std::string("'") + c.expected + "'"), std::string::npos)
-            << result->error;
+        ASSERT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(c.command), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(std::string("'") + c.expected + "'"), std::string::npos)
+            << result.error;
         // The body never ran: the window was left alone.
         EXPECT_TRUE(h.nativeWindow.calls.empty());
         break;
       case Outcome::Rejects:
-        EXPECT_FALSE(result->ok);
-        EXPECT_FALSE(result->error.empty());
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.empty());
         break;
     }
   }
@@ -197,9 +196,8 @@ TEST(CommandBridge, CloseLauncherWithoutWindowResolvesAndTheBridgeGoesOn) {
   HostCommandsHarness h;
   h.removeMainWindow();
   const auto closed = h.call("close_launcher");
-  ASSERT_TRUE(closed.has_value());
-  EXPECT_TRUE(closed->ok);
-  EXPECT_TRUE(h.call("get_performance_status").has_value());
+  EXPECT_TRUE(closed.ok) << closed.error;
+  EXPECT_TRUE(h.call("get_performance_status").ok);
 }
 
 TEST(CommandBridge, RestartEndsDeliveryAndRestarts) {

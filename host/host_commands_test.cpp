@@ -27,8 +27,8 @@ void expectGameWindow(const FakeHostWindow& w) {
 TEST(LaunchGame, AppliesTheFiveStepsInOrder) {
   HostCommandsHarness h;
   const auto result = h.call("launch_game");
-  ASSERT_TRUE(result && result->ok);
-  EXPECT_EQ(result->valueJson, "null");
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.valueJson, "null");
   EXPECT_EQ(h.nativeWindow.calls, (std::vector<std::string>{"resizable:1", "bordered:1",
                                                             "size:1280x720", "centre", "focus"}));
   expectGameWindow(h.nativeWindow);
@@ -36,9 +36,9 @@ TEST(LaunchGame, AppliesTheFiveStepsInOrder) {
 
 TEST(LaunchGame, TwiceAfterThePlayerResizedEndsAt1280x720Centred) {
   HostCommandsHarness h;
-  ASSERT_TRUE(h.call("launch_game"));
+  ASSERT_TRUE(h.call("launch_game").ok);
   h.nativeWindow.userResize({1000, 600}, {10, 10});
-  ASSERT_TRUE(h.call("launch_game"));
+  ASSERT_TRUE(h.call("launch_game").ok);
   expectGameWindow(h.nativeWindow);
 }
 
@@ -46,7 +46,7 @@ TEST(LaunchGame, ResolvesWithoutWindow) {
   HostCommandsHarness h;
   h.removeMainWindow();
   const auto result = h.call("launch_game");
-  ASSERT_TRUE(result && result->ok);
+  ASSERT_TRUE(result.ok) << result.error;
   EXPECT_TRUE(h.nativeWindow.calls.empty());
 }
 
@@ -56,33 +56,33 @@ TEST(LaunchGame, InFullScreenTheGameLayoutIsRestoredOnLeaving) {
   for (const char* leave : {"set_game_fullscreen", "toggle_game_fullscreen"}) {
     SCOPED_TRACE(leave);
     HostCommandsHarness h;
-    ASSERT_EQ(h.call("set_game_fullscreen", {{"fullscreen", true}})->valueJson, "true");
-    ASSERT_TRUE(h.call("launch_game")->ok);
+    ASSERT_EQ(h.call("set_game_fullscreen", {{"fullscreen", true}}).valueJson, "true");
+    ASSERT_TRUE(h.call("launch_game").ok);
     EXPECT_TRUE(h.nativeWindow.fullscreen);
     const auto left = std::string(leave) == "set_game_fullscreen"
                           ? h.call(leave, {{"fullscreen", false}})
                           : h.call(leave);
-    ASSERT_TRUE(left && left->ok);
-    EXPECT_EQ(left->valueJson, "false");
+    ASSERT_TRUE(left.ok) << left.error;
+    EXPECT_EQ(left.valueJson, "false");
     expectGameWindow(h.nativeWindow);
   }
 }
 
 TEST(Fullscreen, SetTrueWhenAlreadyFullScreenChangesNothing) {
   HostCommandsHarness h;
-  ASSERT_TRUE(h.call("set_game_fullscreen", {{"fullscreen", true}}));
+  ASSERT_TRUE(h.call("set_game_fullscreen", {{"fullscreen", true}}).ok);
   const auto again = h.call("set_game_fullscreen", {{"fullscreen", true}});
-  ASSERT_TRUE(again && again->ok);
-  EXPECT_EQ(again->valueJson, "true");
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(again.valueJson, "true");
   EXPECT_EQ(h.nativeWindow.calls, std::vector<std::string>{"fullscreen:1"});
 }
 
 TEST(Fullscreen, ToggleTwiceReturnsTrueThenFalseAndLeavesTheWindowAsItWas) {
   HostCommandsHarness h;
   const FakeHostWindow before = h.nativeWindow;
-  EXPECT_EQ(h.call("toggle_game_fullscreen")->valueJson, "true");
+  EXPECT_EQ(h.call("toggle_game_fullscreen").valueJson, "true");
   EXPECT_TRUE(h.nativeWindow.fullscreen);
-  EXPECT_EQ(h.call("toggle_game_fullscreen")->valueJson, "false");
+  EXPECT_EQ(h.call("toggle_game_fullscreen").valueJson, "false");
   EXPECT_FALSE(h.nativeWindow.fullscreen);
   EXPECT_EQ(h.nativeWindow.windowed, before.windowed);
   EXPECT_EQ(h.nativeWindow.position, before.position);
@@ -101,14 +101,14 @@ TEST(Fullscreen, MissingWindowAndPlatformRefusalReject) {
     HostCommandsHarness missing;
     missing.removeMainWindow();
     const auto noWindow = missing.call(c.command, c.args);
-    ASSERT_TRUE(noWindow && !noWindow->ok);
-    EXPECT_EQ(noWindow->error, "Janela principal não encontrada");
+    ASSERT_FALSE(noWindow.ok);
+    EXPECT_EQ(noWindow.error, "Janela principal não encontrada");
 
     HostCommandsHarness refused;
     refused.nativeWindow.refusal = "modo de vídeo indisponível";
     const auto refusal = refused.call(c.command, c.args);
-    ASSERT_TRUE(refusal && !refusal->ok);
-    EXPECT_EQ(refusal->error, "modo de vídeo indisponível");
+    ASSERT_FALSE(refusal.ok);
+    EXPECT_EQ(refusal.error, "modo de vídeo indisponível");
   }
 }
 
@@ -119,20 +119,20 @@ TEST(PerformanceStatus, ReportsTheRealFullScreenStateAndNeverRejects) {
                                  R"("execution_state_active":true,"is_fullscreen":true})";
 
   HostCommandsHarness h;
-  EXPECT_EQ(h.call("get_performance_status")->valueJson, windowed);
-  ASSERT_TRUE(h.call("set_game_fullscreen", {{"fullscreen", true}}));
-  EXPECT_EQ(h.call("get_performance_status")->valueJson, fullscreen);
+  EXPECT_EQ(h.call("get_performance_status").valueJson, windowed);
+  ASSERT_TRUE(h.call("set_game_fullscreen", {{"fullscreen", true}}).ok);
+  EXPECT_EQ(h.call("get_performance_status").valueJson, fullscreen);
   h.removeMainWindow();
   const auto noWindow = h.call("get_performance_status");
-  ASSERT_TRUE(noWindow && noWindow->ok);
-  EXPECT_EQ(noWindow->valueJson, windowed);
+  ASSERT_TRUE(noWindow.ok) << noWindow.error;
+  EXPECT_EQ(noWindow.valueJson, windowed);
 }
 
 TEST(WindowCommands, MinimizeWithoutWindowDoesNothingAndResolves) {
   HostCommandsHarness h;
   h.removeMainWindow();
   const auto result = h.call("minimize_launcher");
-  ASSERT_TRUE(result && result->ok);
+  ASSERT_TRUE(result.ok) << result.error;
   EXPECT_TRUE(h.nativeWindow.calls.empty());
 }
 

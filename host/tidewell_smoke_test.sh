@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts the real client and ends it the way a window close does (SDL turns SIGTERM into the same
-# quit event) once its window is up, while the background threads are still waiting: it must end
-# at once with code 0. Needs a display; skipped (77) without one.
+# quit event) once its window is on screen, while the background threads are still waiting: it
+# must end at once with code 0. A window that never shows is a failure. Needs a display and
+# xwininfo (x11-utils); skipped (77) without a display.
 set -u
 binary="$1"
+title="Tidewell Dudu"
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: skipped"
   exit 77
@@ -12,16 +14,28 @@ store="$(mktemp -d)"
 trap 'rm -rf "$store"' EXIT
 TIDEWELL_STORE_PATH="$store/store.sqlite3" "$binary" &
 pid=$!
-# Wait for the window (at most 10 s); the background threads are then still asleep.
-for _ in $(seq 1 200); do
-  xwininfo -root -tree 2>/dev/null | grep -q '"Tidewell Dudu"' && break
+# Wait for the window to be mapped (at most 20 s: a debug build on a busy machine is slow to
+# start); the background threads are then still asleep.
+shown=""
+for _ in $(seq 1 400); do
+  if xwininfo -name "$title" 2>/dev/null | grep -q "Map State: IsViewable"; then
+    shown=yes
+    break
+  fi
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"
-    echo "the client ended on its own with code $?"
+    echo "the client ended on its own with code $? before its window showed"
     exit 1
   fi
   sleep 0.05
 done
+if [ -z "$shown" ]; then
+  echo "no window titled \"$title\" was shown within 20 s"
+  xwininfo -root -tree 2>&1 | head -20
+  kill -KILL "$pid"
+  exit 1
+fi
+echo "window shown: $(xwininfo -name "$title" | grep -E 'Width|Height' | tr -s ' \n' ' ')"
 kill -TERM "$pid"
 for _ in $(seq 1 20); do
   if ! kill -0 "$pid" 2>/dev/null; then

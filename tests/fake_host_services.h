@@ -1,7 +1,10 @@
 // The host command table wired to test doubles: a fake main window, a recording AppControl and
 // the absent Steam, Discord, media and update services, with a real bridge, queue and pools.
-// call() invokes a command and drives the main-thread queue until its completion arrives.
+// call() invokes a command and drives the main-thread queue until its completion arrives; a
+// completion that never comes is a test failure, not a crash.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -45,9 +48,9 @@ class HostCommandsHarness {
 
   void removeMainWindow() { windows.remove(host::kMainWindowLabel); }
 
-  // Runs the main-thread queue until `done` holds or two seconds have passed.
+  // Runs the main-thread queue until `done` holds or two seconds have passed; false on time-out.
   template <class Pred>
-  bool pumpUntil(Pred done) {
+  [[nodiscard]] bool pumpUntil(Pred done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
@@ -57,13 +60,18 @@ class HostCommandsHarness {
     return true;
   }
 
-  // Invokes a command and waits for its completion; nullopt when none arrived.
-  std::optional<host::CommandResult> call(std::string_view name,
-                                          const nlohmann::json& args = nlohmann::json::object()) {
+  // Invokes a command and waits for its completion. A completion that does not come within two
+  // seconds fails the running test and reads as a rejection saying so: the test goes on with a
+  // result it may use instead of reading one that never came.
+  host::CommandResult call(std::string_view name,
+                           const nlohmann::json& args = nlohmann::json::object()) {
     auto result = std::make_shared<std::optional<host::CommandResult>>();
     bridge.invoke(name, args, [result](const host::CommandResult& r) { *result = r; });
-    pumpUntil([&] { return result->has_value(); });
-    return *result;
+    if (!pumpUntil([&] { return result->has_value(); })) {
+      ADD_FAILURE() << "no completion of " << name << " within 2 s";
+      return host::CommandResult::reject(std::string(name) + ": no completion within 2 s");
+    }
+    return **result;
   }
 
   MainThreadQueue queue;

@@ -65,6 +65,21 @@ TEST(FrameRateCap, ResynchronisesAfterAStallInsteadOfBursting) {
   int runs = 0;
   for (int i = 1; i <= 14; ++i) runs += cap.admit(t + i * frame, 60);
   EXPECT_EQ(runs, 5);
+
+  // The stall threshold is two intervals: a frame later than that starts a new cadence, an
+  // earlier one keeps the rhythm. (At 50 FPS the interval, 20 ms, is exact in binary.)
+  struct Case {
+    double gap;
+    bool resynchronises;
+  };
+  const Case cases[] = {{39.99, false}, {40, true}, {40.01, true}, {1000, true}};
+  for (const Case& c : cases) {
+    FrameRateCap boundary;
+    ASSERT_TRUE(boundary.admit(1000, 50));
+    ASSERT_DOUBLE_EQ(boundary.lastFrameTime(), 1000);
+    ASSERT_TRUE(boundary.admit(1000 + c.gap, 50)) << c.gap;
+    EXPECT_DOUBLE_EQ(boundary.lastFrameTime(), c.resynchronises ? 1000 + c.gap : 1020) << c.gap;
+  }
 }
 
 TEST(FrameRateCap, AdvancesByExactlyOneIntervalWithinTheCadence) {

@@ -137,20 +137,51 @@ struct ModelEntry {
   mutable std::shared_ptr<ModelPhysics> physics;
 };
 
+// An id as a document holds it: player and plot ids come as numbers from some peers and as text
+// from others. Compared by its text; written back in the form it came in.
+struct IdValue {
+  std::string text;
+  bool isNumber = false;
+
+  IdValue() = default;
+  IdValue(std::string t) : text(std::move(t)) {}  // NOLINT: implicit on purpose
+  IdValue(const char* t) : text(t) {}             // NOLINT: implicit on purpose
+  static IdValue number(int64_t n) {
+    IdValue v(std::to_string(n));
+    v.isNumber = true;
+    return v;
+  }
+  bool empty() const { return text.empty(); }
+  friend bool operator==(const IdValue& a, std::string_view b) { return a.text == b; }
+};
+
+// A building plot. The fields the world and the property system read are typed; whatever else a
+// document or a peer brings along is kept in `extra` as raw JSON, so a load and save round trip
+// hands every plot back as it came. The optional fields are written only when present.
 struct Plot {
-  std::string id{};
+  IdValue id{};
   std::string name{};
   double price = 25000;
   double x = 0, z = 0;
   double width = 96, depth = 96;
   std::string type = "empty";
   std::string accessMode = "private";
-  std::vector<std::string> allowedPlayers{};
-  std::optional<std::string> ownerId{};
+  std::vector<IdValue> allowedPlayers{};
+  std::optional<IdValue> ownerId{};
+  // The owner as the server knows them, and who may build besides the owner (ids, uids or
+  // nicknames).
+  std::optional<IdValue> ownerUid{};
+  std::optional<std::string> ownerName{};
+  std::optional<std::vector<IdValue>> allowedBuilders{};
+  std::optional<bool> isSandbox{};
   // Player-made content of the plot, carried as raw JSON arrays.
   std::string customFurniture = "[]";
   std::string customTiles = "[]";
   std::string customWalls = "[]";
+  // Fields this program does not read, in document order: key and raw JSON value. An optional
+  // field whose stored value it cannot hold (an `ownerId` of null, say) is kept here as well until
+  // the typed field is set, which then wins.
+  std::vector<std::pair<std::string, std::string>> extra{};
 };
 
 struct TileCoord {

@@ -4,6 +4,7 @@
 // step succeeded, so a broken document never leaves a half-loaded city behind.
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <future>
@@ -424,11 +425,34 @@ void readTiles(const element* tiles, size_t cellCount, std::vector<uint8_t>& out
   out.resize(cellCount, CONCRETE);
 }
 
+// A plot or player id: a text, or an integer number (kept a number).
+std::optional<IdValue> idValue(element v) {
+  if (auto s = text(v)) return IdValue(std::string(*s));
+  int64_t i;
+  if (v.get_int64().get(i) == simdjson::SUCCESS) return IdValue::number(i);
+  if (auto d = number(v); d && *d == std::trunc(*d) && std::fabs(*d) < 9.0e15) {
+    return IdValue::number(static_cast<int64_t>(*d));
+  }
+  return std::nullopt;
+}
+
+std::vector<IdValue> idList(simdjson::dom::array arr) {
+  std::vector<IdValue> out;
+  for (element a : arr) {
+    if (auto id = idValue(a)) out.push_back(std::move(*id));
+  }
+  return out;
+}
+
+// The fields with a default take it when their value is missing or of another kind; the optional
+// ones keep such a value raw, and unknown fields are kept raw, so the plot is written back whole.
 Plot readPlot(simdjson::dom::object obj) {
   Plot p;
   for (auto [key, v] : obj) {
+    bool kept = true;
+    simdjson::dom::array arr;
     if (key == "id") {
-      p.id = idText(v).value_or("");
+      p.id = idValue(v).value_or(IdValue());
     } else if (key == "name") {
       if (auto s = text(v)) p.name = std::string(*s);
     } else if (key == "price") {
@@ -446,20 +470,28 @@ Plot readPlot(simdjson::dom::object obj) {
     } else if (key == "accessMode") {
       if (auto s = text(v)) p.accessMode = std::string(*s);
     } else if (key == "allowedPlayers") {
-      simdjson::dom::array arr;
-      if (v.get_array().get(arr) == simdjson::SUCCESS) {
-        for (element a : arr) {
-          if (auto id = idText(a)) p.allowedPlayers.push_back(std::move(*id));
-        }
-      }
-    } else if (key == "ownerId") {
-      p.ownerId = idText(v);
+      if (v.get_array().get(arr) == simdjson::SUCCESS) p.allowedPlayers = idList(arr);
     } else if (key == "customFurniture" || key == "customTiles" || key == "customWalls") {
       std::string raw = v.is_array() ? simdjson::minify(v) : "[]";
       (key == "customFurniture" ? p.customFurniture
        : key == "customTiles"   ? p.customTiles
                                 : p.customWalls) = raw;
+    } else if (key == "ownerId") {
+      kept = (p.ownerId = idValue(v)).has_value();
+    } else if (key == "ownerUid") {
+      kept = (p.ownerUid = idValue(v)).has_value();
+    } else if (key == "ownerName") {
+      if (auto s = text(v)) p.ownerName = std::string(*s);
+      kept = p.ownerName.has_value();
+    } else if (key == "allowedBuilders") {
+      if (v.get_array().get(arr) == simdjson::SUCCESS) p.allowedBuilders = idList(arr);
+      kept = p.allowedBuilders.has_value();
+    } else if (key == "isSandbox") {
+      kept = (p.isSandbox = boolean(v)).has_value();
+    } else {
+      kept = false;
     }
+    if (!kept) p.extra.emplace_back(std::string(key), simdjson::minify(v));
   }
   return p;
 }
@@ -739,13 +771,87 @@ double round2(double v) {
   return js::round(v * 100) / 100;
 }
 
-void appendStringArray(std::string& out, const std::vector<std::string>& items) {
+void appendId(std::string& out, const IdValue& id) {
+  if (id.isNumber) {
+    out += id.text;
+  } else {
+    appendString(out, id.text);
+  }
+}
+
+void appendIdArray(std::string& out, const std::vector<IdValue>& items) {
   out += '[';
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) out += ',';
-    appendString(out, items[i]);
+    appendId(out, items[i]);
   }
   out += ']';
+}
+
+// One plot on one line: the typed fields, the optional ones that are set, then the fields kept
+// raw in the order they came.
+void appendPlot(std::string& out, const Plot& p) {
+  std::vector<std::string_view> written;
+  const auto key = [&](std::string_view k) {
+    out += written.empty() ? "{\"" : ", \"";
+    out += k;
+    out += "\": ";
+    written.push_back(k);
+  };
+  key("id");
+  appendId(out, p.id);
+  key("name");
+  appendString(out, p.name);
+  key("price");
+  appendNumber(out, p.price);
+  key("x");
+  appendNumber(out, p.x);
+  key("z");
+  appendNumber(out, p.z);
+  key("width");
+  appendNumber(out, p.width);
+  key("depth");
+  appendNumber(out, p.depth);
+  key("type");
+  appendString(out, p.type);
+  key("accessMode");
+  appendString(out, p.accessMode);
+  key("allowedPlayers");
+  appendIdArray(out, p.allowedPlayers);
+  if (p.ownerId) {
+    key("ownerId");
+    appendId(out, *p.ownerId);
+  }
+  if (p.ownerUid) {
+    key("ownerUid");
+    appendId(out, *p.ownerUid);
+  }
+  if (p.ownerName) {
+    key("ownerName");
+    appendString(out, *p.ownerName);
+  }
+  if (p.allowedBuilders) {
+    key("allowedBuilders");
+    appendIdArray(out, *p.allowedBuilders);
+  }
+  if (p.isSandbox) {
+    key("isSandbox");
+    out += *p.isSandbox ? "true" : "false";
+  }
+  key("customFurniture");
+  out += p.customFurniture;
+  key("customTiles");
+  out += p.customTiles;
+  key("customWalls");
+  out += p.customWalls;
+  for (const auto& [k, raw] : p.extra) {
+    if (std::find(written.begin(), written.end(), k) != written.end()) continue;
+    out += ", ";
+    appendString(out, k);
+    out += ": ";
+    out += raw;
+  }
+  out += '}';
 }
 
 }  // namespace
@@ -763,36 +869,8 @@ std::string WorldMap::toJSON() const {
   out += tiles_.empty() ? "],\n" : "\n  ],\n";
   out += "  \"plots\": [";
   for (size_t i = 0; i < plots_.size(); ++i) {
-    const Plot& p = plots_[i];
-    out += i ? ",\n    {" : "\n    {";
-    out += "\"id\": ";
-    appendString(out, p.id);
-    out += ", \"name\": ";
-    appendString(out, p.name);
-    out += ", \"price\": ";
-    appendNumber(out, p.price);
-    out += ", \"x\": ";
-    appendNumber(out, p.x);
-    out += ", \"z\": ";
-    appendNumber(out, p.z);
-    out += ", \"width\": ";
-    appendNumber(out, p.width);
-    out += ", \"depth\": ";
-    appendNumber(out, p.depth);
-    out += ", \"type\": ";
-    appendString(out, p.type);
-    out += ", \"accessMode\": ";
-    appendString(out, p.accessMode);
-    out += ", \"allowedPlayers\": ";
-    appendStringArray(out, p.allowedPlayers);
-    out += ", \"ownerId\": ";
-    if (p.ownerId) {
-      appendString(out, *p.ownerId);
-    } else {
-      out += "null";
-    }
-    out += ", \"customFurniture\": " + p.customFurniture + ", \"customTiles\": " + p.customTiles +
-           ", \"customWalls\": " + p.customWalls + "}";
+    out += i ? ",\n    " : "\n    ";
+    appendPlot(out, plots_[i]);
   }
   out += plots_.empty() ? "],\n" : "\n  ],\n";
   out += "  \"entities\": [";

@@ -146,12 +146,122 @@ TEST_F(WorldDocumentTest, RoundTripKeepsWhatTheDocumentStores) {
   EXPECT_EQ(again.toJSON(), copy.toJSON());
 }
 
+// The plots of a document, parsed; field order does not matter, JSON kinds (number or text) do.
+nlohmann::json plotsOf(const std::string& doc) {
+  return nlohmann::json::parse(doc).at("plots");
+}
+
+TEST_F(WorldDocumentTest, PlotsRoundTripWholeWithUnknownFieldsAndNumericIds) {
+  const nlohmann::json plots = nlohmann::json::parse(R"([
+    {"id": 12, "name": "Lote 12", "price": 31500.5, "x": -480, "z": 96.25, "width": 128,
+     "depth": 64, "type": "house", "accessMode": "friends", "allowedPlayers": [3, "b7"],
+     "ownerId": 7, "ownerUid": "uid-Zx9", "ownerName": "Zé", "allowedBuilders": ["ana", 42],
+     "isSandbox": true, "customFurniture": [{"type": "sofa", "x": 1.5}],
+     "customTiles": [{"tileType": 2}], "customWalls": [],
+     "doorbell": {"chime": "ding", "at": [1, 2]}, "rating": 4.5},
+    {"id": "plot_2", "name": "Lote Residencial 2", "price": 25000, "x": 0, "z": 0, "width": 96,
+     "depth": 96, "type": "empty", "accessMode": "private", "allowedPlayers": [],
+     "customFurniture": [], "customTiles": [], "customWalls": []},
+    {"id": "plot_3", "name": "Lote 3", "price": 25000, "x": 0, "z": 0, "width": 96, "depth": 96,
+     "type": "empty", "accessMode": "public", "allowedPlayers": [], "ownerId": null,
+     "ownerUid": "u3", "customFurniture": [], "customTiles": [], "customWalls": []}
+  ])");
+  ASSERT_TRUE(world.fromJSON(R"({"width":2,"height":2,"plots":)" + plots.dump() + "}"));
+  ASSERT_EQ(world.plots().size(), 3u);
+  const Plot& owned = world.plots()[0];
+  EXPECT_EQ(owned.id, "12");
+  EXPECT_TRUE(owned.id.isNumber);
+  ASSERT_TRUE(owned.ownerId);
+  EXPECT_EQ(*owned.ownerId, "7");
+  EXPECT_EQ(owned.ownerUid, "uid-Zx9");
+  EXPECT_EQ(owned.ownerName, "Zé");
+  ASSERT_TRUE(owned.allowedBuilders);
+  EXPECT_EQ(owned.allowedBuilders->at(1), "42");
+  EXPECT_EQ(owned.isSandbox, true);
+  EXPECT_TRUE(world.canPlayerAccessPlot("12", "3"));  // a numeric friend id matches its text
+  EXPECT_FALSE(world.canPlayerAccessPlot("12", "4"));
+  EXPECT_FALSE(world.plots()[1].ownerId);
+  EXPECT_FALSE(world.plots()[2].ownerId);  // null: no owner
+
+  const std::string doc = world.toJSON();
+  const nlohmann::json written = plotsOf(doc);
+  ASSERT_EQ(written.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(written[i], plots[i]) << i;
+  EXPECT_TRUE(written[0]["id"].is_number());
+  EXPECT_TRUE(written[0]["ownerId"].is_number());
+  EXPECT_FALSE(written[1].contains("ownerId"));  // missing stays missing, not null
+  // Loading what was written and writing again gives the same bytes.
+  WorldMap copy(clock, rng);
+  ASSERT_TRUE(copy.fromJSON(doc));
+  EXPECT_EQ(copy.toJSON(), doc);
+}
+
+TEST_F(WorldDocumentTest, ASetPlotFieldWinsOverTheRawValueItReplaces) {
+  ASSERT_TRUE(world.fromJSON(R"({"plots":[{"id":"p","ownerId":null,"isSandbox":"yes"}]})"));
+  Plot plot = world.plots()[0];
+  plot.id = "q";
+  plot.ownerId = IdValue::number(9);
+  world.addPlot(plot);
+  const nlohmann::json written = plotsOf(world.toJSON());
+  EXPECT_TRUE(written[0]["ownerId"].is_null());
+  EXPECT_EQ(written[0]["isSandbox"], "yes");
+  EXPECT_EQ(written[1]["ownerId"], 9);
+  EXPECT_EQ(written[1]["isSandbox"], "yes");
+  const std::string line = world.toJSON().substr(world.toJSON().find("\"q\""));
+  EXPECT_EQ(line.find("\"ownerId\""), line.rfind("\"ownerId\""));  // written once
+}
+
+// Names come from players: whatever they type must be written so that it loads back the same.
+TEST_F(WorldDocumentTest, AwkwardTextsSurviveAWriteAndARead) {
+  std::string controls;
+  for (char c = 1; c < 0x20; ++c) controls += c;
+  const std::string texts[] = {
+      "back\\slash",
+      "ends with a backslash\\",
+      "\\\"",
+      "\"quoted\"",
+      "\\n is not a line break",
+      "line\nbreak\r\ttab",
+      controls,
+      std::string("nul\0inside", 10),
+      "\x7f del",
+      "Águia 🚗 \u2028 ☀️",
+      "</script>",
+  };
+  test::LogCapture quiet;  // the crate has no model
+  for (const std::string& t : texts) {
+    SCOPED_TRACE(nlohmann::json(t).dump());
+    WorldMap w(clock, rng);
+    w.addEntity("cyber-crate", 0, 0, 0, 1, 1, [&](Entity& e) { e.name = "[" + t + "]"; });
+    w.addPlot(Plot{.id = t, .name = t, .allowedPlayers = {t}, .ownerName = t, .extra = {{t, "1"}}});
+    const std::string doc = w.toJSON();
+    WorldMap copy(clock, rng);
+    ASSERT_TRUE(copy.fromJSON(doc));
+    EXPECT_EQ(copy.entities().at(0)->name, "[" + t + "]");
+    const Plot& p = copy.plots().at(0);
+    EXPECT_EQ(p.id, t);
+    EXPECT_EQ(p.name, t);
+    EXPECT_EQ(p.allowedPlayers.at(0), t);
+    EXPECT_EQ(p.ownerName, t);
+    ASSERT_EQ(p.extra.size(), 1u);
+    EXPECT_EQ(p.extra[0].first, t);
+    EXPECT_EQ(nlohmann::json::parse(doc)["plots"][0]["name"], t);  // a second reader agrees
+  }
+}
+
 TEST_F(WorldDocumentTest, BadDocumentsLeaveTheWorldUntouched) {
   ASSERT_TRUE(world.fromJSON(R"({"width":4,"height":4,"tiles":[5],"entities":[{"id":9}]})"));
   test::LogCapture log;
   const char* bad[] = {
-      "{not json",       "[1,2,3]",          R"({"width":100000000,"height":100000000})",
-      R"({"width":-4})", R"({"width":4.5})", R"({"tileSize":99999})",
+      "{not json",
+      "[1,2,3]",
+      R"({"width":100000000,"height":100000000})",
+      R"({"width":-4})",
+      R"({"width":4.5})",
+      R"({"tileSize":99999})",
+      R"({"width":8193})",
+      R"({"height":8193})",
+      R"({"tileSize":1025})",
   };
   for (const char* doc : bad) EXPECT_FALSE(world.fromJSON(doc)) << doc;
   const std::vector<std::string> errors = log.texts(log::Level::Error);
@@ -160,6 +270,49 @@ TEST_F(WorldDocumentTest, BadDocumentsLeaveTheWorldUntouched) {
   EXPECT_EQ(world.width(), 4);
   EXPECT_EQ(world.getTile(0, 0), WATER);
   EXPECT_EQ(world.entities().size(), 1u);
+}
+
+TEST_F(WorldDocumentTest, GridAndTileSizesUpToTheLimitsLoad) {
+  ASSERT_TRUE(world.fromJSON(R"({"width":8192,"height":1,"tileSize":1024})"));
+  EXPECT_EQ(world.width(), 8192);
+  EXPECT_EQ(world.tileSize(), 1024);
+  EXPECT_EQ(world.tiles().size(), 8192u);
+  ASSERT_TRUE(world.fromJSON(R"({"width":1,"height":8192})"));
+  EXPECT_EQ(world.height(), 8192);
+}
+
+TEST_F(WorldDocumentTest, ScaleZeroOrMissingReadsAsOne) {
+  ASSERT_TRUE(world.fromJSON(R"({"entities":[
+    {"id":1,"type":"military-helicopter","scale":0},
+    {"id":2,"type":"military-helicopter"},
+    {"id":3,"type":"military-helicopter","scale":2.5},
+    {"id":4,"type":"military-helicopter","scale":"big"}
+  ]})"));
+  const auto& es = world.entities();
+  const double scales[] = {1.0, 1.0, 2.5, 1.0};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(es[i]->scale, scales[i]) << i;
+    EXPECT_DOUBLE_EQ(es[i]->radius, 9.0 * scales[i]) << i;  // 60 px x 0.15 at scale 1
+  }
+}
+
+TEST_F(WorldDocumentTest, RoadsNeverCollideWhateverTheDocumentOrModelSays) {
+  auto slab = std::make_shared<models::StackData>();
+  slab->width = slab->height = 160;
+  world.registerModel("road-straight", slab, {.radius = 40.0, .collision = true});
+  ASSERT_TRUE(world.fromJSON(R"({"entities":[
+    {"id":1,"type":"road-straight","x":0,"z":0,"hasCollision":true,"radius":40},
+    {"id":2,"type":"military-helicopter","x":320,"z":0,"isRoad":true,"hasCollision":true},
+    {"id":3,"type":"military-helicopter","x":640,"z":0,"hasCollision":true}
+  ]})"));
+  const auto& es = world.entities();
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(es[i]->isRoad) << i;
+    EXPECT_FALSE(es[i]->hasCollision) << i;
+    EXPECT_EQ(es[i]->radius, 0) << i;
+  }
+  EXPECT_TRUE(es[2]->hasCollision);
+  EXPECT_EQ(es[2]->radius, 9.0);
 }
 
 }  // namespace

@@ -327,13 +327,13 @@ TEST_F(WorldMapTest, PickupsAndPlots) {
 
   Plot& p = world.addPlot({});
   EXPECT_EQ(p.name, "Lote Residencial 1");
-  EXPECT_EQ(p.id.rfind("plot_", 0), 0u);
+  EXPECT_EQ(p.id.text.rfind("plot_", 0), 0u);
   p.x = 100;
   p.z = 100;
   p.ownerId = "7";
   EXPECT_EQ(world.getPlotAt(148, 52), &p);  // edges included
   EXPECT_EQ(world.getPlotAt(149, 100), nullptr);
-  const std::string id = p.id;
+  const std::string id = p.id.text;
   struct Case {
     std::string mode;
     std::string player;

@@ -54,7 +54,7 @@ PlayResult play(test::HostCommandsHarness& h, bool fullscreen) {
     result.entered = true;
     result.windowCalls = h.nativeWindow.calls;
   });
-  h.pumpUntil([&] { return result.entered; });
+  EXPECT_TRUE(h.pumpUntil([&] { return result.entered; })) << "the game was not entered in 2 s";
   return result;
 }
 

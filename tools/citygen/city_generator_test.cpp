@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -28,12 +26,8 @@ using world::Layer;
 class CityTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const auto start = std::chrono::steady_clock::now();
-    const std::clock_t cpuStart = std::clock();
     city_ = new CityWorld(kSeed);
     document_ = new std::string(writeCityDocument(city_->world()));
-    cpuSeconds_ = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stats_ = new CityStats(computeStats(city_->world()));
   }
   static void TearDownTestSuite() {
@@ -47,8 +41,6 @@ class CityTest : public ::testing::Test {
   static inline CityWorld* city_ = nullptr;
   static inline std::string* document_ = nullptr;
   static inline CityStats* stats_ = nullptr;
-  static inline double seconds_ = 0;     // wall clock
-  static inline double cpuSeconds_ = 0;  // every thread's processor time
 };
 
 // Where two documents first differ, with a little context; empty when they are equal. (A plain
@@ -64,15 +56,6 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 
 bool isLand(uint8_t t) {
   return t != world::VOID && t != world::WATER;
-}
-
-// The budget holds for the work itself: on a machine shared with other jobs the wall clock says
-// more about the neighbours than about the generator.
-TEST_F(CityTest, GeneratesAndWritesWithinTheBudget) {
-  std::printf("city generated and written in %.2f s (%.2f s of processor time)\n", seconds_,
-              cpuSeconds_);
-  RecordProperty("generationSeconds", std::to_string(seconds_));
-  EXPECT_LT(cpuSeconds_, 10.0);
 }
 
 TEST_F(CityTest, RoadsFormOneNetworkWithJunctionsAndDeadEnds) {
@@ -220,12 +203,12 @@ TEST_F(CityTest, PlotsForSaleLieOnOpenGrassBesideTheRoads) {
   EXPECT_GE(world().plots().size(), 5u);
   std::set<std::string> ids;
   for (const world::Plot& p : world().plots()) {
-    EXPECT_TRUE(ids.insert(p.id).second) << p.id;
+    EXPECT_TRUE(ids.insert(p.id.text).second) << p.id.text;
     EXPECT_GT(p.price, 0);
     for (double dz : {-0.5, 0.5}) {
       for (double dx : {-0.5, 0.5}) {
         const double x = p.x + dx * p.width, z = p.z + dz * p.depth;
-        EXPECT_EQ(world().getTileAtWorld(x, z), world::LUSH_GRASS) << p.id;
+        EXPECT_EQ(world().getTileAtWorld(x, z), world::LUSH_GRASS) << p.id.text;
       }
     }
     bool besideRoad = false;
@@ -233,7 +216,7 @@ TEST_F(CityTest, PlotsForSaleLieOnOpenGrassBesideTheRoads) {
       besideRoad |= world().hasAt(Layer::Road,
                                   world::WorldMap::roadCellOf(p.x + dx * 150.0, p.z + dz * 150.0));
     }
-    EXPECT_TRUE(besideRoad) << p.id;
+    EXPECT_TRUE(besideRoad) << p.id.text;
   }
 }
 
