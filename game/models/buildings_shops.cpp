@@ -252,6 +252,129 @@ std::shared_ptr<const WalkInPlan> bookstore() {
   return p;
 }
 
+std::shared_ptr<const WalkInPlan> cyberShop() {
+  auto p = cornerShop("cyber-shop", "Loja de Eletrônicos", 90, 70,
+                      {hexRgb("#2b2f3a"), hexRgb("#15171d"), hexRgb("#19e3ff"), hexRgb("#3a3f4d"),
+                       hexRgb("#323644"), hexRgb("#22252e"), hexRgb("#ff2bd6"), hexRgb("#454b5c")},
+                      hexRgb("#ff2bd6"));
+  p->furnish = [](Painter& q) {
+    const int f = q.plan().storeyFloor(0);
+    const Rgba neon = hexRgb("#19e3ff");
+    for (int x : {-24, 0, 24}) {
+      q.counter(x - 8, x + 8, -6, 2, f, DARK, neon, 10);
+      q.box(x - 4, x + 4, -2, -2, f + 10, f + 15, hexRgb("#8a5cff"));  // screens on show
+    }
+    q.shelf(-38, 38, 26, 28, f, DARK, 24, 7);
+    q.counter(20, 38, 14, 18, f, hexRgb("#15171d"), hexRgb("#ff2bd6"), 13);
+  };
+  return p;
+}
+
+std::shared_ptr<const WalkInPlan> bakery() {
+  auto p = cornerShop("artisan-bakery-roastery", "Padaria Artesanal", 90, 80,
+                      {hexRgb("#f1e3c8"), hexRgb("#7a4e2d"), hexRgb("#a0522d"), hexRgb("#caa57a"),
+                       hexRgb("#b8915f"), hexRgb("#8b5a3c"), hexRgb("#5e3a22"), hexRgb("#fbf3e4")},
+                      hexRgb("#a0522d"));
+  p->wallLimit = 44;
+  p->windowTop = 30;
+  p->doors = {{Side::North, -22, 16, 32}};
+  p->outside = [](Painter& q) {
+    q.sign(Side::North, 12, 44, 35, 41, hexRgb("#a0522d"), hexRgb("#fff1d6"));
+    q.box(-40, 40, -40, -38, 32, 32, Paint([](int x, int, int) -> std::optional<Rgba> {
+      return (x / 4) % 2 ? hexRgb("#a0522d") : hexRgb("#fff1d6");
+    }));
+  };
+  p->furnish = [](Painter& q) {
+    const int f = q.plan().storeyFloor(0);
+    // Bread counter with loaves, the oven and the coffee roaster at the back.
+    q.counter(-30, 14, 6, 11, f, hexRgb("#7a4e2d"), hexRgb("#e8cfa0"), 13);
+    for (int x = -28; x <= 12; x += 4) q.box(x, x + 2, 7, 9, f + 13, f + 14, hexRgb("#c98a3e"));
+    q.box(-38, -22, 28, 34, f, f + 24, hexRgb("#8d4a3a"));
+    q.box(-34, -26, 27, 27, f + 6, f + 12, hexRgb("#ff9b3d"));  // the oven's glow
+    q.box(24, 34, 26, 34, f, f + 18, STEEL);
+    for (int x : {-20, 10}) {
+      q.table(x, -20, 8, 8, f, WOOD);
+      q.chair(x - 6, -20, f, hexRgb("#a0522d"));
+      q.chair(x + 6, -20, f, hexRgb("#a0522d"));
+    }
+  };
+  return p;
+}
+
+// A garage with wide bays: the fire station and the tuning workshop.
+std::shared_ptr<WalkInPlan> garage(std::string id, std::string name, int w, int h,
+                                   Palette colours) {
+  auto p = std::make_shared<WalkInPlan>();
+  p->id = std::move(id);
+  p->name = std::move(name);
+  p->width = w;
+  p->height = h;
+  p->x0 = -w / 2 + 2, p->x1 = w / 2 - 3, p->z0 = -h / 2 + 2, p->z1 = h / 2 - 8;
+  p->colours = colours;
+  p->roofVariant = true;
+  p->interiorVariant = true;
+  p->windowSill = 14, p->windowWidth = 10, p->windowSpacing = 22;
+  return p;
+}
+
+std::shared_ptr<const WalkInPlan> fireStation() {
+  auto p = garage("fire-station", "Corpo de Bombeiros", 160, 140,
+                  {hexRgb("#b23a32"), hexRgb("#5a2a26"), hexRgb("#f1efe9"), hexRgb("#9ca3ab"),
+                   hexRgb("#8f969e"), hexRgb("#6b7078"), hexRgb("#3f4349"), hexRgb("#e9e4dc")});
+  p->doors = {{Side::South, -38, 40, 38}, {Side::South, 14, 40, 38}, {Side::West, 20, 14, 32}};
+  p->innerWalls = {{44, -65, 44, 59, {{-10, 16}, {40, 16}}}};
+  p->furnish = [](Painter& q) {
+    const int f = q.plan().storeyFloor(0);
+    const Rgba yellow = hexRgb("#e8c547");
+    for (int x : {-62, -14, 38}) q.box(x, x, -40, 56, f - 1, f - 1, yellow);
+    // Lockers and hose racks along the north wall, the pole, the crew room east of the bays.
+    for (int x = -70; x <= 30; x += 6) q.box(x, x + 4, -65, -62, f, f + 22, hexRgb("#c9463d"));
+    q.box(-72, -70, -50, -30, f, f + 20, hexRgb("#e8c547"));
+    q.box(30, 31, -40, -39, f, 44, STEEL);
+    q.table(60, -30, 16, 10, f, WOOD);
+    for (int x : {54, 66}) q.chair(x, -22, f, DARK);
+    q.bed(52, 72, 20, 28, f, WHITE, hexRgb("#b23a32"));
+    q.bed(52, 72, 36, 44, f, WHITE, hexRgb("#b23a32"));
+  };
+  p->outside = [](Painter& q) {
+    q.sign(Side::South, -12, 50, 39, 43, hexRgb("#f1efe9"), hexRgb("#b23a32"));
+    q.box(-60, 36, 63, 69, 0, 0, CONCRETE);  // the apron
+  };
+  p->rooftop = [](Painter& q) {
+    const int base = q.plan().roofStartLayer() + 2;
+    q.box(50, 66, -50, -34, base, base + 12, hexRgb("#8d4a3a"));  // the hose tower
+  };
+  return p;
+}
+
+std::shared_ptr<const WalkInPlan> customsGarage() {
+  auto p = garage("tidewell-customs-garage", "Tidewell Customs", 160, 120,
+                  {hexRgb("#30343b"), hexRgb("#15171b"), hexRgb("#f5a623"), hexRgb("#5b6068"),
+                   hexRgb("#50555d"), hexRgb("#3b3f46"), hexRgb("#f5a623"), hexRgb("#44484f")});
+  p->doors = {{Side::South, -20, 48, 38}, {Side::East, 0, 14, 32}};
+  p->furnish = [](Painter& q) {
+    const int f = q.plan().storeyFloor(0);
+    // Two lifts, the tool wall, tyre stacks and the paint booth's curtain.
+    for (int x : {-46, 6}) {
+      q.box(x - 14, x - 12, -20, 20, f, f + 3, hexRgb("#f5a623"));
+      q.box(x + 12, x + 14, -20, 20, f, f + 3, hexRgb("#f5a623"));
+      q.box(x - 16, x - 15, -2, 2, f, f + 26, STEEL);
+    }
+    q.box(-70, 40, -55, -54, f + 8, f + 26, Paint([](int x, int, int z) -> std::optional<Rgba> {
+      return (x + z) % 5 == 0 ? STEEL : hexRgb("#5a1f1f");
+    }));
+    for (int z : {-40, -28}) {
+      for (int k = 0; k < 4; ++k) q.box(56, 62, z, z + 6, f + 2 * k, f + 2 * k + 1, DARK);
+    }
+    q.box(40, 74, 20, 21, f, f + 30, hexRgb("#2a6f97"));
+    q.counter(48, 70, -10, -6, f, hexRgb("#15171b"), hexRgb("#f5a623"), 13);
+  };
+  p->outside = [](Painter& q) {
+    q.sign(Side::South, 40, 56, 36, 42, hexRgb("#15171b"), hexRgb("#f5a623"));
+  };
+  return p;
+}
+
 }  // namespace
 
 void addShopPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out) {
@@ -261,6 +384,10 @@ void addShopPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out) {
   out.push_back(coffeeShop());
   out.push_back(pharmacy());
   out.push_back(bookstore());
+  out.push_back(cyberShop());
+  out.push_back(bakery());
+  out.push_back(fireStation());
+  out.push_back(customsGarage());
 }
 
 }  // namespace tw::models::building

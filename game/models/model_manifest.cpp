@@ -276,6 +276,14 @@ bool entryBuilt(const ManifestEntry& entry) {
       "furnished-house",
       "furnished-house-roof",
       "suburban-luxury-house",
+      "cyber-shop",
+      "artisan-bakery-roastery",
+      "fire-station",
+      "fire-station-roof",
+      "fire-station-interior",
+      "tidewell-customs-garage",
+      "tidewell-customs-garage-roof",
+      "tidewell-customs-garage-interior",
   };
   return entry.family == ModelFamily::Buildings &&
          std::find(std::begin(kPaintedBuildings), std::end(kPaintedBuildings), entry.id) !=
