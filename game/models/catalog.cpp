@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/thread_pool.h"
+#include "game/models/buildings.h"
 
 namespace tw::models {
 
@@ -33,6 +34,7 @@ RecipeList catalogRecipes() {
   addDebrisModels(out);
   addCreatureModels(out);
   addNpcModels(out);
+  addBuildingModels(out);
   return out;
 }
 

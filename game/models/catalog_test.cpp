@@ -71,16 +71,22 @@ std::map<std::string_view, ModelFamily> familiesById() {
   return out;
 }
 
+std::map<std::string_view, const ManifestEntry*> entriesById() {
+  std::map<std::string_view, const ManifestEntry*> out;
+  for (const ManifestEntry& e : modelManifest()) out.emplace(e.id, &e);
+  return out;
+}
+
 TEST(CatalogTest, ManifestListsEveryRecipeOnceUnderABuiltFamily) {
   std::set<std::string_view> seen;
   for (const ManifestEntry& e : modelManifest()) {
     EXPECT_TRUE(seen.insert(e.id).second) << "listed twice: " << e.id;
   }
-  const auto families = familiesById();
+  const auto entries = entriesById();
   for (const ModelRecipe& r : catalogRecipes()) {
-    const auto it = families.find(r.id);
-    ASSERT_NE(it, families.end()) << "not in the manifest: " << r.id;
-    EXPECT_TRUE(familyBuilt(it->second)) << r.id << " belongs to a family marked unbuilt";
+    const auto it = entries.find(r.id);
+    ASSERT_NE(it, entries.end()) << "not in the manifest: " << r.id;
+    EXPECT_TRUE(entryBuilt(*it->second)) << r.id << " is marked unbuilt";
   }
 }
 
@@ -433,6 +439,7 @@ TEST(CatalogTest, EachFamilyHasItsRecordedChecksum) {
       {ModelFamily::Characters, 0xb0ef134fa084e97dull},
       {ModelFamily::Npcs, 0x954798fc0324a76full},
       {ModelFamily::Creatures, 0x1dfc7d3fa8486044ull},
+      {ModelFamily::Buildings, 0x855f61b4a708e100ull},
   };
   const RecipeList recipes = catalogRecipes();
   ThreadPool pool(2, "catalog-test");

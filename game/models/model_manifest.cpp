@@ -257,6 +257,39 @@ bool familyBuilt(ModelFamily family) {
   return false;
 }
 
+bool entryBuilt(const ManifestEntry& entry) {
+  if (familyBuilt(entry.family)) return true;
+  // Buildings painted so far, with their roof and interior variants.
+  static constexpr std::string_view kPaintedBuildings[] = {
+      "police-station-hq",
+      "dudu-hall-palace",
+      "clothing-store",
+      "clothing-store-interior",
+      "iron-lead-gunshop",
+      "gas-station",
+      "coffee-shop",
+      "pharmacy",
+      "bookstore",
+      "modern-house",
+      "modern-house-roof",
+      "modern-house-interior",
+      "furnished-house",
+      "furnished-house-roof",
+      "suburban-luxury-house",
+      "cyber-shop",
+      "artisan-bakery-roastery",
+      "fire-station",
+      "fire-station-roof",
+      "fire-station-interior",
+      "tidewell-customs-garage",
+      "tidewell-customs-garage-roof",
+      "tidewell-customs-garage-interior",
+  };
+  return entry.family == ModelFamily::Buildings &&
+         std::find(std::begin(kPaintedBuildings), std::end(kPaintedBuildings), entry.id) !=
+             std::end(kPaintedBuildings);
+}
+
 std::string_view familyName(ModelFamily family) {
   switch (family) {
     case ModelFamily::Ground:

@@ -30,7 +30,7 @@ TEST_F(ModelRegistryTest, EveryManifestIdOfABuiltFamilyResolvesWithItsCategoryAn
   registerCatalog(world);
   int checked = 0;
   for (const ManifestEntry& e : modelManifest()) {
-    if (!familyBuilt(e.family)) continue;
+    if (!entryBuilt(e)) continue;
     SCOPED_TRACE(std::string(e.id));
     const world::ModelEntry* model = world.getModel(e.id);
     ASSERT_NE(model, nullptr);

@@ -1,0 +1,173 @@
+// Buildings: one generator paints every walk-in building from a plan (outer walls, floor slab,
+// doors, windows, inner walls, storeys, roof) and the family files add what makes each one itself
+// (counters, cells, pumps, signs, furniture). The plans are data the tests read too: each
+// building's roof starts right above its wall limit and its doors leave their stated headroom.
+//
+// Plans work in the building's own frame: x along the model's length and z across it, in pixels
+// from the pivot, so model pixel = (width / 2 + x, height / 2 + z); layers count up from the
+// ground. +z is the building's south side, where the landmark buildings have their entrance.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/models/catalog.h"
+#include "game/models/voxel_builder.h"
+
+namespace tw::models::building {
+
+// Colours shared by every building, so the city reads as one place.
+inline constexpr Rgba GLASS{120, 170, 200, 150};  // window panes: see-through, still solid
+inline constexpr Rgba GLASS_SHOP{150, 200, 225, 130};
+inline constexpr Rgba FRAME{58, 60, 66, 255};  // window and door frames
+inline constexpr Rgba CONCRETE{176, 172, 164, 255};
+inline constexpr Rgba CONCRETE_DARK{128, 126, 122, 255};
+inline constexpr Rgba STEEL{150, 156, 164, 255};
+inline constexpr Rgba DARK{40, 42, 48, 255};
+inline constexpr Rgba WOOD{134, 92, 58, 255};
+inline constexpr Rgba WOOD_DARK{92, 62, 40, 255};
+inline constexpr Rgba WHITE{236, 234, 228, 255};
+inline constexpr Rgba LEAF{70, 138, 62, 255};
+inline constexpr Rgba POT{150, 88, 60, 255};
+
+struct Palette {
+  Rgba wall, plinth, trim;  // walls, their bottom band, cornice and frames
+  Rgba floorA, floorB;      // two floor tones laid as tiles or planks
+  Rgba roof, roofEdge;
+  Rgba inner;  // inner face of the outer walls and the inner walls
+};
+
+enum class Side { North, South, West, East };  // North is -z (the model's low y)
+
+// An opening through the outer wall: centred at `at` along the wall (x on north and south walls,
+// z on west and east walls), `width` px wide and `height` layers clear above the storey's floor.
+struct Door {
+  Side side = Side::South;
+  int at = 0;
+  int width = 16;
+  int height = 32;
+  int storey = 0;
+};
+
+// A straight inner wall from (x0, z0) to (x1, z1) (one of the two is constant), `thickness` px,
+// with doorways (centre along the wall, width) of full storey height... up to 32 layers.
+struct InnerWall {
+  int x0, z0, x1, z1;
+  std::vector<std::pair<int, int>> doorways{};
+  int storey = 0;
+  int thickness = 2;
+};
+
+enum class RoofStyle { Flat, Gable, Hip };
+
+class Painter;
+
+struct WalkInPlan {
+  std::string id;
+  std::string name;  // Portuguese display name
+  int width = 120, height = 100;
+  // Outer faces of the outer walls, in the building's frame.
+  int x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+  int wallThickness = 3;
+  int floorTop = 3;    // last layer of the ground slab
+  int wallLimit = 44;  // last wall layer; the roof starts one above
+  int storeys = 1;     // 2: upper slab on layers 45-46 (to `upperSlabTop`), walls up to 88
+  int upperSlabTop = 46;
+  RoofStyle roof = RoofStyle::Flat;
+  int roofLayers = 5;  // flat roofs: slab and parapet; pitched roofs: to the ridge
+  int roofOverhang = 0;
+  Palette colours{};
+  std::vector<Door> doors{};
+  std::vector<InnerWall> innerWalls{};
+  int windowWidth = 8, windowSpacing = 18;
+  int windowSill = 12, windowTop = 30;  // layers above the storey's floor
+  bool windows = true;
+  // Which ids it registers: the base id (with its roof unless `bareBase`), "-roof" and
+  // "-interior" (walls only).
+  bool bareBase = false;
+  bool roofVariant = false;
+  bool interiorVariant = false;
+  // Painted after the shell: rooms and furniture, outside details, rooftop details.
+  std::function<void(Painter&)> furnish{};
+  std::function<void(Painter&)> outside{};
+  std::function<void(Painter&)> rooftop{};
+
+  int roofStartLayer() const { return wallLimit + 1; }
+  // The first layer a character stands on in storey `s`.
+  int storeyFloor(int s) const { return s == 0 ? floorTop + 1 : upperSlabTop + 1; }
+  int storeyCeiling(int s) const { return s == 0 ? (storeys > 1 ? 44 : wallLimit) : wallLimit; }
+  int layerCount(bool withRoof) const {
+    return withRoof ? wallLimit + 1 + roofLayers : wallLimit + 1;
+  }
+};
+
+// Paints in the building's frame. Every helper clips to the model.
+class Painter {
+ public:
+  Painter(VoxelBuilder& b, const WalkInPlan& plan, bool withRoof)
+      : b_(b), plan_(plan), withRoof_(withRoof) {}
+
+  const WalkInPlan& plan() const { return plan_; }
+  bool withRoof() const { return withRoof_; }
+  VoxelBuilder& voxels() { return b_; }
+  int mx(int x) const { return plan_.width / 2 + x; }
+  int my(int z) const { return plan_.height / 2 + z; }
+
+  // Inclusive box in the building's frame.
+  void box(int x0, int x1, int z0, int z1, int l0, int l1, const Paint& p) {
+    b_.box(mx(x0), mx(x1), my(z0), my(z1), l0, l1, p);
+  }
+  void clear(int x0, int x1, int z0, int z1, int l0, int l1);
+  bool solid(int x, int z, int layer) const { return b_.filled(mx(x), my(z), layer); }
+
+  // Furniture standing on the floor layer `floor` (the storey's first walkable layer).
+  void counter(int x0, int x1, int z0, int z1, int floor, Rgba body, Rgba top, int height = 12);
+  void shelf(int x0, int x1, int z0, int z1, int floor, Rgba frame, int height, int salt);
+  void table(int x, int z, int w, int d, int floor, Rgba top, int height = 10);
+  void chair(int x, int z, int floor, Rgba seat);
+  void bed(int x0, int x1, int z0, int z1, int floor, Rgba sheet, Rgba blanket);
+  void sofa(int x0, int x1, int z0, int z1, int floor, Rgba fabric, Side back);
+  void rug(int x0, int x1, int z0, int z1, int floor, Rgba a, Rgba b);
+  void plant(int x, int z, int floor);
+  void desk(int x0, int x1, int z0, int z1, int floor, Rgba top, bool monitor);
+  // A flat sign on the outside of a wall: coloured board with lighter stripes as lettering.
+  void sign(Side side, int at, int width, int l0, int l1, Rgba board, Rgba letters);
+  // A straight stair from the ground floor to the upper slab, rising along +x from x0.
+  void stair(int x0, int z0, int z1, Rgba tread);
+
+ private:
+  VoxelBuilder& b_;
+  const WalkInPlan& plan_;
+  bool withRoof_;
+};
+
+// The stack of a plan: the whole building, or (withRoof false) its walls and rooms only.
+std::shared_ptr<StackData> paintWalkIn(const WalkInPlan& plan, const std::string& id,
+                                       bool withRoof);
+
+// The layers of a door's opening and its pixels across the wall, in model pixels, inclusive.
+struct DoorOpening {
+  int mx0, mx1, my0, my1, l0, l1;
+};
+DoorOpening doorOpening(const WalkInPlan& plan, const Door& d);
+
+// Every walk-in building plan, in catalogue order.
+const std::vector<std::shared_ptr<const WalkInPlan>>& walkInPlans();
+
+// The family files' plans.
+void addCivicPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
+void addShopPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
+void addHousePlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
+
+// Registration options of a building: collision on, radius from the footprint, storeys.
+ModelMetadata buildingMeta(const WalkInPlan& plan);
+
+}  // namespace tw::models::building
+
+namespace tw::models {
+// Every painted building with its roof and interior variants.
+void addBuildingModels(RecipeList& out);
+}  // namespace tw::models

@@ -1,0 +1,136 @@
+// Houses: the modern house, the furnished house and the two-storey suburban house. Their front
+// doors face -z, the street the city puts them on.
+#include "game/models/buildings.h"
+
+namespace tw::models::building {
+namespace {
+
+// Living room, kitchen and bedroom furniture on storey floor `f`, the rooms split at x = split.
+void homeRooms(Painter& q, int f, int split, Rgba sofa, Rgba blanket, bool withSofa = true) {
+  const WalkInPlan& p = q.plan();
+  const int in = p.wallThickness + 2;
+  const int x0 = p.x0 + in, x1 = p.x1 - in, z0 = p.z0 + in, z1 = p.z1 - in;
+  // Living room (west): sofa facing a low table and a TV.
+  q.rug(x0 + 6, split - 8, z0 + 14, z1 - 10, f, hexRgb("#c9b79c"), hexRgb("#8c6d4f"));
+  if (withSofa) q.sofa(x0 + 8, split - 12, z1 - 8, z1 - 2, f, sofa, Side::South);
+  q.table((x0 + split) / 2, (z0 + z1) / 2 + 6, 12, 6, f, WOOD, 5);
+  q.box((x0 + split) / 2 - 6, (x0 + split) / 2 + 6, z0 + 6, z0 + 7, f, f + 12, DARK);
+  q.plant(x0 + 3, z0 + 3, f);
+  // Kitchen (east, north side) and bedroom (east, south side).
+  q.counter(split + 4, x1, z0, z0 + 4, f, WHITE, hexRgb("#6b7280"), 11);
+  q.table((split + x1) / 2, z0 + 16, 12, 8, f, WOOD);
+  q.chair((split + x1) / 2 - 8, z0 + 16, f, WOOD_DARK);
+  q.chair((split + x1) / 2 + 8, z0 + 16, f, WOOD_DARK);
+  q.bed(split + 8, split + 26, z1 - 16, z1 - 2, f, WHITE, blanket);
+}
+
+std::shared_ptr<const WalkInPlan> modernHouse() {
+  auto p = std::make_shared<WalkInPlan>();
+  p->id = "modern-house";
+  p->name = "Casa Moderna";
+  p->width = 110;
+  p->height = 90;
+  p->x0 = -53, p->x1 = 52, p->z0 = -40, p->z1 = 42;
+  p->floorTop = 1;
+  p->wallLimit = 31;
+  p->roofLayers = 4;
+  p->roofOverhang = 2;
+  p->roofVariant = true;
+  p->interiorVariant = true;
+  p->colours = {hexRgb("#f4f4f1"), hexRgb("#3f4247"), hexRgb("#2d2f33"), hexRgb("#c8a27a"),
+                hexRgb("#b48d66"), hexRgb("#5d6167"), hexRgb("#2d2f33"), hexRgb("#fafaf8")};
+  p->doors = {{Side::North, -20, 14, 30}};
+  p->windowSill = 6, p->windowTop = 24, p->windowWidth = 14, p->windowSpacing = 22;
+  p->innerWalls = {{8, -37, 8, 39, {{-20, 14}, {24, 14}}}, {8, 4, 49, 4, {{28, 12}}}};
+  p->furnish = [](Painter& q) {
+    homeRooms(q, q.plan().storeyFloor(0), 8, hexRgb("#4a6fa5"), hexRgb("#e07a5f"));
+  };
+  p->outside = [](Painter& q) {
+    q.box(-30, -10, -44, -41, 0, 1, CONCRETE);           // front step
+    q.box(-52, -36, -44, -42, 0, 8, hexRgb("#4d7c3a"));  // hedge
+  };
+  return p;
+}
+
+std::shared_ptr<const WalkInPlan> furnishedHouse() {
+  auto p = std::make_shared<WalkInPlan>();
+  p->id = "furnished-house";
+  p->name = "Casa Mobiliada";
+  p->width = 100;
+  p->height = 90;
+  p->x0 = -47, p->x1 = 47, p->z0 = -40, p->z1 = 41;
+  p->floorTop = 1;
+  p->wallLimit = 37;
+  p->roof = RoofStyle::Gable;
+  p->roofLayers = 16;
+  p->roofOverhang = 2;
+  p->bareBase = true;
+  p->roofVariant = true;
+  p->colours = {hexRgb("#e8d6b0"), hexRgb("#8a6e4b"), hexRgb("#ffffff"), hexRgb("#b98e5f"),
+                hexRgb("#a57c50"), hexRgb("#b5523b"), hexRgb("#7d3526"), hexRgb("#f6ecd9")};
+  p->doors = {{Side::North, 0, 14, 30}};
+  p->windowSill = 8, p->windowTop = 26, p->windowWidth = 10, p->windowSpacing = 20;
+  p->innerWalls = {{4, -37, 4, 38, {{-22, 14}, {20, 14}}}, {4, 2, 44, 2, {{24, 12}}}};
+  p->furnish = [](Painter& q) {
+    homeRooms(q, q.plan().storeyFloor(0), 4, hexRgb("#7a9e7e"), hexRgb("#6d597a"));
+  };
+  p->outside = [](Painter& q) {
+    q.box(-10, 10, -44, -41, 0, 1, CONCRETE);
+    q.box(-12, 12, -44, -41, 30, 31, hexRgb("#7d3526"));  // porch roof over the door
+  };
+  p->rooftop = [](Painter& q) {
+    const int base = q.plan().roofStartLayer();
+    q.box(28, 33, -10, -5, base, base + 14, hexRgb("#8d4a3a"));  // chimney
+  };
+  return p;
+}
+
+std::shared_ptr<const WalkInPlan> suburbanHouse() {
+  auto p = std::make_shared<WalkInPlan>();
+  p->id = "suburban-luxury-house";
+  p->name = "Casa de Luxo";
+  p->width = 120;
+  p->height = 100;
+  p->x0 = -57, p->x1 = 57, p->z0 = -44, p->z1 = 46;
+  p->floorTop = 2;
+  p->storeys = 2;
+  p->wallLimit = 88;
+  p->roof = RoofStyle::Hip;
+  p->roofLayers = 18;
+  p->roofOverhang = 2;
+  p->colours = {hexRgb("#dfe3e8"), hexRgb("#6b7280"), hexRgb("#ffffff"), hexRgb("#cfb48f"),
+                hexRgb("#bfa27c"), hexRgb("#51606f"), hexRgb("#323c47"), hexRgb("#f7f6f2")};
+  p->doors = {{Side::North, -10, 16, 32}};
+  p->windowSill = 10, p->windowTop = 30, p->windowWidth = 12, p->windowSpacing = 22;
+  p->innerWalls = {{10, -41, 10, 43, {{-25, 14}, {25, 14}}},
+                   {-54, 10, 54, 10, {{-36, 14}, {36, 14}}, 1},
+                   {0, -41, 0, 10, {{-20, 12}}, 1}};
+  p->furnish = [](Painter& q) {
+    const int f = q.plan().storeyFloor(0), up = q.plan().storeyFloor(1);
+    homeRooms(q, f, 10, hexRgb("#3d5a80"), hexRgb("#98c1d9"), false);
+    q.stair(-50, 36, 42, hexRgb("#a58a66"));
+    q.sofa(-50, -34, -10, -4, f, hexRgb("#3d5a80"), Side::West);
+    // Upstairs: two bedrooms and a study along the landing.
+    q.bed(-50, -32, 18, 32, up, WHITE, hexRgb("#e07a5f"));
+    q.bed(20, 38, 18, 32, up, WHITE, hexRgb("#81b29a"));
+    q.desk(20, 40, -30, -26, up, WOOD, true);
+    q.chair(30, -22, up, DARK);
+    q.rug(-30, 30, 0, 6, up, hexRgb("#c9b79c"), hexRgb("#8c6d4f"));
+  };
+  p->outside = [](Painter& q) {
+    q.box(-22, 2, -48, -45, 0, 1, CONCRETE);
+    q.box(-22, 2, -48, -45, 35, 36, hexRgb("#323c47"));  // porch roof
+    for (int x : {-22, 1}) q.box(x, x + 1, -48, -47, 0, 34, WHITE);
+  };
+  return p;
+}
+
+}  // namespace
+
+void addHousePlans(std::vector<std::shared_ptr<const WalkInPlan>>& out) {
+  out.push_back(modernHouse());
+  out.push_back(furnishedHouse());
+  out.push_back(suburbanHouse());
+}
+
+}  // namespace tw::models::building

@@ -1,0 +1,274 @@
+// Walk-in buildings: roofs start right above the wall limit, doors leave their headroom, and the
+// shared fixture table and the models agree on where the counters, cells, desks and pumps are.
+#include "game/models/buildings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "game/models/building_fixtures.h"
+
+namespace tw::models::building {
+namespace {
+
+namespace fx = fixtures;
+
+struct Built {
+  std::shared_ptr<const WalkInPlan> plan;
+  std::shared_ptr<const StackData> stack;
+  bool withRoof;
+};
+
+// Every registered variant of every plan, generated once.
+const std::vector<Built>& allBuilt() {
+  static const std::vector<Built> built = [] {
+    std::vector<Built> out;
+    for (const auto& plan : walkInPlans()) {
+      out.push_back({plan, paintWalkIn(*plan, plan->id, !plan->bareBase), !plan->bareBase});
+      if (plan->roofVariant)
+        out.push_back({plan, paintWalkIn(*plan, plan->id + "-roof", true), true});
+      if (plan->interiorVariant) {
+        out.push_back({plan, paintWalkIn(*plan, plan->id + "-interior", false), false});
+      }
+    }
+    return out;
+  }();
+  return built;
+}
+
+const Built& roofed(std::string_view id) {
+  for (const Built& b : allBuilt()) {
+    if (b.plan->id == id && b.withRoof) return b;
+  }
+  throw std::out_of_range(std::string(id));
+}
+
+// A model probe in the building's frame.
+struct Probe {
+  const WalkInPlan& plan;
+  const StackData& s;
+  bool solid(int x, int z, int layer) const {
+    const int mx = plan.width / 2 + x, my = plan.height / 2 + z;
+    if (layer < 0 || layer >= s.layerCount()) return false;
+    return s.slices[layer].alphaAt(mx, my) > 45;
+  }
+  bool solidBetween(int x, int z, int l0, int l1) const {
+    for (int l = l0; l <= l1; ++l) {
+      if (solid(x, z, l)) return true;
+    }
+    return false;
+  }
+  // Whether some pixel within `r` of (x, z) is solid in layers l0..l1.
+  bool solidNear(double x, double z, double r, int l0, int l1) const {
+    for (int dz = -static_cast<int>(r); dz <= r; ++dz) {
+      for (int dx = -static_cast<int>(r); dx <= r; ++dx) {
+        if (dx * dx + dz * dz > r * r) continue;
+        if (solidBetween(static_cast<int>(x) + dx, static_cast<int>(z) + dz, l0, l1)) return true;
+      }
+    }
+    return false;
+  }
+  // Share of the rectangle's pixels free of anything in layers l0..l1.
+  double freeShare(const fx::Rect& r, int l0, int l1) const {
+    int n = 0, free = 0;
+    for (int z = static_cast<int>(r.z0); z <= r.z1; ++z) {
+      for (int x = static_cast<int>(r.x0); x <= r.x1; ++x) {
+        ++n;
+        free += solidBetween(x, z, l0, l1) ? 0 : 1;
+      }
+    }
+    return n ? static_cast<double>(free) / n : 0;
+  }
+};
+
+double coverage(const WalkInPlan& p, const StackData& s, int layer) {
+  int n = 0, covered = 0;
+  const int t = p.wallThickness;
+  for (int z = p.z0 + t; z <= p.z1 - t; ++z) {
+    for (int x = p.x0 + t; x <= p.x1 - t; ++x) {
+      ++n;
+      covered += s.slices[layer].alphaAt(p.width / 2 + x, p.height / 2 + z) > 0 ? 1 : 0;
+    }
+  }
+  return static_cast<double>(covered) / n;
+}
+
+TEST(BuildingsTest, RoofsStartRightAboveTheWallLimit) {
+  ASSERT_FALSE(allBuilt().empty());
+  for (const Built& b : allBuilt()) {
+    const WalkInPlan& p = *b.plan;
+    const StackData& s = *b.stack;
+    SCOPED_TRACE(s.id);
+    ASSERT_EQ(s.roofStartLayer, p.wallLimit + 1);
+    EXPECT_EQ(s.width, p.width);
+    EXPECT_EQ(s.height, p.height);
+    EXPECT_EQ(s.category, "building");
+    // The walls reach the wall limit and the rooms below it lie open to the sky...
+    EXPECT_LT(coverage(p, s, p.wallLimit), 0.25);
+    for (int l = p.floorTop + 1; l <= p.wallLimit; ++l) {
+      ASSERT_TRUE(s.slices[l].alphaAt(p.width / 2 + p.x0, p.height / 2) > 45 ||
+                  s.slices[l].alphaAt(p.width / 2 + p.x1, p.height / 2) > 45)
+          << "layer " << l;
+    }
+    if (!b.withRoof) {
+      EXPECT_EQ(s.layerCount(), p.wallLimit + 1);
+      continue;
+    }
+    // ...and the roof closes them from its first layer.
+    EXPECT_GT(s.layerCount(), p.wallLimit + 1);
+    EXPECT_GT(coverage(p, s, p.wallLimit + 1), 0.95);
+    if (p.storeys > 1) {
+      ASSERT_EQ(s.floors.size(), 2u);
+      EXPECT_EQ(s.floors[0].ceilingLayer, 44);
+      EXPECT_EQ(s.floors[1].startLayer, 45);
+      EXPECT_EQ(s.floors[1].ceilingLayer, p.wallLimit);
+      // The upper slab covers the ground floor at 45 up to its top.
+      EXPECT_GT(coverage(p, s, 45), 0.8);
+      EXPECT_GT(coverage(p, s, p.upperSlabTop), 0.8);
+      EXPECT_LT(coverage(p, s, p.upperSlabTop + 2), 0.25);
+    } else {
+      EXPECT_TRUE(s.floors.empty());
+    }
+  }
+}
+
+TEST(BuildingsTest, DoorsLeaveThirtyLayersOfHeadroomThroughTheWall) {
+  int doors = 0;
+  for (const Built& b : allBuilt()) {
+    const WalkInPlan& p = *b.plan;
+    const StackData& s = *b.stack;
+    SCOPED_TRACE(s.id);
+    for (const Door& d : p.doors) {
+      const DoorOpening o = doorOpening(p, d);
+      EXPECT_GE(o.l1 - o.l0 + 1, 30);
+      for (int l = o.l0; l < o.l0 + 30; ++l) {
+        for (int y = o.my0; y <= o.my1; ++y) {
+          for (int x = o.mx0; x <= o.mx1; ++x) {
+            ASSERT_LE(s.slices[l].alphaAt(x, y), 45) << x << ", " << y << " layer " << l;
+          }
+        }
+      }
+      // The floor runs through the doorway, and the wall stands on both sides of it.
+      const bool ns = d.side == Side::North || d.side == Side::South;
+      const int cx = (o.mx0 + o.mx1) / 2, cy = (o.my0 + o.my1) / 2;
+      EXPECT_GT(s.slices[p.floorTop].alphaAt(cx, cy), 45);
+      const int mid = o.l0 + 15;
+      EXPECT_GT(s.slices[mid].alphaAt(ns ? o.mx0 - 3 : cx, ns ? cy : o.my0 - 3), 45);
+      EXPECT_GT(s.slices[mid].alphaAt(ns ? o.mx1 + 3 : cx, ns ? cy : o.my1 + 3), 45);
+      ++doors;
+    }
+  }
+  EXPECT_GE(doors, static_cast<int>(allBuilt().size()));
+}
+
+// The gate line of each cell is open across the whole cell band (the station's gates close it),
+// walls close the band on both sides, and the cell itself is a room a player stands in.
+TEST(BuildingsTest, PoliceCellsAndDesksStandWhereTheFixtureTableSays) {
+  const Built& b = roofed("police-station-hq");
+  const Probe at{*b.plan, *b.stack};
+  const int f = b.plan->storeyFloor(0);
+  for (const fx::Cell& c : fx::kPoliceCells) {
+    SCOPED_TRACE(c.number);
+    EXPECT_NEAR((c.band.z0 + c.band.z1) / 2, c.gateZ, 1.0);
+    const int gate = static_cast<int>(fx::kCellGateX);
+    for (int z = static_cast<int>(c.band.z0) + 1; z < c.band.z1; ++z) {
+      EXPECT_FALSE(at.solidBetween(gate - 3, z, f, f + 30)) << "doorway at z " << z;
+      EXPECT_FALSE(at.solidBetween(gate - 20, z, f + 8, f + 30)) << "cell at z " << z;
+    }
+    for (int x = gate - 40; x <= gate; ++x) {
+      EXPECT_TRUE(at.solid(x, static_cast<int>(c.band.z0) - 1, f + 10)) << "north wall x " << x;
+      EXPECT_TRUE(at.solid(x, static_cast<int>(c.band.z1) + 1, f + 10)) << "south wall x " << x;
+    }
+  }
+  for (const fx::Point& desk :
+       {fx::kPoliceReception, fx::kPoliceDispatch, fx::kPoliceRecruitment}) {
+    SCOPED_TRACE(desk.x);
+    EXPECT_TRUE(at.solidNear(desk.x, desk.z, 8, f, f + 16));
+    EXPECT_TRUE(fx::kPoliceMainHall.holds(desk.x, desk.z));
+  }
+}
+
+TEST(BuildingsTest, ShopCountersStandWhereTheFixtureTableSays) {
+  {
+    const Built& b = roofed("clothing-store");
+    const Probe at{*b.plan, *b.stack};
+    const int f = b.plan->storeyFloor(0);
+    const auto& c = fx::kClothingCounter;
+    EXPECT_TRUE(at.solidNear(c.x, c.z, 8, f + 6, f + 12));
+    // A customer stands in front of it, well within the counter's reach.
+    EXPECT_FALSE(at.solidBetween(static_cast<int>(c.x), static_cast<int>(c.z) + 6, f, f + 24));
+  }
+  {
+    const Built& b = roofed("iron-lead-gunshop");
+    const Probe at{*b.plan, *b.stack};
+    const int f = b.plan->storeyFloor(0);
+    // Both zones are floor the player stands on...
+    EXPECT_GT(at.freeShare(fx::kGunCounterZone, f, f + 24), 0.97);
+    EXPECT_GT(at.freeShare(fx::kGunFiringLine, f, f + 24), 0.97);
+    // ...with the counter along the shop zone's north edge and the shooting bench along the
+    // firing line's east edge.
+    const auto& zone = fx::kGunCounterZone;
+    for (int x = static_cast<int>(zone.x0); x <= zone.x1; ++x) {
+      EXPECT_TRUE(at.solid(x, static_cast<int>(zone.z0) - 3, f + 8)) << "counter x " << x;
+    }
+    const auto& line = fx::kGunFiringLine;
+    for (int z = static_cast<int>(line.z0); z <= line.z1; ++z) {
+      EXPECT_TRUE(at.solid(static_cast<int>(line.x1) + 2, z, f + 6)) << "bench z " << z;
+    }
+  }
+}
+
+// Cars reach the pumps: the lanes hold nothing but the islands up to a truck's height.
+TEST(BuildingsTest, PumpLanesAreOpenBesideTheIslands) {
+  const Built& b = roofed("gas-station");
+  const Probe at{*b.plan, *b.stack};
+  const auto onIsland = [](int x, int z) {
+    for (const auto& i : fx::kPumpIslands) {
+      if (i.holds(x, z)) return true;
+    }
+    return false;
+  };
+  const auto& lanes = fx::kPumpLanes;
+  int open = 0;
+  for (int z = std::max<int>(lanes.z0, -b.plan->height / 2);
+       z < std::min<int>(lanes.z1, b.plan->height / 2); ++z) {
+    for (int x = std::max<int>(lanes.x0, -b.plan->width / 2); x <= lanes.x1; ++x) {
+      if (onIsland(x, z)) continue;
+      ASSERT_FALSE(at.solidBetween(x, z, 0, 40)) << x << ", " << z;
+      ++open;
+    }
+  }
+  EXPECT_GT(open, 8000);
+  for (const auto& island : fx::kPumpIslands) {
+    const double x = (island.x0 + island.x1) / 2, z = (island.z0 + island.z1) / 2;
+    EXPECT_TRUE(lanes.holds(x, z));
+    EXPECT_TRUE(at.solidNear(x, z, 12, 10, 16));  // the pumps
+    EXPECT_TRUE(at.solid(static_cast<int>(x), static_cast<int>(z), b.plan->roofStartLayer()))
+        << "the canopy covers the island";
+  }
+}
+
+TEST(BuildingsTest, CityHallZonesHoldTheirFurniture) {
+  const Built& b = roofed("dudu-hall-palace");
+  const Probe at{*b.plan, *b.stack};
+  const int f = b.plan->storeyFloor(0), up = b.plan->storeyFloor(1);
+  EXPECT_EQ(up, 49);
+  const auto centre = [](const fx::Rect& r) {
+    return std::pair{(r.x0 + r.x1) / 2, (r.z0 + r.z1) / 2};
+  };
+  for (const fx::Rect& zone : {fx::kHallCandidacyDesk, fx::kHallBallotUrn}) {
+    const auto [x, z] = centre(zone);
+    EXPECT_TRUE(at.solidNear(x, z, 28, f + 6, f + 12));
+    EXPECT_GT(at.freeShare(zone, f, f + 24), 0.75);
+    EXPECT_TRUE(at.solid(static_cast<int>(x), static_cast<int>(z), f - 1)) << "ground floor";
+  }
+  const auto [ox, oz] = centre(fx::kHallMayorOffice);
+  EXPECT_TRUE(at.solid(static_cast<int>(ox), static_cast<int>(oz), up - 1)) << "upstairs";
+  EXPECT_TRUE(at.solidNear(ox, oz, 20, up + 8, up + 12));
+  EXPECT_GE(up - 3, fx::kHallUpperElevation - 3);
+}
+
+}  // namespace
+}  // namespace tw::models::building
