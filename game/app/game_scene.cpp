@@ -8,9 +8,11 @@
 #include "common/clock.h"
 #include "common/rng.h"
 #include "common/thread_pool.h"
+#include "game/actors/player_controller.h"
 #include "game/app/camera_input.h"
 #include "game/app/game_app.h"
 #include "game/audio/sdl_audio_output.h"
+#include "game/render/actors.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
 #include "game/render/world_view.h"
@@ -70,6 +72,9 @@ class GameScene final : public host::Scene, private WindowFullscreen {
         controls_(camera_, *ctx.clock),
         cameraInput_(controls_) {
     camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
+    player_.hooks.isJoined = [this] { return app_.isDuduJoined(); };
+    player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
+    app_.addSystem(player_, FramePhase::Update, "[GameApp] Erro no jogador local:");
     // The world, then the HUD over it, after the simulations and the sound.
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
     app_.addSystem(hudStep_, FramePhase::Hud, "[GameApp] Erro na atualização do HUD:");
@@ -135,12 +140,50 @@ class GameScene final : public host::Scene, private WindowFullscreen {
         surface_.height() != camera_.surfaceHeight()) {
       surface_ = canvas_.createTarget(camera_.surfaceWidth(), camera_.surfaceHeight());
     }
+    camera_.updateCamera(dt, render::FollowTarget{player_.x, player_.y, player_.isInVehicle()});
+    placeLocalPlayer();
     canvas_.pushTarget(surface_);
     worldView_.render(camera_, actors_, dt, ctx_.clock->nowMs());
     canvas_.popTarget();
     canvas_.clear({0, 0, 0, 255});
     canvas_.drawImage(surface_, {0, 0, double(surface_.width()), double(surface_.height())},
                       {0, 0, double(windowW), double(windowH)});
+  }
+
+  // The local player as the world view draws it: its vehicle while driving, else its body.
+  void placeLocalPlayer() {
+    actors_.resize(1);
+    render::Actor& a = actors_[0];
+    a.kind = render::Actor::Kind::LocalPlayer;
+    a.id = "local";
+    a.x = player_.x;
+    a.z = player_.y;
+    a.angle = player_.angle;
+    a.elevation = player_.elevation;
+    a.tiltForward = player_.tiltForward;
+    a.tiltRoll = player_.tiltRoll;
+    a.swimming = player_.isSwimming;
+    a.nickname = player_.nickname;
+    a.seated = player_.isSitting || player_.isLying;
+    a.riderModel.clear();
+    if (player_.mode() == actors::PlayerMode::Vehicle) {
+      a.model = player_.vehicleType;
+      a.pose.clear();
+      return;
+    }
+    render::CharacterLook look;
+    look.skin = player_.characterSkin;
+    look.firearm = player_.equippedWeapon == "pistol"  ? render::Firearm::Pistol
+                   : player_.equippedWeapon == "rifle" ? render::Firearm::Rifle
+                                                       : render::Firearm::None;
+    a.model = render::characterModelFor(look);
+    render::ActorMotion motion;
+    motion.speed = player_.speed;
+    motion.swimming = player_.isSwimming;
+    motion.swimTimer = player_.swimTimer;
+    motion.punchTimer = player_.punchTimer;
+    motion.walkTimer = player_.walkTimer;
+    a.pose = render::characterPose(motion, render::PoseFrames{4, 2, 0, 4});
   }
 
   void drawHud() {
@@ -181,10 +224,11 @@ class GameScene final : public host::Scene, private WindowFullscreen {
   DrawStep hudStep_{[this](const FrameStep&) { drawHud(); }};
   Hud hud_;
   GameApp app_;
+  actors::PlayerController player_{app_.world(), *ctx_.clock, rng_};
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;
-  std::vector<render::Actor> actors_;  // the player and others, once they exist
+  std::vector<render::Actor> actors_;  // the local player first, then the others
   render::Texture surface_;
 };
 
