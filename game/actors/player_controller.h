@@ -227,6 +227,10 @@ class PlayerController final : public GameSystem {
   const std::vector<PlayerEvent>& events() const { return events_; }
 
   void setPosition(double px, double py, double facing = 0);
+  // Entering the city without a saved position: on foot at a random point within 12 px of the
+  // city's centre (to 0.1 px), facing east, at rest, keys released.
+  void joinAtSpawn();
+  static constexpr double kSpawnSpread = 12;
   void resetKeys();
   // Back on foot with the on-foot specification: the one way out of every vehicle and train mode.
   void restoreCharacterPhysics();

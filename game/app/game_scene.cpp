@@ -43,7 +43,7 @@ InputEvent toInputEvent(const SDL_KeyboardEvent& key) {
   return event;
 }
 
-// A step of the frame loop that is a drawing pass of the scene.
+// A step of the frame loop that the scene runs itself (a drawing pass, entering the city).
 class DrawStep final : public GameSystem {
  public:
   explicit DrawStep(std::function<void(const FrameStep&)> draw) : draw_(std::move(draw)) {}
@@ -74,6 +74,9 @@ class GameScene final : public host::Scene, private WindowFullscreen {
     camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
     player_.hooks.isJoined = [this] { return app_.isDuduJoined(); };
     player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
+    // Entering the city: there is no saved session or server position yet, so the player and the
+    // camera start at the city's spawn.
+    app_.addSystem(joinStep_, FramePhase::Update, "[GameApp] Erro ao entrar na cidade:");
     app_.addSystem(player_, FramePhase::Update, "[GameApp] Erro no jogador local:");
     // The world, then the HUD over it, after the simulations and the sound.
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
@@ -222,6 +225,13 @@ class GameScene final : public host::Scene, private WindowFullscreen {
   render::WorldView worldView_;  // before the app, which prewarms through it
   DrawStep worldStep_{[this](const FrameStep& step) { drawWorld(step.dt); }};
   DrawStep hudStep_{[this](const FrameStep&) { drawHud(); }};
+  DrawStep joinStep_{[this](const FrameStep&) {
+    if (spawned_ || !app_.isDuduJoined()) return;
+    spawned_ = true;
+    player_.joinAtSpawn();
+    camera_.jumpTo(player_.x, player_.y);
+  }};
+  bool spawned_ = false;
   Hud hud_;
   GameApp app_;
   actors::PlayerController player_{app_.world(), *ctx_.clock, rng_};
