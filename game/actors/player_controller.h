@@ -251,6 +251,8 @@ class PlayerController final : public GameSystem {
   // ---- boarding ----
   void interactVehicle();
   world::Entity* getNearestDrivableVehicle(double maxDist = 20) const;
+  // Someone else drives it: a driver who is online, not detained, and not this player.
+  bool hasOtherActiveDriver(const world::Entity& vehicle) const;
   void confirmVehicleEnter(const BoardingAck& ack);
   void denyVehicleEnter();
   // The server says who drives a vehicle now; a provisional seat given to someone else is lost.

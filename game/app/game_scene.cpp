@@ -22,6 +22,7 @@
 #include "game/ui/pause_menu_view.h"
 #include "game/ui/preload_splash.h"
 #include "game/ui/splash_view.h"
+#include "game/ui/vehicle_hud.h"
 
 namespace tw::game {
 
@@ -86,6 +87,12 @@ class GameScene final : public host::Scene, private WindowFullscreen {
     });
     hud_.add("camera-card", [this] { drawCameraCard(camera_); });
     hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen()); });
+    hud_.add("hud-mode-badge", [this] {
+      if (app_.isDuduJoined()) drawModeBadge(vehicleHud_.badge());
+    });
+    hud_.add("hud-vehicle-prompt", [this] {
+      if (app_.isDuduJoined()) drawVehiclePrompt(vehicleHud_.prompt());
+    });
     hud_.add("toasts", [this] { drawToasts(app_.toasts()); });
     worldView_.setWorld(&app_.world());
     app_.init();
@@ -235,6 +242,7 @@ class GameScene final : public host::Scene, private WindowFullscreen {
   Hud hud_;
   GameApp app_;
   actors::PlayerController player_{app_.world(), *ctx_.clock, rng_};
+  VehicleHud vehicleHud_{player_, app_.world(), *ctx_.clock};
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;
