@@ -65,6 +65,11 @@ world::Entity* PlayerController::getNearestDrivableVehicle(double maxDist) const
   return best;
 }
 
+bool PlayerController::hasOtherActiveDriver(const world::Entity& vehicle) const {
+  return vehicle.driverId && *vehicle.driverId != localDriverId() && hooks.isActiveDriver &&
+         hooks.isActiveDriver(*vehicle.driverId);
+}
+
 void PlayerController::interactVehicle() {
   if (!joined() || (hooks.isPaused && hooks.isPaused())) return;
   if (isInVehicle()) {
@@ -85,9 +90,7 @@ void PlayerController::boardNearest() {
     toast("Nenhum veículo ou barco por perto para entrar (F)! Aproxime-se mais.");
     return;
   }
-  const std::string local = localDriverId();
-  const bool hasDriver = vehicle->driverId && *vehicle->driverId != local && hooks.isActiveDriver &&
-                         hooks.isActiveDriver(*vehicle->driverId);
+  const bool hasDriver = hasOtherActiveDriver(*vehicle);
   const models::Capacity cap = getVehicleCapacity(vehicle->type, &world_);
   PendingBoarding record;
   record.role = hasDriver ? "passenger" : "driver";

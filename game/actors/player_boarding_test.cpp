@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "game/actors/player_controller.h"
 #include "game/actors/test_world.h"
@@ -224,6 +225,33 @@ TEST_F(Boarding, LeavingParksTheCarAndRestoresTheFeet) {
   EXPECT_TRUE(taxi.hasCollision && taxi.visible && taxi.isAvailable);
   EXPECT_GT(taxi.x, 30);
   EXPECT_EQ(lastToast(), "Saiu do veículo: taxi");
+}
+
+// While driving, the parked entity is the body: the same pose every step (the renderer draws the
+// player in its place), moving along its own heading.
+TEST_F(Boarding, TheDrivenEntityMovesWithTheBodyAlongItsHeading) {
+  for (double facing : {0.0, 90.0, 180.0, 270.0}) {
+    SCOPED_TRACE(facing);
+    world::Entity& taxi = car("taxi", 30, 0, facing);
+    player.setPosition(0, 0);
+    press();
+    ASSERT_EQ(player.mode(), PlayerMode::Vehicle);
+    player.keys.forward = true;
+    for (int i = 0; i < 30; ++i) player.update(1.0 / 60);
+    player.keys = {};
+    EXPECT_EQ(taxi.x, player.x);
+    EXPECT_EQ(taxi.z, player.y);
+    EXPECT_EQ(taxi.angle, player.angle);
+    EXPECT_EQ(taxi.driverId, "p1");
+    const double dx = player.x - 30, dy = player.y, moved = std::hypot(dx, dy);
+    const double a = facing * std::numbers::pi / 180;
+    EXPECT_GT(moved, 5);
+    EXPECT_NEAR(dx / moved, std::cos(a), 1e-6);
+    EXPECT_NEAR(dy / moved, -std::sin(a), 1e-6);
+    player.interactVehicle();
+    ASSERT_EQ(player.mode(), PlayerMode::Character);
+    world.removeEntity(taxi.idText());
+  }
 }
 
 TEST_F(Boarding, ACarLeftInWaterSinksAndComesBackOnDryLand) {

@@ -157,6 +157,22 @@ void PlayerController::setPosition(double px, double py, double facing) {
   speed = 0;
 }
 
+void PlayerController::joinAtSpawn() {
+  restoreCharacterPhysics();
+  resetKeys();
+  const auto draw = [this] {
+    return std::round(rng_.uniform(-kSpawnSpread, kSpawnSpread) * 10) / 10;
+  };
+  const double px = draw();
+  const double py = draw();
+  setPosition(px, py, 0);
+  elevation = 0;
+  isSitting = isSunbathing = isLying = false;
+  seatedSeatId.reset();
+  seatedSeatType.reset();
+  seatedSeatAngle.reset();
+}
+
 void PlayerController::resetKeys() {
   keys = {};
   speed = 0;

@@ -227,6 +227,10 @@ class PlayerController final : public GameSystem {
   const std::vector<PlayerEvent>& events() const { return events_; }
 
   void setPosition(double px, double py, double facing = 0);
+  // Entering the city without a saved position: on foot at a random point within 12 px of the
+  // city's centre (to 0.1 px), facing east, at rest, keys released.
+  void joinAtSpawn();
+  static constexpr double kSpawnSpread = 12;
   void resetKeys();
   // Back on foot with the on-foot specification: the one way out of every vehicle and train mode.
   void restoreCharacterPhysics();
@@ -247,6 +251,8 @@ class PlayerController final : public GameSystem {
   // ---- boarding ----
   void interactVehicle();
   world::Entity* getNearestDrivableVehicle(double maxDist = 20) const;
+  // Someone else drives it: a driver who is online, not detained, and not this player.
+  bool hasOtherActiveDriver(const world::Entity& vehicle) const;
   void confirmVehicleEnter(const BoardingAck& ack);
   void denyVehicleEnter();
   // The server says who drives a vehicle now; a provisional seat given to someone else is lost.

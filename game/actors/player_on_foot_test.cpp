@@ -62,6 +62,39 @@ TEST_F(OnFoot, SpeedAndStrafing) {
   }
 }
 
+// Joining puts the player on foot near the city's centre whatever it was doing before.
+TEST_F(OnFoot, JoinsAtTheSpawnOnFoot) {
+  struct Case {
+    double drawX, drawY;  // the random draws in [0, 1)
+    double x, y;
+  };
+  const Case cases[] = {
+      {0.5, 0.5, 0, 0},
+      {0.0, 0.999999, -12, 12},
+      {0.25, 0.5709, -6, 1.7},  // 1.7016 to the tenth
+      {0.7979, 0.1, 7.1, -9.6},
+  };
+  for (const Case& c : cases) {
+    FakeRng draws{{c.drawX, c.drawY}};
+    PlayerController p{world, clock, draws};
+    p.setPosition(500, 500, 123);
+    p.takeDriverSeat("taxi", std::nullopt);
+    p.keys.forward = true;
+    p.speed = 40;
+    p.elevation = 7;
+    p.joinAtSpawn();
+    EXPECT_DOUBLE_EQ(p.x, c.x) << c.drawX;
+    EXPECT_DOUBLE_EQ(p.y, c.y) << c.drawY;
+    EXPECT_EQ(p.angle, 0);
+    EXPECT_EQ(p.speed, 0);
+    EXPECT_EQ(p.elevation, 0);
+    EXPECT_FALSE(p.keys.forward);
+    EXPECT_EQ(p.mode(), PlayerMode::Character);
+    EXPECT_EQ(p.vehicleType, "human-character");
+    EXPECT_EQ(p.maxSpeed, 68);
+  }
+}
+
 TEST_F(OnFoot, SprintKeepsTheWalkingAcceleration) {
   player.keys.forward = player.keys.shift = true;
   steps(player, 0.1, 0.5);

@@ -8,9 +8,11 @@
 #include "common/clock.h"
 #include "common/rng.h"
 #include "common/thread_pool.h"
+#include "game/actors/player_controller.h"
 #include "game/app/camera_input.h"
 #include "game/app/game_app.h"
 #include "game/audio/sdl_audio_output.h"
+#include "game/render/actors.h"
 #include "game/render/bush_regrowth.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
@@ -21,6 +23,7 @@
 #include "game/ui/pause_menu_view.h"
 #include "game/ui/preload_splash.h"
 #include "game/ui/splash_view.h"
+#include "game/ui/vehicle_hud.h"
 
 namespace tw::game {
 
@@ -42,7 +45,7 @@ InputEvent toInputEvent(const SDL_KeyboardEvent& key) {
   return event;
 }
 
-// A step of the frame loop that is a drawing pass of the scene.
+// A step of the frame loop that the scene runs itself (a drawing pass, entering the city).
 class DrawStep final : public GameSystem {
  public:
   explicit DrawStep(std::function<void(const FrameStep&)> draw) : draw_(std::move(draw)) {}
@@ -71,6 +74,12 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
         controls_(camera_, *ctx.clock),
         cameraInput_(controls_) {
     camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
+    player_.hooks.isJoined = [this] { return app_.isDuduJoined(); };
+    player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
+    // Entering the city: there is no saved session or server position yet, so the player and the
+    // camera start at the city's spawn.
+    app_.addSystem(joinStep_, FramePhase::Update, "[GameApp] Erro ao entrar na cidade:");
+    app_.addSystem(player_, FramePhase::Update, "[GameApp] Erro no jogador local:");
     // The world, then the HUD over it, after the simulations and the sound.
     app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
@@ -80,6 +89,12 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     });
     hud_.add("camera-card", [this] { drawCameraCard(camera_); });
     hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen()); });
+    hud_.add("hud-mode-badge", [this] {
+      if (app_.isDuduJoined()) drawModeBadge(vehicleHud_.badge());
+    });
+    hud_.add("hud-vehicle-prompt", [this] {
+      if (app_.isDuduJoined()) drawVehiclePrompt(vehicleHud_.prompt());
+    });
     hud_.add("toasts", [this] { drawToasts(app_.toasts()); });
     worldView_.setWorld(&app_.world());
     app_.init();
@@ -137,12 +152,54 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
         surface_.height() != camera_.surfaceHeight()) {
       surface_ = canvas_.createTarget(camera_.surfaceWidth(), camera_.surfaceHeight());
     }
+    camera_.updateCamera(dt, render::FollowTarget{player_.x, player_.y, player_.isInVehicle()});
+    placeLocalPlayer();
     canvas_.pushTarget(surface_);
     worldView_.render(camera_, actors_, dt, ctx_.clock->nowMs());
     canvas_.popTarget();
     canvas_.clear({0, 0, 0, 255});
     canvas_.drawImage(surface_, {0, 0, double(surface_.width()), double(surface_.height())},
                       {0, 0, double(windowW), double(windowH)});
+  }
+
+  // The local player as the world view draws it: its vehicle while driving, else its body.
+  void placeLocalPlayer() {
+    actors_.resize(1);
+    render::Actor& a = actors_[0];
+    a.kind = render::Actor::Kind::LocalPlayer;
+    a.id = "local";
+    a.x = player_.x;
+    a.z = player_.y;
+    a.angle = player_.angle;
+    a.elevation = player_.elevation;
+    a.tiltForward = player_.tiltForward;
+    a.tiltRoll = player_.tiltRoll;
+    a.swimming = player_.isSwimming;
+    a.nickname = player_.nickname;
+    a.seated = player_.isSitting || player_.isLying;
+    a.riderModel.clear();
+    a.inVehicle = player_.mode() == actors::PlayerMode::Vehicle;
+    if (a.inVehicle) {
+      a.model = player_.vehicleType;
+      a.pose.clear();
+      // Open vehicles (bikes, the carriage) show the player riding them, and the rider carries
+      // the tag; a closed one shows only the player's speech bubble.
+      if (render::riderFor(a.model)) a.riderModel = player_.characterSkin;
+      return;
+    }
+    render::CharacterLook look;
+    look.skin = player_.characterSkin;
+    look.firearm = player_.equippedWeapon == "pistol"  ? render::Firearm::Pistol
+                   : player_.equippedWeapon == "rifle" ? render::Firearm::Rifle
+                                                       : render::Firearm::None;
+    a.model = render::characterModelFor(look);
+    render::ActorMotion motion;
+    motion.speed = player_.speed;
+    motion.swimming = player_.isSwimming;
+    motion.swimTimer = player_.swimTimer;
+    motion.punchTimer = player_.punchTimer;
+    motion.walkTimer = player_.walkTimer;
+    a.pose = render::characterPose(motion, render::PoseFrames{4, 2, 0, 4});
   }
 
   void drawHud() {
@@ -186,13 +243,22 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   render::WorldView worldView_;  // before the app, which prewarms through it
   DrawStep worldStep_{[this](const FrameStep& step) { drawWorld(step.dt); }};
   DrawStep hudStep_{[this](const FrameStep&) { drawHud(); }};
+  DrawStep joinStep_{[this](const FrameStep&) {
+    if (spawned_ || !app_.isDuduJoined()) return;
+    spawned_ = true;
+    player_.joinAtSpawn();
+    camera_.jumpTo(player_.x, player_.y);
+  }};
+  bool spawned_ = false;
   Hud hud_;
   GameApp app_;
   render::BushRegrowth bushRegrowth_{app_.world(), worldView_.stacks().effects()};
+  actors::PlayerController player_{app_.world(), *ctx_.clock, rng_};
+  VehicleHud vehicleHud_{player_, app_.world(), *ctx_.clock};
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;
-  std::vector<render::Actor> actors_;  // the player and others, once they exist
+  std::vector<render::Actor> actors_;  // the local player first, then the others
   render::Texture surface_;
 };
 

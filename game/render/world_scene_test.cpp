@@ -146,6 +146,26 @@ TEST_F(SceneFixture, StandingCarriageCyclesItsIdleFrames) {
   EXPECT_EQ(keys, std::vector<std::string>(5, "ok"));
 }
 
+// A vehicle someone drives is drawn once, as its driver, with the driver's heading; parked again
+// it is drawn as itself.
+TEST_F(SceneFixture, ADrivenVehicleIsDrawnOnlyAsItsDriver) {
+  world.registerModel("taxi", solidStack(20, 10, 8), {.category = "vehicle"});
+  world::Entity& taxi = world.addEntity("taxi", 40, 10, 135);
+  taxi.driverId = "me";
+  Actor me = player(40, 10);
+  me.model = "taxi";
+  me.angle = 135;
+  scene.build(world, camera, {me}, {});
+  ASSERT_NE(find("local_player"), nullptr);
+  EXPECT_EQ(find("local_player")->type, "taxi");
+  EXPECT_EQ(find("local_player")->angle, 135);
+  EXPECT_EQ(scene.uprightItems().size(), 1u);
+  taxi.driverId.reset();
+  scene.build(world, camera, {player(0, 0)}, {});
+  ASSERT_NE(find("taxi"), nullptr);
+  EXPECT_EQ(find("taxi")->angle, 135);
+}
+
 TEST_F(SceneFixture, TreeCanopyOverTheActorUnderIt) {
   world.addEntity("oak-tree", 100, 100);
   scene.build(world, camera, {player(102, 98)}, {});

@@ -7,6 +7,7 @@
 
 #include "game/ui/theme.h"
 #include "game/ui/toasts.h"
+#include "game/ui/vehicle_hud.h"
 
 namespace tw::game {
 
@@ -34,6 +35,28 @@ ImU32 toastAccent(ToastType type) {
 ImU32 withOpacity(ImU32 colour, double opacity) {
   const auto alpha = static_cast<ImU32>(((colour >> IM_COL32_A_SHIFT) & 0xFF) * opacity);
   return (colour & ~IM_COL32_A_MASK) | (alpha << IM_COL32_A_SHIFT);
+}
+
+// A centred text badge on the HUD's own layer.
+void drawBadge(const char* id, const std::string& text, float y, ImU32 fill, ImU32 edge) {
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos({viewport->Pos.x + viewport->Size.x / 2, y}, ImGuiCond_Always, {0.5f, 0});
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
+  ImGui::PushStyleColor(ImGuiCol_Border, edge);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {14, 7});
+  ImGui::Begin(id, nullptr, kOverlayFlags | ImGuiWindowFlags_NoInputs);
+  ImGui::PushFont(ui::font(ui::Font::Body));
+  const std::string shown = ui::emojiText(text);
+  ImGui::TextUnformatted(shown.c_str());
+  ImGui::PopFont();
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+}
+
+ImU32 toImColour(const BadgeColour& c) {
+  return IM_COL32(c.r, c.g, c.b, static_cast<int>(c.a * 255 + 0.5));
 }
 
 }  // namespace
@@ -90,6 +113,21 @@ void drawToasts(ToastList& toasts) {
                   withOpacity(ui::color::kText, it->opacity), text.c_str(), nullptr, maxTextWidth);
     bottom = min.y - gap;
   }
+}
+
+void drawVehiclePrompt(const std::string& text) {
+  if (text.empty()) return;
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  drawBadge("hud-vehicle-prompt", text, viewport->Pos.y + viewport->Size.y - 150,
+            withOpacity(ui::color::kPanel, 0.85), ui::color::kCyan);
+}
+
+void drawModeBadge(const ModeBadge& badge) {
+  if (badge.text.empty()) return;
+  const ImGuiViewport* viewport = ImGui::GetMainViewport();
+  drawBadge("hud-mode-badge", badge.text, viewport->Pos.y + 12,
+            badge.background ? toImColour(*badge.background) : withOpacity(ui::color::kPanel, 0.85),
+            badge.border ? toImColour(*badge.border) : ui::color::kMuted);
 }
 
 }  // namespace tw::game
