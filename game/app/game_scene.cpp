@@ -179,16 +179,16 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     a.seated = player_.isSitting || player_.isLying;
     a.riderModel.clear();
     a.inVehicle = player_.mode() == actors::PlayerMode::Vehicle;
+    render::CharacterLook look;
+    look.skin = player_.characterSkin;
     if (a.inVehicle) {
       a.model = player_.vehicleType;
       a.pose.clear();
       // Open vehicles (bikes, the carriage) show the player riding them, and the rider carries
       // the tag; a closed one shows only the player's speech bubble.
-      if (render::riderFor(a.model)) a.riderModel = player_.characterSkin;
+      if (render::riderFor(a.model)) a.riderModel = render::characterModelFor(look);
       return;
     }
-    render::CharacterLook look;
-    look.skin = player_.characterSkin;
     look.firearm = player_.equippedWeapon == "pistol"  ? render::Firearm::Pistol
                    : player_.equippedWeapon == "rifle" ? render::Firearm::Rifle
                                                        : render::Firearm::None;
