@@ -118,7 +118,8 @@ TEST_F(Boarding, ConnectedWaitsForTheAnswer) {
   car("taxi", 30, 0);
   press();
   press();  // a second press while waiting sends nothing more
-  EXPECT_TRUE(kinds().empty());
+  // Only the first press's request, raised between two steps and seen for the step after it.
+  EXPECT_EQ(kinds(), std::vector{PlayerEvent::Kind::VehicleEnterRequest});
   EXPECT_EQ(player.mode(), PlayerMode::Character);
   ASSERT_TRUE(player.pendingBoarding());
   clock.advance(100);

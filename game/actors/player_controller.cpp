@@ -253,7 +253,14 @@ void PlayerController::boardTrain(bool asDriver) {
 // ---- the step ----
 
 void PlayerController::update(double dt) {
-  events_.clear();
+  // The last step's events go; those raised since it ended (a key between frames boarding a
+  // vehicle) stay for this step's readers.
+  events_.erase(events_.begin(),
+                events_.begin() + static_cast<std::ptrdiff_t>(std::min(stepEnd_, events_.size())));
+  struct MarkStepEnd {
+    PlayerController& p;
+    ~MarkStepEnd() { p.stepEnd_ = p.events_.size(); }
+  } markStepEnd{*this};
   if (!sunk_.empty()) updateSunkVehicles();
   if (pending_ && clock_.nowMs() >= pending_->deadlineMs) {
     // No answer in time: seat the player here rather than leave them standing by the door.

@@ -223,7 +223,8 @@ class PlayerController final : public GameSystem {
 
   // One frame: dt in seconds (the loop caps it at 0.08).
   void update(double dt);
-  // What happened in the last step; cleared when the next one starts.
+  // What happened in the last step, after what happened between it and the step before (a key
+  // press boarding a vehicle); each event is seen for one step.
   const std::vector<PlayerEvent>& events() const { return events_; }
 
   void setPosition(double px, double py, double facing = 0);
@@ -290,6 +291,7 @@ class PlayerController final : public GameSystem {
   Rng& rng_;
   PlayerMode mode_ = PlayerMode::Character;
   std::vector<PlayerEvent> events_;
+  size_t stepEnd_ = 0;  // events_ raised up to the end of the last step
   bool wasOverWaterTile_ = false;
   bool wasWheelsWet_ = false;
   double topSpeed_ = kOnFootSpec.maxSpeed;

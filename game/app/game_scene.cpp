@@ -11,6 +11,7 @@
 #include "game/actors/player_controller.h"
 #include "game/app/camera_input.h"
 #include "game/app/game_app.h"
+#include "game/app/player_feedback.h"
 #include "game/audio/sdl_audio_output.h"
 #include "game/render/actors.h"
 #include "game/render/bush_regrowth.h"
@@ -80,6 +81,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     // camera start at the city's spawn.
     app_.addSystem(joinStep_, FramePhase::Update, "[GameApp] Erro ao entrar na cidade:");
     app_.addSystem(player_, FramePhase::Update, "[GameApp] Erro no jogador local:");
+    app_.addSystem(playerFeedback_, FramePhase::Update, "[GameApp] Erro nos sons do jogador:");
     // The world, then the HUD over it, after the simulations and the sound.
     app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
@@ -255,6 +257,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   render::BushRegrowth bushRegrowth_{app_.world(), worldView_.stacks().effects()};
   actors::PlayerController player_{app_.world(), *ctx_.clock, rng_};
   VehicleHud vehicleHud_{player_, app_.world(), *ctx_.clock};
+  PlayerFeedback playerFeedback_{player_, app_.audio(), app_.toasts()};
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;
