@@ -54,7 +54,11 @@ void paintWalls(VoxelBuilder& b, const WalkInPlan& p, const Outline& o) {
     if (z >= top - 1 || (p.storeys > 1 && z >= 45 && z <= p.upperSlabTop)) return c.trim;
     return c.wall;
   });
-  b.box(o.X0, o.X1, o.Y0, o.Y1, 0, top, wall);
+  // The four sides of the ring, not the whole footprint.
+  b.box(o.X0, o.X1, o.Y0, o.Y0 + o.t - 1, 0, top, wall);
+  b.box(o.X0, o.X1, o.Y1 - o.t + 1, o.Y1, 0, top, wall);
+  b.box(o.X0, o.X0 + o.t - 1, o.Y0 + o.t, o.Y1 - o.t, 0, top, wall);
+  b.box(o.X1 - o.t + 1, o.X1, o.Y0 + o.t, o.Y1 - o.t, 0, top, wall);
   if (p.storeys > 1) {
     const Rgba a = p.colours.floorA, f = p.colours.floorB;
     const int slabTop = p.upperSlabTop;
@@ -410,11 +414,15 @@ namespace tw::models {
 void addBuildingModels(RecipeList& out) {
   using building::WalkInPlan;
   for (const std::shared_ptr<const WalkInPlan>& plan : building::walkInPlans()) {
+    // A variant painted exactly like the base id shares its stack.
     const auto recipe = [&](std::string id, bool withRoof) {
-      out.push_back({id, building::buildingMeta(*plan), [plan, id, withRoof] {
+      const bool likeBase = id != plan->id && withRoof == !plan->bareBase;
+      out.push_back({id, building::buildingMeta(*plan),
+                     [plan, id, withRoof] {
                        return std::shared_ptr<const StackData>(
                            building::paintWalkIn(*plan, id, withRoof));
-                     }});
+                     },
+                     likeBase ? plan->id : std::string()});
     };
     recipe(plan->id, !plan->bareBase);
     if (plan->roofVariant) recipe(plan->id + "-roof", true);
