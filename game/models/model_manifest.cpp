@@ -284,6 +284,8 @@ bool entryBuilt(const ManifestEntry& entry) {
       "tidewell-customs-garage",
       "tidewell-customs-garage-roof",
       "tidewell-customs-garage-interior",
+      "central-hospital",
+      "diamond-palace-casino",
   };
   return entry.family == ModelFamily::Buildings &&
          std::find(std::begin(kPaintedBuildings), std::end(kPaintedBuildings), entry.id) !=
