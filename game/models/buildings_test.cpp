@@ -160,6 +160,11 @@ TEST(BuildingsTest, WallLimitsAndStoreysAreTheStatedOnes) {
       {"suburban-luxury-house", {44, 88}},
       {"central-hospital", {44, 90, 136}},
       {"diamond-palace-casino", {44}},
+      {"dudu-supermarket-emporium", {44}},
+      {"corporate-tech-office", {44}},
+      {"cyber-house", {44, 88}},
+      {"tuscan-villa-estate", {44, 88}},
+      {"miami-art-deco-villa", {44}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);

@@ -286,6 +286,11 @@ bool entryBuilt(const ManifestEntry& entry) {
       "tidewell-customs-garage-interior",
       "central-hospital",
       "diamond-palace-casino",
+      "dudu-supermarket-emporium",
+      "corporate-tech-office",
+      "cyber-house",
+      "tuscan-villa-estate",
+      "miami-art-deco-villa",
   };
   return entry.family == ModelFamily::Buildings &&
          std::find(std::begin(kPaintedBuildings), std::end(kPaintedBuildings), entry.id) !=
