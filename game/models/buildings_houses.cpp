@@ -237,6 +237,48 @@ std::shared_ptr<const WalkInPlan> artDecoVilla() {
   };
   return p;
 }
+
+std::shared_ptr<const WalkInPlan> barn() {
+  auto p = std::make_shared<WalkInPlan>();
+  p->id = "barn";
+  p->name = "Celeiro";
+  p->width = 140;
+  p->height = 100;
+  p->x0 = -66, p->x1 = 66, p->z0 = -44, p->z1 = 44;
+  p->floorTop = 1;
+  p->roof = RoofStyle::Gable;
+  p->roofLayers = 22;
+  p->roofOverhang = 3;
+  p->colours = {hexRgb("#a4332a"), hexRgb("#5b3a29"), hexRgb("#f1ece2"), hexRgb("#b89b6a"),
+                hexRgb("#a88b5a"), hexRgb("#5d5148"), hexRgb("#3b322c"), hexRgb("#8e5a3c")};
+  p->doors = {{Side::West, 0, 40, 38}, {Side::East, -22, 18, 32}};
+  p->windowSill = 16, p->windowTop = 28, p->windowWidth = 6, p->windowSpacing = 26;
+  p->furnish = [](Painter& q) {
+    const int f = q.plan().storeyFloor(0);
+    const Rgba hay = hexRgb("#e3c16f");
+    // Stalls along the north wall, hay bales stacked in the south-east, a cart by the doors.
+    for (int x = -54; x <= 30; x += 21) {
+      q.box(x, x + 1, -41, -22, f, f + 12, WOOD_DARK);
+      q.box(x + 2, x + 19, -41, -40, f + 4, f + 12, WOOD);
+    }
+    for (int k = 0; k < 3; ++k) {
+      q.box(30 - 6 * k, 60, 18 + 7 * k, 40, f + 8 * k, f + 8 * k + 7,
+            Paint([hay](int x, int, int z) -> std::optional<Rgba> {
+              return (x + z) % 7 == 0 ? shadeRgb(hay, 0.8) : hay;
+            }));
+    }
+    q.box(-50, -30, 14, 28, f + 4, f + 8, WOOD);
+    for (int x : {-48, -32}) q.box(x, x + 1, 12, 30, f, f + 5, WOOD_DARK);
+  };
+  p->outside = [](Painter& q) {
+    // White cross-braces on the big doors' frame and a hay door high on the west gable.
+    for (int l = 4; l <= 40; l += 2)
+      q.box(-67, -67, -24 + (l - 4) / 2, -24 + (l - 4) / 2, l, l, WHITE);
+    q.box(-67, -67, -8, 8, 40, 42, WHITE);
+  };
+  p->roofVariant = false;
+  return p;
+}
 }  // namespace
 
 void addHousePlans(std::vector<std::shared_ptr<const WalkInPlan>>& out) {
@@ -246,6 +288,7 @@ void addHousePlans(std::vector<std::shared_ptr<const WalkInPlan>>& out) {
   out.push_back(cyberHouse());
   out.push_back(tuscanVilla());
   out.push_back(artDecoVilla());
+  out.push_back(barn());
 }
 
 }  // namespace tw::models::building

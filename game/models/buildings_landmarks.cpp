@@ -208,16 +208,16 @@ std::shared_ptr<const WalkInPlan> casino() {
     q.box(ri(entrance.x0), ri(entrance.x1), 81, ri(entrance.z1), 0, 0, hexRgb("#2b2233"));
     q.box(-16, 16, 81, ri(entrance.z1), 1, 1, hexRgb("#b3001b"));
     for (int x : {ri(entrance.x0) + 2, -24, 22, ri(entrance.x1) - 4}) {
-      q.box(x, x + 2, 110, 112, 1, 40, gold);
+      q.box(x, x + 2, 110, 112, 1, 34, gold);
     }
-    q.box(ri(entrance.x0), ri(entrance.x1), 81, 114, 41, 43, hexRgb("#3b1f4a"));
-    q.box(ri(entrance.x0), ri(entrance.x1), 114, 114, 41, 43, gold);
+    q.box(ri(entrance.x0), ri(entrance.x1), 83, 114, 35, 37, hexRgb("#3b1f4a"));
+    q.box(ri(entrance.x0), ri(entrance.x1), 114, 114, 35, 37, gold);
     // Gold pilasters along the front and the neon name over the door.
     for (int x = -110; x <= 110; x += 20) {
       if (std::abs(x) < 30) continue;
       q.box(x, x + 3, 81, 82, 0, 44, gold);
     }
-    q.sign(Side::South, 0, 90, 36, 43, hexRgb("#1f1026"), hexRgb("#ff4fd8"));
+    q.sign(Side::South, 0, 90, 39, 44, hexRgb("#1f1026"), hexRgb("#ff4fd8"));
     for (int x : {-110, 110}) q.box(x - 2, x + 2, 83, 87, 0, 2, CONCRETE);
   };
   p->rooftop = [](Painter& q) {

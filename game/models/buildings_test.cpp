@@ -165,6 +165,7 @@ TEST(BuildingsTest, WallLimitsAndStoreysAreTheStatedOnes) {
       {"cyber-house", {44, 88}},
       {"tuscan-villa-estate", {44, 88}},
       {"miami-art-deco-villa", {44}},
+      {"barn", {44}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);

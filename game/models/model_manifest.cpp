@@ -291,6 +291,7 @@ bool entryBuilt(const ManifestEntry& entry) {
       "cyber-house",
       "tuscan-villa-estate",
       "miami-art-deco-villa",
+      "barn",
   };
   return entry.family == ModelFamily::Buildings &&
          std::find(std::begin(kPaintedBuildings), std::end(kPaintedBuildings), entry.id) !=
