@@ -414,6 +414,7 @@ const std::vector<std::shared_ptr<const WalkInPlan>>& walkInPlans() {
     addShopPlans(out);
     addHousePlans(out);
     addLandmarkPlans(out);
+    addWorksPlans(out);
     return out;
   }();
   return plans;

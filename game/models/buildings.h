@@ -167,6 +167,7 @@ void addCivicPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
 void addShopPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
 void addHousePlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
 void addLandmarkPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
+void addWorksPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
 
 // Registration options of a building: collision on, radius from the footprint, storeys.
 ModelMetadata buildingMeta(const WalkInPlan& plan);

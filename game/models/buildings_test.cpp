@@ -166,6 +166,11 @@ TEST(BuildingsTest, WallLimitsAndStoreysAreTheStatedOnes) {
       {"tuscan-villa-estate", {44, 88}},
       {"miami-art-deco-villa", {44}},
       {"barn", {44}},
+      {"central-train-station", {44}},
+      {"recycling-center", {48}},
+      {"airport-hangar", {66}},
+      {"military-barracks-cabin", {44}},
+      {"military-vehicle-hangar-depot", {44}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);

@@ -292,6 +292,13 @@ bool entryBuilt(const ManifestEntry& entry) {
       "tuscan-villa-estate",
       "miami-art-deco-villa",
       "barn",
+      "central-train-station",
+      "recycling-center",
+      "airport-hangar",
+      "airport-hangar-roof",
+      "airport-hangar-interior",
+      "military-barracks-cabin",
+      "military-vehicle-hangar-depot",
   };
   return entry.family == ModelFamily::Buildings &&
          std::find(std::begin(kPaintedBuildings), std::end(kPaintedBuildings), entry.id) !=
