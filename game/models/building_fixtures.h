@@ -64,4 +64,14 @@ inline constexpr Rect kHallBallotUrn{25, 85, -15, 45};        // east wing, grou
 inline constexpr Rect kHallMayorOffice{-40, 40, -75, -15};    // upper floor
 inline constexpr double kHallUpperElevation = 42;
 
+// ---- diamond-palace-casino ----
+// A player on foot in the main hall or at the entrance is at the casino.
+inline constexpr Rect kCasinoHall{-115, 115, -95, 80};
+inline constexpr Rect kCasinoEntrance{-45, 45, 75, 125};
+inline constexpr double kCasinoReach = 120;  // or this close to the centre
+
+// ---- central-hospital ----
+// Where a player who died stands up again, beside the front door.
+inline constexpr Point kHospitalRespawn{35, 95, 0};
+
 }  // namespace tw::models::fixtures

@@ -51,14 +51,21 @@ void paintWalls(VoxelBuilder& b, const WalkInPlan& p, const Outline& o) {
     if (!o.onWall(x, y)) return std::nullopt;
     if (o.innerFace(x, y) && z > p.floorTop) return c.inner;
     if (z <= plinthTop) return c.plinth;
-    if (z >= top - 1 || (p.storeys > 1 && z >= 45 && z <= p.upperSlabTop)) return c.trim;
+    if (z >= top - 1) return c.trim;
+    for (int s = 1; s < p.storeys; ++s) {
+      if (z >= p.slabBase(s) && z <= p.slabTop(s)) return c.trim;
+    }
     return c.wall;
   });
-  b.box(o.X0, o.X1, o.Y0, o.Y1, 0, top, wall);
-  if (p.storeys > 1) {
+  // The four sides of the ring, not the whole footprint.
+  b.box(o.X0, o.X1, o.Y0, o.Y0 + o.t - 1, 0, top, wall);
+  b.box(o.X0, o.X1, o.Y1 - o.t + 1, o.Y1, 0, top, wall);
+  b.box(o.X0, o.X0 + o.t - 1, o.Y0 + o.t, o.Y1 - o.t, 0, top, wall);
+  b.box(o.X1 - o.t + 1, o.X1, o.Y0 + o.t, o.Y1 - o.t, 0, top, wall);
+  for (int s = 1; s < p.storeys; ++s) {
     const Rgba a = p.colours.floorA, f = p.colours.floorB;
-    const int slabTop = p.upperSlabTop;
-    b.box(o.X0 + o.t, o.X1 - o.t, o.Y0 + o.t, o.Y1 - o.t, 45, slabTop,
+    const int slabTop = p.slabTop(s);
+    b.box(o.X0 + o.t, o.X1 - o.t, o.Y0 + o.t, o.Y1 - o.t, p.slabBase(s), slabTop,
           Paint([a, f, slabTop](int x, int y, int z) -> std::optional<Rgba> {
             if (z < slabTop) return shadeRgb(a, 0.8);
             return ((x / 5) + (y / 5)) % 2 ? a : f;
@@ -111,7 +118,7 @@ void paintWindows(VoxelBuilder& b, const WalkInPlan& p, const Outline& o) {
 void paintInnerWalls(VoxelBuilder& b, const WalkInPlan& p) {
   const int cx = p.width / 2, cy = p.height / 2;
   for (const InnerWall& w : p.innerWalls) {
-    const int l0 = w.storey == 0 ? 0 : 45, l1 = p.storeyCeiling(w.storey);
+    const int l0 = w.storey == 0 ? 0 : p.slabBase(w.storey), l1 = p.storeyCeiling(w.storey);
     const int floor = p.storeyFloor(w.storey);
     const bool alongX = w.z0 == w.z1;
     const int h = w.thickness / 2;
@@ -326,19 +333,20 @@ void Painter::sign(Side side, int at, int width, int l0, int l1, Rgba board, Rgb
   }
 }
 
-void Painter::stair(int x0, int z0, int z1, Rgba tread) {
-  const int start = plan_.floorTop + 1;
+void Painter::stair(int x0, int z0, int z1, Rgba tread, int from) {
+  const int start = plan_.storeyFloor(from), ground = start - 1;
+  const int slab = plan_.slabBase(from + 1), slabTop = plan_.slabTop(from + 1);
   for (int i = 0;; ++i) {
-    const int top = plan_.floorTop + 3 * (i + 1);
+    const int top = ground + 3 * (i + 1);
     const int x = x0 + 3 * i;
-    if (top >= plan_.upperSlabTop) {
-      box(x, x + 2, z0, z1, start, plan_.upperSlabTop, tread);
+    if (top >= slabTop) {
+      box(x, x + 2, z0, z1, start, slabTop, tread);
       break;
     }
     box(x, x + 2, z0, z1, start, top, Paint([=](int, int, int l) -> std::optional<Rgba> {
           return l == top ? tread : shadeRgb(tread, 0.75);
         }));
-    clear(x, x + 2, z0, z1, 45, plan_.upperSlabTop);  // the stairwell through the upper slab
+    clear(x, x + 2, z0, z1, slab, slabTop);  // the stairwell through the slab above
   }
 }
 
@@ -386,8 +394,15 @@ ModelMetadata buildingMeta(const WalkInPlan& plan) {
   meta.category = "building";
   meta.collision = true;
   meta.roofStartLayer = plan.roofStartLayer();
-  if (plan.storeys > 1) {
+  if (plan.storeys == 2) {
     meta.floors = {{"Térreo", 0, 44}, {"Andar superior", 45, plan.wallLimit}};
+  } else if (plan.storeys > 2) {
+    static constexpr const char* kNames[] = {"Térreo", "Primeiro andar", "Segundo andar",
+                                             "Terceiro andar"};
+    for (int s = 0; s < plan.storeys; ++s) {
+      meta.floors.push_back({s < 4 ? kNames[s] : std::to_string(s) + "º andar",
+                             s == 0 ? 0 : plan.slabBase(s), plan.storeyCeiling(s)});
+    }
   }
   return meta;
 }
@@ -398,6 +413,8 @@ const std::vector<std::shared_ptr<const WalkInPlan>>& walkInPlans() {
     addCivicPlans(out);
     addShopPlans(out);
     addHousePlans(out);
+    addLandmarkPlans(out);
+    addWorksPlans(out);
     return out;
   }();
   return plans;
@@ -410,11 +427,15 @@ namespace tw::models {
 void addBuildingModels(RecipeList& out) {
   using building::WalkInPlan;
   for (const std::shared_ptr<const WalkInPlan>& plan : building::walkInPlans()) {
+    // A variant painted exactly like the base id shares its stack.
     const auto recipe = [&](std::string id, bool withRoof) {
-      out.push_back({id, building::buildingMeta(*plan), [plan, id, withRoof] {
+      const bool likeBase = id != plan->id && withRoof == !plan->bareBase;
+      out.push_back({id, building::buildingMeta(*plan),
+                     [plan, id, withRoof] {
                        return std::shared_ptr<const StackData>(
                            building::paintWalkIn(*plan, id, withRoof));
-                     }});
+                     },
+                     likeBase ? plan->id : std::string()});
     };
     recipe(plan->id, !plan->bareBase);
     if (plan->roofVariant) recipe(plan->id + "-roof", true);

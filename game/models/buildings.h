@@ -74,7 +74,9 @@ struct WalkInPlan {
   int wallThickness = 3;
   int floorTop = 3;    // last layer of the ground slab
   int wallLimit = 44;  // last wall layer; the roof starts one above
-  int storeys = 1;     // 2: upper slab on layers 45-46 (to `upperSlabTop`), walls up to 88
+  // Storeys repeat every 46 layers: storey s >= 1 stands on a slab from layer 45 + 46 (s - 1)
+  // (45-46 for the first, to `upperSlabTop`); a two-storey building's walls reach 88.
+  int storeys = 1;
   int upperSlabTop = 46;
   RoofStyle roof = RoofStyle::Flat;
   int roofLayers = 5;  // flat roofs: slab and parapet; pitched roofs: to the ridge
@@ -96,9 +98,12 @@ struct WalkInPlan {
   std::function<void(Painter&)> rooftop{};
 
   int roofStartLayer() const { return wallLimit + 1; }
-  // The first layer a character stands on in storey `s`.
-  int storeyFloor(int s) const { return s == 0 ? floorTop + 1 : upperSlabTop + 1; }
-  int storeyCeiling(int s) const { return s == 0 ? (storeys > 1 ? 44 : wallLimit) : wallLimit; }
+  // The slab under storey s >= 1, first and last layer.
+  int slabBase(int s) const { return 45 + 46 * (s - 1); }
+  int slabTop(int s) const { return slabBase(s) + upperSlabTop - 45; }
+  // The first layer a character stands on in storey `s`, and the storey's last wall layer.
+  int storeyFloor(int s) const { return s == 0 ? floorTop + 1 : slabTop(s) + 1; }
+  int storeyCeiling(int s) const { return s + 1 < storeys ? slabBase(s + 1) - 1 : wallLimit; }
   int layerCount(bool withRoof) const {
     return withRoof ? wallLimit + 1 + roofLayers : wallLimit + 1;
   }
@@ -135,8 +140,8 @@ class Painter {
   void desk(int x0, int x1, int z0, int z1, int floor, Rgba top, bool monitor);
   // A flat sign on the outside of a wall: coloured board with lighter stripes as lettering.
   void sign(Side side, int at, int width, int l0, int l1, Rgba board, Rgba letters);
-  // A straight stair from the ground floor to the upper slab, rising along +x from x0.
-  void stair(int x0, int z0, int z1, Rgba tread);
+  // A straight stair from storey `from` to the slab of the next, rising along +x from x0.
+  void stair(int x0, int z0, int z1, Rgba tread, int from = 0);
 
  private:
   VoxelBuilder& b_;
@@ -161,6 +166,8 @@ const std::vector<std::shared_ptr<const WalkInPlan>>& walkInPlans();
 void addCivicPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
 void addShopPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
 void addHousePlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
+void addLandmarkPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
+void addWorksPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
 
 // Registration options of a building: collision on, radius from the footprint, storeys.
 ModelMetadata buildingMeta(const WalkInPlan& plan);

@@ -375,6 +375,97 @@ std::shared_ptr<const WalkInPlan> customsGarage() {
   return p;
 }
 
+std::shared_ptr<const WalkInPlan> supermarket() {
+  auto p = cornerShop("dudu-supermarket-emporium", "Supermercado Dudu", 140, 110,
+                      {hexRgb("#f6f1e7"), hexRgb("#2f6d4f"), hexRgb("#e63946"), hexRgb("#eceae4"),
+                       hexRgb("#dcd9d1"), hexRgb("#9ea3a8"), hexRgb("#2f6d4f"), hexRgb("#fbfaf6")},
+                      hexRgb("#2f6d4f"));
+  p->wallLimit = 44;
+  p->windowTop = 30, p->windowWidth = 16, p->windowSpacing = 22;
+  p->doors = {{Side::North, -40, 24, 32}};
+  p->outside = [](Painter& q) {
+    q.sign(Side::North, 20, 70, 35, 42, hexRgb("#2f6d4f"), hexRgb("#ffd166"));
+    q.box(-66, 66, -54, -52, 32, 32, Paint([](int x, int, int) -> std::optional<Rgba> {
+      return (x / 5) % 2 ? hexRgb("#e63946") : WHITE;
+    }));
+    // Trolleys parked by the door.
+    for (int x : {-64, -58}) {
+      q.box(x, x + 4, -58, -55, 1, 6, STEEL);
+      q.box(x, x, -58, -58, 0, 0, DARK);
+    }
+  };
+  p->furnish = [](Painter& q) {
+    const int f = q.plan().storeyFloor(0);
+    // Checkouts along the front, aisles of shelves, fridges on the back wall, fruit by the door.
+    for (int x : {-10, 14, 38}) {
+      q.counter(x, x + 12, -34, -30, f, hexRgb("#2f6d4f"), DARK, 10);
+      q.box(x + 2, x + 4, -33, -31, f + 10, f + 14, DARK);
+    }
+    for (int x = -52; x <= 48; x += 20) q.shelf(x, x + 5, -14, 32, f, STEEL, 24, x);
+    q.box(-60, 60, 44, 48, f, f + 26, Paint([](int x, int, int z) -> std::optional<Rgba> {
+      return x % 12 == 0 || z % 9 == 0 ? STEEL : hexRgb("#cfe8f3");
+    }));
+    for (int x : {-62, -50}) {
+      q.box(x, x + 9, -22, -10, f, f + 5, WOOD);
+      q.box(x + 1, x + 8, -21, -11, f + 6, f + 7,
+            Paint([](int x, int y, int) -> std::optional<Rgba> {
+              return (x + y) % 3 ? hexRgb("#f4a261") : hexRgb("#8ac926");
+            }));
+    }
+  };
+  p->rooftop = [](Painter& q) {
+    const int base = q.plan().roofStartLayer() + 2;
+    for (int x : {-40, 10}) q.box(x, x + 16, 10, 26, base, base + 5, STEEL);
+  };
+  return p;
+}
+
+std::shared_ptr<const WalkInPlan> techOffice() {
+  auto p = cornerShop("corporate-tech-office", "Escritório Tech", 120, 120,
+                      {hexRgb("#d9e2ec"), hexRgb("#243b53"), hexRgb("#334e68"), hexRgb("#bcccdc"),
+                       hexRgb("#9fb3c8"), hexRgb("#486581"), hexRgb("#102a43"), hexRgb("#f0f4f8")},
+                      hexRgb("#102a43"));
+  p->wallLimit = 44;
+  p->roofLayers = 40;
+  p->windowSill = 4, p->windowTop = 36, p->windowWidth = 14, p->windowSpacing = 18;
+  p->doors = {{Side::North, 0, 20, 34}};
+  p->outside = [](Painter& q) {
+    q.sign(Side::North, 0, 40, 39, 42, hexRgb("#102a43"), hexRgb("#19e3ff"));
+    q.box(-14, 14, -61, -58, 0, 1, CONCRETE);
+  };
+  p->furnish = [](Painter& q) {
+    const int f = q.plan().storeyFloor(0);
+    const Rgba chair = hexRgb("#334e68");
+    // Reception by the door, open-plan desks, the glass meeting room in the south-east corner.
+    q.counter(-16, 16, -40, -36, f, hexRgb("#102a43"), WHITE, 13);
+    for (int z : {-20, 0, 20}) {
+      for (int x : {-48, -26}) {
+        q.desk(x, x + 16, z, z + 5, f, WHITE, true);
+        q.chair(x + 8, z + 9, f, chair);
+      }
+    }
+    q.box(14, 54, 24, 24, f, f + 30, GLASS_SHOP);
+    q.box(14, 14, 24, 54, f, f + 30, GLASS_SHOP);
+    q.clear(14, 14, 30, 40, f, f + 30);
+    q.table(34, 40, 24, 12, f, WOOD);
+    for (int x : {26, 34, 42}) {
+      q.chair(x, 32, f, chair);
+      q.chair(x, 49, f, chair);
+    }
+    q.plant(50, -50, f);
+    q.plant(-50, 50, f);
+  };
+  p->rooftop = [](Painter& q) {
+    // The office tower rising from the podium: glass bands between the floor lines.
+    const int base = q.plan().roofStartLayer() + 2, top = q.voxels().layers() - 1;
+    q.box(-36, 36, -30, 42, base, top - 2, Paint([base](int, int, int z) -> std::optional<Rgba> {
+      return (z - base) % 8 < 2 ? hexRgb("#d9e2ec") : hexRgb("#5f8fb4");
+    }));
+    q.box(-36, 36, -30, 42, top - 1, top, hexRgb("#486581"));
+    q.box(20, 21, 20, 21, top - 1, top, hexRgb("#ff4d4d"));
+  };
+  return p;
+}
 }  // namespace
 
 void addShopPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out) {
@@ -388,6 +479,8 @@ void addShopPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out) {
   out.push_back(bakery());
   out.push_back(fireStation());
   out.push_back(customsGarage());
+  out.push_back(supermarket());
+  out.push_back(techOffice());
 }
 
 }  // namespace tw::models::building

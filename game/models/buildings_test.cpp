@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "game/models/building_fixtures.h"
 
@@ -120,16 +123,65 @@ TEST(BuildingsTest, RoofsStartRightAboveTheWallLimit) {
     EXPECT_GT(s.layerCount(), p.wallLimit + 1);
     EXPECT_GT(coverage(p, s, p.wallLimit + 1), 0.95);
     if (p.storeys > 1) {
-      ASSERT_EQ(s.floors.size(), 2u);
+      ASSERT_EQ(s.floors.size(), static_cast<size_t>(p.storeys));
       EXPECT_EQ(s.floors[0].ceilingLayer, 44);
       EXPECT_EQ(s.floors[1].startLayer, 45);
-      EXPECT_EQ(s.floors[1].ceilingLayer, p.wallLimit);
-      // The upper slab covers the ground floor at 45 up to its top.
-      EXPECT_GT(coverage(p, s, 45), 0.8);
-      EXPECT_GT(coverage(p, s, p.upperSlabTop), 0.8);
-      EXPECT_LT(coverage(p, s, p.upperSlabTop + 2), 0.25);
+      EXPECT_EQ(s.floors.back().ceilingLayer, p.wallLimit);
+      for (int k = 1; k < p.storeys; ++k) {
+        SCOPED_TRACE("storey " + std::to_string(k));
+        // Each storey starts right above the one below, on a slab covering it from its first
+        // layer to its top, and is open above the slab.
+        EXPECT_EQ(s.floors[k].startLayer, s.floors[k - 1].ceilingLayer + 1);
+        EXPECT_GT(coverage(p, s, s.floors[k].startLayer), 0.8);
+        EXPECT_GT(coverage(p, s, p.slabTop(k)), 0.8);
+        EXPECT_LT(coverage(p, s, p.slabTop(k) + 2), 0.25);
+      }
     } else {
       EXPECT_TRUE(s.floors.empty());
+    }
+  }
+}
+
+// The wall limits and storey ceilings the renderer's walk-in rules are written for.
+TEST(BuildingsTest, WallLimitsAndStoreysAreTheStatedOnes) {
+  const struct {
+    const char* id;
+    std::vector<int> ceilings;  // the last wall layer of each storey
+  } cases[] = {
+      {"police-station-hq", {44}},
+      {"dudu-hall-palace", {44, 90}},
+      {"clothing-store", {44}},
+      {"iron-lead-gunshop", {44}},
+      {"gas-station", {44}},
+      {"fire-station", {44}},
+      {"tidewell-customs-garage", {44}},
+      {"modern-house", {31}},
+      {"furnished-house", {37}},
+      {"suburban-luxury-house", {44, 88}},
+      {"central-hospital", {44, 90, 136}},
+      {"diamond-palace-casino", {44}},
+      {"dudu-supermarket-emporium", {44}},
+      {"corporate-tech-office", {44}},
+      {"cyber-house", {44, 88}},
+      {"tuscan-villa-estate", {44, 88}},
+      {"miami-art-deco-villa", {44}},
+      {"barn", {44}},
+      {"central-train-station", {44}},
+      {"recycling-center", {48}},
+      {"airport-hangar", {66}},
+      {"military-barracks-cabin", {44}},
+      {"military-vehicle-hangar-depot", {44}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Built& b = roofed(c.id);
+    EXPECT_EQ(b.stack->roofStartLayer, c.ceilings.back() + 1);
+    ASSERT_EQ(b.plan->storeys, static_cast<int>(c.ceilings.size()));
+    for (size_t k = 0; k < c.ceilings.size(); ++k) {
+      EXPECT_EQ(b.plan->storeyCeiling(static_cast<int>(k)), c.ceilings[k]);
+      if (c.ceilings.size() > 1) {
+        EXPECT_EQ(b.stack->floors[k].ceilingLayer, c.ceilings[k]);
+      }
     }
   }
 }
@@ -268,6 +320,57 @@ TEST(BuildingsTest, CityHallZonesHoldTheirFurniture) {
   EXPECT_TRUE(at.solid(static_cast<int>(ox), static_cast<int>(oz), up - 1)) << "upstairs";
   EXPECT_TRUE(at.solidNear(ox, oz, 20, up + 8, up + 12));
   EXPECT_GE(up - 3, fx::kHallUpperElevation - 3);
+}
+
+// The casino's prompt covers the main hall and the entrance: the walls stand on the hall's edge,
+// the door opens into the entrance, and the way from the street to the door is clear.
+TEST(BuildingsTest, CasinoHallAndEntranceMatchTheFixtureTable) {
+  const Built& b = roofed("diamond-palace-casino");
+  const WalkInPlan& p = *b.plan;
+  const Probe at{p, *b.stack};
+  const auto& hall = fx::kCasinoHall;
+  const auto& entrance = fx::kCasinoEntrance;
+  EXPECT_NEAR(p.x0, hall.x0, 2);
+  EXPECT_NEAR(p.x1, hall.x1, 2);
+  EXPECT_NEAR(p.z0, hall.z0, 2);
+  EXPECT_NEAR(p.z1, hall.z1, 2);
+  const int f = p.storeyFloor(0);
+  // The walls close the hall at mid height on all four sides, except at the door.
+  EXPECT_TRUE(at.solid(p.x0, 0, f + 15));
+  EXPECT_TRUE(at.solid(p.x1, 0, f + 15));
+  EXPECT_TRUE(at.solid(0, p.z0, f + 15));
+  EXPECT_TRUE(at.solid(-30, p.z1, f + 15));
+  ASSERT_EQ(p.doors.size(), 1u);
+  const Door& d = p.doors[0];
+  EXPECT_EQ(d.side, Side::South);
+  EXPECT_GE(d.at - d.width / 2, entrance.x0);
+  EXPECT_LE(d.at + d.width / 2, entrance.x1);
+  // Walking from the far edge of the entrance through the door into the hall.
+  for (int z = p.z1 - 10; z <= entrance.z1; ++z) {
+    for (int x = -12; x <= 12; x += 4) {
+      ASSERT_FALSE(at.solidBetween(x, z, f + 1, f + 30)) << x << ", " << z;
+    }
+  }
+  // Furniture fills the hall: slots, tables and the bar stand inside it.
+  EXPECT_LT(at.freeShare({hall.x0 + 5, hall.x1 - 5, hall.z0 + 5, hall.z1 - 5}, f + 1, f + 12), 0.9);
+}
+
+// A player who died stands up in front of the hospital: that spot is clear, next to the door.
+TEST(BuildingsTest, HospitalRespawnSpotIsClearInFrontOfTheDoor) {
+  const Built& b = roofed("central-hospital");
+  const WalkInPlan& p = *b.plan;
+  const Probe at{p, *b.stack};
+  const auto& spot = fx::kHospitalRespawn;
+  EXPECT_FALSE(at.solidNear(spot.x, spot.z, 6, 1, 30));
+  EXPECT_GT(spot.z, p.z1);
+  const bool nearDoor = std::any_of(p.doors.begin(), p.doors.end(), [&](const Door& d) {
+    return d.side == Side::South && std::abs(d.at - spot.x) <= 40;
+  });
+  EXPECT_TRUE(nearDoor);
+  // The helipad is on the roof: its disc covers the roof's middle above the top storey.
+  const int pad = p.roofStartLayer() + 2;
+  EXPECT_TRUE(at.solid(-10, -12, pad));
+  EXPECT_FALSE(at.solid(-10, -12, pad + 1));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "common/thread_pool.h"
 #include "game/models/buildings.h"
@@ -41,6 +44,20 @@ RecipeList catalogRecipes() {
 std::vector<std::shared_ptr<const StackData>> generateRecipes(const RecipeList& recipes,
                                                               ThreadPool* pool) {
   std::vector<std::shared_ptr<const StackData>> stacks(recipes.size());
+  // Recipes that share an earlier recipe's stack, with that recipe's index.
+  std::vector<std::optional<size_t>> sharedFrom(recipes.size());
+  {
+    std::unordered_map<std::string_view, size_t> painted;
+    for (size_t i = 0; i < recipes.size(); ++i) {
+      const auto it =
+          recipes[i].sameStackAs.empty() ? painted.end() : painted.find(recipes[i].sameStackAs);
+      if (it != painted.end()) {
+        sharedFrom[i] = it->second;
+      } else {
+        painted.try_emplace(recipes[i].id, i);
+      }
+    }
+  }
   std::atomic<size_t> next{0};
   std::mutex mutex;
   std::condition_variable done;
@@ -50,6 +67,7 @@ std::vector<std::shared_ptr<const StackData>> generateRecipes(const RecipeList& 
   // Each worker takes the next unclaimed recipe until none is left.
   const auto work = [&] {
     for (size_t i = next++; i < recipes.size(); i = next++) {
+      if (sharedFrom[i]) continue;
       try {
         stacks[i] = recipes[i].generate();
       } catch (...) {
@@ -82,6 +100,9 @@ std::vector<std::shared_ptr<const StackData>> generateRecipes(const RecipeList& 
   // Without a pool, or with one that refused the tasks, the caller does what is left itself.
   work();
   if (failure) std::rethrow_exception(failure);
+  for (size_t i = 0; i < recipes.size(); ++i) {
+    if (sharedFrom[i]) stacks[i] = stacks[*sharedFrom[i]];
+  }
   return stacks;
 }
 

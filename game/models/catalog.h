@@ -23,6 +23,9 @@ struct ModelRecipe {
   ModelMetadata metadata;  // category, radius, collision, capacity, scanDepth, ...
   // Paints the model; pure (no shared state), so recipes can run on any thread.
   std::function<std::shared_ptr<const StackData>()> generate;
+  // The id of an earlier recipe whose stack is pixel for pixel this one's (a building and its
+  // "-roof" variant): generateRecipes() hands out that stack instead of painting it again.
+  std::string sameStackAs{};
 };
 
 using RecipeList = std::vector<ModelRecipe>;
@@ -47,7 +50,8 @@ std::shared_ptr<StackData> makeStack(std::string id, std::string name, std::stri
 RecipeList catalogRecipes();
 
 // Runs every recipe, on the pool's workers when a pool is given (else on the caller), and returns
-// the stacks in recipe order. A generator's exception is rethrown once every task has ended.
+// the stacks in recipe order; a recipe naming an earlier one in `sameStackAs` gets that recipe's
+// stack object. A generator's exception is rethrown once every task has ended.
 std::vector<std::shared_ptr<const StackData>> generateRecipes(const RecipeList& recipes,
                                                               ThreadPool* pool = nullptr);
 

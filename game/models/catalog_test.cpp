@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <set>
@@ -94,7 +95,12 @@ TEST(CatalogTest, PiecesHaveTheSizesOfTheirGrids) {
   for (const ModelRecipe& r : catalogRecipes()) {
     const StackData& s = stackOf(r.id);
     SCOPED_TRACE(r.id);
-    EXPECT_EQ(s.id, r.id);
+    // A recipe sharing an earlier one's stack hands out that very object.
+    if (r.sameStackAs.empty()) {
+      EXPECT_EQ(s.id, r.id);
+    } else {
+      EXPECT_EQ(&s, &stackOf(r.sameStackAs));
+    }
     if (r.metadata.category == "ground") {
       EXPECT_EQ(s.width, 160);
       EXPECT_EQ(s.height, 160);
@@ -439,7 +445,7 @@ TEST(CatalogTest, EachFamilyHasItsRecordedChecksum) {
       {ModelFamily::Characters, 0xb0ef134fa084e97dull},
       {ModelFamily::Npcs, 0x954798fc0324a76full},
       {ModelFamily::Creatures, 0x1dfc7d3fa8486044ull},
-      {ModelFamily::Buildings, 0x855f61b4a708e100ull},
+      {ModelFamily::Buildings, 0xb72d1237ffdb5cc8ull},
   };
   const RecipeList recipes = catalogRecipes();
   ThreadPool pool(2, "catalog-test");
@@ -454,6 +460,44 @@ TEST(CatalogTest, EachFamilyHasItsRecordedChecksum) {
   }
   for (const auto& [family, sum] : golden) {
     EXPECT_EQ(sums[family], sum) << familyName(family) << ": 0x" << std::hex << sums[family];
+  }
+}
+
+// Sharing is only sound where the variant's own painting is pixel for pixel the shared stack.
+TEST(CatalogTest, RecipesSharingAStackWouldPaintTheSamePixels) {
+  int shared = 0;
+  for (const ModelRecipe& r : catalogRecipes()) {
+    if (r.sameStackAs.empty()) continue;
+    SCOPED_TRACE(r.id);
+    const auto own = r.generate();
+    EXPECT_EQ(own->id, r.id);
+    EXPECT_EQ(checksum(*own), checksum(stackOf(r.sameStackAs)));
+    EXPECT_EQ(own->roofStartLayer, stackOf(r.sameStackAs).roofStartLayer);
+    ++shared;
+  }
+  EXPECT_GE(shared, 1);
+}
+
+TEST(CatalogTest, ASharedStackIsPaintedOnceAndAnUnknownOneByItsOwnRecipe) {
+  std::atomic<int> painted{0};
+  const auto paint = [&painted](std::string name) {
+    return [&painted, name] {
+      ++painted;
+      return std::shared_ptr<const StackData>(makeStack(name, name, "props", {}));
+    };
+  };
+  const RecipeList recipes = {{"a", {}, paint("a")},
+                              {"a-roof", {}, paint("a-roof"), "a"},
+                              {"b-roof", {}, paint("b-roof"), "b"},
+                              {"b", {}, paint("b")}};
+  ThreadPool pool(2, "catalog-test");
+  for (ThreadPool* workers : {static_cast<ThreadPool*>(nullptr), &pool}) {
+    painted = 0;
+    const auto stacks = generateRecipes(recipes, workers);
+    EXPECT_EQ(painted, 3);
+    EXPECT_EQ(stacks[1], stacks[0]);
+    EXPECT_EQ(stacks[2]->id, "b-roof");  // "b" comes later: nothing to share yet
+    EXPECT_EQ(stacks[3]->id, "b");
   }
 }
 

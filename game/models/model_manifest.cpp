@@ -284,6 +284,21 @@ bool entryBuilt(const ManifestEntry& entry) {
       "tidewell-customs-garage",
       "tidewell-customs-garage-roof",
       "tidewell-customs-garage-interior",
+      "central-hospital",
+      "diamond-palace-casino",
+      "dudu-supermarket-emporium",
+      "corporate-tech-office",
+      "cyber-house",
+      "tuscan-villa-estate",
+      "miami-art-deco-villa",
+      "barn",
+      "central-train-station",
+      "recycling-center",
+      "airport-hangar",
+      "airport-hangar-roof",
+      "airport-hangar-interior",
+      "military-barracks-cabin",
+      "military-vehicle-hangar-depot",
   };
   return entry.family == ModelFamily::Buildings &&
          std::find(std::begin(kPaintedBuildings), std::end(kPaintedBuildings), entry.id) !=

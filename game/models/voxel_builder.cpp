@@ -1,6 +1,7 @@
 #include "game/models/voxel_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -51,11 +52,27 @@ void VoxelBuilder::clear(int x, int y, int z) {
 }
 
 void VoxelBuilder::box(int x0, int x1, int y0, int y1, int z0, int z1, const Paint& paint) {
-  for (int z = std::max(0, std::min(z0, z1)); z <= std::min(layers_ - 1, std::max(z0, z1)); ++z) {
-    for (int y = std::max(0, std::min(y0, y1)); y <= std::min(height_ - 1, std::max(y0, y1)); ++y) {
-      for (int x = std::max(0, std::min(x0, x1)); x <= std::min(width_ - 1, std::max(x0, x1));
-           ++x) {
-        put(x, y, z, paint);
+  const int xa = std::max(0, std::min(x0, x1)), xb = std::min(width_ - 1, std::max(x0, x1));
+  const int ya = std::max(0, std::min(y0, y1)), yb = std::min(height_ - 1, std::max(y0, y1));
+  const int za = std::max(0, std::min(z0, z1)), zb = std::min(layers_ - 1, std::max(z0, z1));
+  if (xa > xb || ya > yb || za > zb) return;
+  if (paint.uniform()) {
+    // One colour for the whole box: fill its rows.
+    const std::optional<Rgba> c = paint.at(0, 0, 0);
+    if (!c) return;
+    const uint32_t p = pack(*c);
+    for (int z = za; z <= zb; ++z) {
+      for (int y = ya; y <= yb; ++y) {
+        uint32_t* row = &cell(xa, y, z);
+        std::fill(row, row + (xb - xa + 1), p);
+      }
+    }
+    return;
+  }
+  for (int z = za; z <= zb; ++z) {
+    for (int y = ya; y <= yb; ++y) {
+      for (int x = xa; x <= xb; ++x) {
+        if (auto c = paint.at(x, y, z)) cell(x, y, z) = pack(*c);
       }
     }
   }
@@ -198,29 +215,45 @@ void VoxelBuilder::cab(const CabSpec& c) {
 }
 
 std::vector<Slice> VoxelBuilder::toSlices() const {
+  // Six lights: open above, overhang or plain, each on a silhouette edge or not.
+  const double top = 1.14, under = 0.8, plain = 1.0;
+  const std::array<double, 6> lights = {plain, top, under, plain * 0.96, top * 0.96, under * 0.96};
+  // Neighbouring voxels mostly share colour and light: remember the last result of each light.
+  std::array<uint32_t, 6> lastIn{}, lastOut{};
+  const size_t plane = static_cast<size_t>(width_) * height_;
   std::vector<Slice> out;
   out.reserve(layers_);
   for (int z = 0; z < layers_; ++z) {
     Slice slice(width_, height_);
+    const uint32_t* layer = cells_.data() + z * plane;
+    const uint32_t* above = z + 1 < layers_ ? layer + plane : nullptr;
+    const uint32_t* below = z > 0 ? layer - plane : nullptr;
     for (int y = 0; y < height_; ++y) {
+      const size_t row = static_cast<size_t>(y) * width_;
       for (int x = 0; x < width_; ++x) {
-        const uint32_t p = cell(x, y, z);
+        const size_t i = row + x;
+        const uint32_t p = layer[i];
         if (p == 0) continue;
-        double k = 1.0;
-        if (!filled(x, y, z + 1)) {
-          k = 1.14;
-        } else if (z > 0 && !filled(x, y, z - 1)) {
-          k = 0.8;
+        int light = 0;
+        if (!above || above[i] == 0) {
+          light = 1;
+        } else if (below && below[i] == 0) {
+          light = 2;
         }
-        if (!filled(x + 1, y, z) || !filled(x - 1, y, z) || !filled(x, y + 1, z) ||
-            !filled(x, y - 1, z)) {
-          k *= 0.96;
+        const bool edge = x + 1 >= width_ || layer[i + 1] == 0 || x == 0 || layer[i - 1] == 0 ||
+                          y + 1 >= height_ || layer[i + width_] == 0 || y == 0 ||
+                          layer[i - width_] == 0;
+        if (edge) light += 3;
+        if (lastIn[light] != p) {
+          const double k = lights[light];
+          const Rgba c = unpack(p);
+          const auto ch = [k](uint8_t v) {
+            return static_cast<uint8_t>(std::min(255.0, std::nearbyint(v * k)));
+          };
+          lastIn[light] = p;
+          lastOut[light] = Rgba{ch(c.r), ch(c.g), ch(c.b), c.a}.packed();
         }
-        const Rgba c = unpack(p);
-        const auto ch = [k](uint8_t v) {
-          return static_cast<uint8_t>(std::min(255.0, std::nearbyint(v * k)));
-        };
-        slice.at(x, y) = Rgba{ch(c.r), ch(c.g), ch(c.b), c.a}.packed();
+        slice.pixels[i] = lastOut[light];
       }
     }
     out.push_back(std::move(slice));

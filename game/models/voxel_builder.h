@@ -21,6 +21,8 @@ class Paint {
   Paint(Rgba c) : colour_(c) {}         // NOLINT: colours convert implicitly
   Paint(Fn fn) : fn_(std::move(fn)) {}  // NOLINT
   std::optional<Rgba> at(int x, int y, int z) const { return fn_ ? fn_(x, y, z) : colour_; }
+  // Whether every voxel gets the same answer (a plain colour, or nothing).
+  bool uniform() const { return !fn_; }
 
  private:
   std::optional<Rgba> colour_;

@@ -5,6 +5,7 @@
 //   tidewell-model-sheet --out roads.png --category ground --pitch 90
 //   tidewell-model-sheet --out one.png --model grand-oak-tree --frames
 //   tidewell-model-sheet --out all.png --all
+//   tidewell-model-sheet --out inside.png --category building --cutaway
 //   tidewell-model-sheet --out bikes.png --model motorcycle,horse-drawn-carriage --rider
 //   human-character
 #include <stb_image_write.h>
@@ -42,7 +43,8 @@ struct Options {
   double zoom = 2;
   std::string background = "#8c9a7c";
   int columns = 1;
-  std::string rider;  // a skin shown riding the models that carry a driver
+  std::string rider;     // a skin shown riding the models that carry a driver
+  bool cutaway = false;  // walk-in buildings also as seen from inside: the roof taken off
 };
 
 // Every id the selection names, in catalogue order, without repeats.
@@ -127,6 +129,7 @@ int main(int argc, char** argv) {
   app.add_option("--category", o.categories, "registration category; repeatable")->delimiter(',');
   app.add_flag("--all", o.all, "every model of the catalogue");
   app.add_flag("--frames", o.frames, "add a row for every animation frame");
+  app.add_flag("--cutaway", o.cutaway, "add a row with the roof of each walk-in building off");
   app.add_option("--headings", o.headings, "headings in degrees")->delimiter(',');
   app.add_option("--pitch", o.pitch, "camera pitch in degrees (52 angled, 90 top-down)");
   app.add_option("--zoom", o.zoom, "sheet pixels per world pixel");
@@ -157,6 +160,11 @@ int main(int argc, char** argv) {
                              std::to_string(stack.height) + "x" +
                              std::to_string(stack.layerCount()),
                          stack, o));
+    if (o.cutaway && stack.roofStartLayer && *stack.roofStartLayer < stack.layerCount()) {
+      tw::models::StackData open = stack;
+      open.slices.resize(static_cast<size_t>(*stack.roofStartLayer));
+      rows.push_back(rowOf(id + " cut away", open, o));
+    }
     const auto seat = tw::models::riderSeatOf(id);
     const tw::world::ModelEntry* rider =
         seat ? world.getModel(o.rider + "-ride-" + std::string(seat->style)) : nullptr;
