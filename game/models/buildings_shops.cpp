@@ -21,7 +21,8 @@ void clothesRail(Painter& q, int x0, int x1, int z, int floor, int salt) {
   q.box(x1, x1, z, z, floor, floor + 22, STEEL);
   q.box(x0, x1, z, z, floor + 22, floor + 22, STEEL);
   for (int x = x0 + 1; x < x1; ++x) {
-    const Rgba c = kClothes[((x - x0) / 3 + salt) % 6];
+    const int cycle = ((x - x0) / 3 + salt) % 6;  // salt may be negative
+    const Rgba c = kClothes[cycle < 0 ? cycle + 6 : cycle];
     q.box(x, x, z - 1, z + 1, floor + 9, floor + 21, c);
   }
 }

@@ -445,7 +445,7 @@ TEST(CatalogTest, EachFamilyHasItsRecordedChecksum) {
       {ModelFamily::Characters, 0xb0ef134fa084e97dull},
       {ModelFamily::Npcs, 0x954798fc0324a76full},
       {ModelFamily::Creatures, 0x1dfc7d3fa8486044ull},
-      {ModelFamily::Buildings, 0xb72d1237ffdb5cc8ull},
+      {ModelFamily::Buildings, 0xe9c73ee224deeb48ull},
   };
   const RecipeList recipes = catalogRecipes();
   ThreadPool pool(2, "catalog-test");
