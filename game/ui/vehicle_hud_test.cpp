@@ -138,9 +138,10 @@ TEST_F(VehicleHudTest, BadgeRowsInOrder) {
   EXPECT_EQ(hud.badge(),
             (ModeBadge{"⚠️ VEÍCULO SENDO GUINCHADO (CONTROLES BLOQUEADOS)",
                        "hud-badge badge-vehicle", BadgeColour{239, 68, 68, 0.85}, redEdge}));
-  EXPECT_EQ(hud.prompt(),
-            "⚠️ SEU VEÍCULO ESTÁ SENDO GUINCHADO! Pressione [F] ou [ENTER] para desembarcar a "
-            "pé.");
+  EXPECT_EQ(
+      hud.prompt(),
+      "⚠️ SEU VEÍCULO ESTÁ SENDO GUINCHADO! Pressione [F] ou [ENTER] para desembarcar a "
+      "pé.");
   cuffed = true;
   EXPECT_EQ(hud.badge(), (ModeBadge{"🔒 SOB CUSTÓDIA POLICIAL (ALGEMADO)", "hud-badge badge-foot",
                                     red, redEdge}));
