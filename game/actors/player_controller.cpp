@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/clock.h"
+#include "common/js_math.h"
 #include "common/rng.h"
 #include "game/world/world_map.h"
 
@@ -26,8 +27,11 @@ double normaliseAngle(double a) {
 double perFrame(double factor, double dt) {
   return std::pow(factor, dt * 60);
 }
-double round1(double v, double unit) {
-  return std::floor(v / unit + 0.5) * unit;
+// Rounded to `digits` decimals as the network sends it: scaled, rounded half up, scaled back, so
+// that 0.07 stays 0.07 on the wire and not 0.07000000000000001.
+double roundTo(double v, int digits) {
+  const double scale = digits == 1 ? 10.0 : 100.0;
+  return js::round(v * scale) / scale;
 }
 
 }  // namespace
@@ -555,32 +559,32 @@ void PlayerController::sampleNetVelocity(double dt) {
 
 PlayerState PlayerController::getState() const {
   PlayerState s;
-  s.x = round1(x, 0.01);
-  s.y = round1(y, 0.01);
-  s.angle = round1(angle, 0.1);
-  s.speed = round1(speed, 0.1);
-  s.elevation = round1(elevation, 0.1);
-  s.vx = round1(netVx, 0.1);
-  s.vy = round1(netVy, 0.1);
-  s.vz = round1(netVz, 0.1);
-  s.av = round1(netAv, 0.1);
+  s.x = roundTo(x, 2);
+  s.y = roundTo(y, 2);
+  s.angle = roundTo(angle, 1);
+  s.speed = roundTo(speed, 1);
+  s.elevation = roundTo(elevation, 1);
+  s.vx = roundTo(netVx, 1);
+  s.vy = roundTo(netVy, 1);
+  s.vz = roundTo(netVz, 1);
+  s.av = roundTo(netAv, 1);
   s.mode = std::string(modeName(mode_));
   s.vehicleRole =
       vehicleRole.empty() ? (mode_ == PlayerMode::Passenger ? "passenger" : "driver") : vehicleRole;
   s.vehicleType = vehicleType;
   s.occupiedEntityId = occupiedEntityId;
-  s.fuel = round1(fuel, 0.1);
-  s.turretAngle = turretAngle ? round1(*turretAngle, 0.1) : std::floor(angle + 0.5);
+  s.fuel = roundTo(fuel, 1);
+  s.turretAngle = turretAngle ? roundTo(*turretAngle, 1) : js::round(angle);
   s.walkTimer = walkTimer;
   s.isMoving = isMoving;
-  s.flightAltitude = round1(flightAltitude, 0.1);
-  s.tiltForward = round1(tiltForward, 0.1);
-  s.tiltRoll = round1(tiltRoll, 0.1);
+  s.flightAltitude = roundTo(flightAltitude, 1);
+  s.tiltForward = roundTo(tiltForward, 1);
+  s.tiltRoll = roundTo(tiltRoll, 1);
   s.isParachuting = isParachuting;
   s.isFreefalling = isFreefalling;
   s.isSwimming = isSwimming;
-  s.swimTimer = round1(swimTimer, 0.01);
-  s.punchTimer = round1(punchTimer, 0.01);
+  s.swimTimer = roundTo(swimTimer, 2);
+  s.punchTimer = roundTo(punchTimer, 2);
   s.isSitting = isSitting;
   s.isSunbathing = isSunbathing;
   s.isLying = isLying;
