@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "common/clock.h"
+#include "common/log.h"
+#include "common/rng.h"
 #include "game/actors/player_controller.h"
 #include "game/world/world_map.h"
 
@@ -14,6 +16,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kAnswerWaitMs = 450;
 double rad(double deg) {
   return deg * kPi / 180;
+}
+double normaliseAngle(double a) {
+  a = std::fmod(a, 360.0);
+  return a < 0 ? a + 360 : a;
 }
 
 std::optional<double> fuelOf(const world::Entity& e) {
@@ -72,6 +78,8 @@ bool PlayerController::hasOtherActiveDriver(const world::Entity& vehicle) const 
 
 void PlayerController::interactVehicle() {
   if (!joined() || (hooks.isPaused && hooks.isPaused())) return;
+  // A barrier gate at hand is what F works first.
+  if (hooks.toggleBarrierNear && hooks.toggleBarrierNear(x, y)) return;
   if (isInVehicle()) {
     exitVehicle();
     return;
@@ -87,6 +95,17 @@ void PlayerController::interactVehicle() {
 void PlayerController::boardNearest() {
   world::Entity* vehicle = getNearestDrivableVehicle(20);
   if (!vehicle) {
+    // A traffic car at hand is taken by force: the traffic system and the server decide.
+    if (hooks.nearestTrafficVehicle) {
+      if (std::optional<TrafficCarRef> car = hooks.nearestTrafficVehicle(x, y, 20)) {
+        PlayerEvent& e = events_.emplace_back();
+        e.kind = PlayerEvent::Kind::CarjackRequest;
+        e.vehicle.type = car->type;
+        e.vehicle.entityId = car->id;
+        toast("Roubando veículo: " + car->type + "...");
+        return;
+      }
+    }
     toast("Nenhum veículo ou barco por perto para entrar (F)! Aproxime-se mais.");
     return;
   }
@@ -262,6 +281,10 @@ void PlayerController::exitVehicle() {
   const std::string type = vehicleType;
   const bool aircraft = isAircraftType(type) || isFlyingRoadsterType(type);
   if (aircraft && flightAltitude > 2) {
+    if ((elevation > 8 || flightAltitude > 6) && hooks.ejectFromAircraft) {
+      hooks.ejectFromAircraft();
+      return;
+    }
     toast("Pouse o veículo antes de desembarcar ou suba mais para ejetar de pára-quedas!");
     return;
   }
@@ -313,12 +336,84 @@ void PlayerController::exitVehicle() {
   }
 }
 
-void PlayerController::sinkVehicleEntity(std::string_view id, double sinkX, double sinkY) {
+void PlayerController::sinkVehicleEntity(std::string_view id, double sinkX, double sinkY,
+                                         SinkOptions options) {
   if (id.empty()) return;
   world::Entity* e = world_.getEntityById(id);
-  if (!e || e->type == "horse-drawn-carriage" || e->isDestroyed) return;
+  if (e && e->type == "horse-drawn-carriage") return;  // the horse swims it out
+  const std::string key(id);
+  if (std::any_of(sinking_.begin(), sinking_.end(),
+                  [&](const SinkingVehicle& s) { return s.id == key; })) {
+    return;
+  }
+  if (!options.finalize && e && !e->isDestroyed && e->elevation.value_or(0) > kSinkFloor) {
+    // It goes down where it stands; nobody can take it or run into it meanwhile.
+    e->isAvailable = e->hasCollision = false;
+    e->driverId.reset();
+    world_.invalidateEntityCaches();
+    sinking_.push_back({key, sinkX, sinkY, options});
+    return;
+  }
+  finalizeSinking(key, sinkX, sinkY, options);
+}
+
+void PlayerController::updateSinkingVehicles(double dt) {
+  std::vector<SinkingVehicle> done;
+  std::erase_if(sinking_, [&](SinkingVehicle& s) {
+    world::Entity* e = world_.getEntityById(std::string_view(s.id));
+    if (!e || e->isDestroyed || !e->visible) return true;  // taken away meanwhile
+    s.elapsed += dt;
+    const double depth =
+        std::max(kSinkFloor, std::min(0.0, e->elevation.value_or(0)) - kSinkRate * dt);
+    e->elevation = depth;
+    e->tiltForward = 5 + 2 * std::sin(2.8 * s.elapsed);
+    e->tiltRoll = 3 * std::cos(2.4 * s.elapsed);
+    s.bubbleTimer += dt;
+    if (s.bubbleTimer >= 0.12) {
+      s.bubbleTimer = 0;
+      PlayerEvent& b = events_.emplace_back();
+      b.kind = PlayerEvent::Kind::WaterBubble;
+      b.x = s.x + rng_.uniform(-9, 9);
+      b.y = s.y + rng_.uniform(-9, 9);
+      b.z = std::max(2.0, -depth);
+      b.size = 2;
+    }
+    if (depth > kSinkFloor && s.elapsed < kSinkSeconds) return false;
+    done.push_back(s);
+    return true;
+  });
+  for (const SinkingVehicle& s : done) finalizeSinking(s.id, s.x, s.y, s.options);
+}
+
+void PlayerController::finalizeSinking(const std::string& id, double sinkX, double sinkY,
+                                       SinkOptions options) {
+  world::Entity* e = world_.getEntityById(std::string_view(id));
+  if (!e) {
+    // The vehicle under another name: the first intact one at the sink point.
+    for (world::Entity* v : world_.getDrivableVehicles()) {
+      if (v->visible && !v->isDestroyed && std::hypot(v->x - sinkX, v->z - sinkY) <= 45) {
+        e = v;
+        break;
+      }
+    }
+  }
+  if (e && e->isDestroyed) return;  // gone already
+  emit(PlayerEvent::Kind::Splash, sinkX, sinkY);
+  for (int i = 0; i < 22; ++i) {
+    PlayerEvent& b = events_.emplace_back();
+    b.kind = PlayerEvent::Kind::WaterBubble;
+    const double a = rng_.uniform(0, 2 * kPi), r = rng_.uniform(0, 24);
+    b.x = sinkX + std::cos(a) * r;
+    b.y = sinkY + std::sin(a) * r;
+    b.z = rng_.uniform(8, 26);
+    const double size = rng_.next();
+    b.size = size < 0.4 ? 1 : size < 0.89 ? 2 : 3;
+  }
+  if (!options.silent) toast("🌊 O veículo afundou na água e será guinchado de volta!");
+  if (!e) return;
+
   SunkVehicle s;
-  s.id = std::string(id);
+  s.id = e->uniqueId.empty() ? e->idText() : e->uniqueId;
   s.x = e->spawnX.value_or(e->x);
   s.y = e->spawnZ.value_or(e->z);
   s.angle = e->spawnAngle.value_or(e->angle);
@@ -340,10 +435,18 @@ void PlayerController::sinkVehicleEntity(std::string_view id, double sinkX, doub
     }
   }
   s.respawnAtMs = clock_.nowMs() + e->respawnTime.value_or(15) * 1000;
+  PlayerEvent& gone = events_.emplace_back();
+  gone.kind = PlayerEvent::Kind::VehicleDestroyed;
+  gone.vehicle.type = e->type;
+  gone.vehicle.entityId = s.id;
+  gone.vehicle.x = std::round(sinkX * 10) / 10;
+  gone.vehicle.y = std::round(sinkY * 10) / 10;
+  gone.vehicle.isSunken = true;
   e->isDestroyed = true;
   e->visible = e->isAvailable = e->hasCollision = false;
   e->driverId.reset();
   e->passengers.clear();
+  e->tiltForward = e->tiltRoll = 0;
   e->x = e->z = -999999;
   world_.invalidateEntityCaches();
   // While connected the server brings the vehicle back; offline the client does.
@@ -361,10 +464,116 @@ void PlayerController::updateSunkVehicles() {
       e->z = s.y;
       e->angle = s.angle;
       e->elevation = 0;
+      e->tiltForward = e->tiltRoll = 0;
       world_.invalidateEntityCaches();
+      world_.notifyEntityMoved(e);
     }
     return true;
   });
+}
+
+namespace {
+
+// A parked thing that is a road vehicle by its catalogue entry or its name.
+bool sinksInWater(const world::Entity& e, const world::WorldMap& world) {
+  const std::string_view t = e.type;
+  if (t.starts_with("pier-") || isBoatType(t, &world) || isAircraftType(t) ||
+      world::isAmphibiousType(t, world.getModel(t))) {
+    return false;
+  }
+  const world::ModelEntry* model = world.getModel(t);
+  if (e.isVehicle || e.category == "vehicle" || (model && model->traits.isVehicle) ||
+      t.starts_with("tuning-")) {
+    return true;
+  }
+  for (std::string_view w : {"car", "truck", "sedan", "van", "suv"}) {
+    if (t.find(w) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void PlayerController::sinkParkedVehiclesInWater() {
+  std::vector<std::pair<std::string, std::pair<double, double>>> wet;
+  for (const auto& owned : world_.entities()) {
+    const world::Entity& e = *owned;
+    if (e.isDestroyed || !e.visible || !e.isAvailable || e.driverId || !e.passengers.empty()) {
+      continue;
+    }
+    if (e.elevation.value_or(0) > 2.5 || e.x <= -10000 || e.z <= -10000) continue;
+    if (world_.getTileAtWorld(e.x, e.z) != world::WATER || !sinksInWater(e, world_)) continue;
+    const std::string id = e.uniqueId.empty() ? e.idText() : e.uniqueId;
+    if (occupiedEntityId && (*occupiedEntityId == id || *occupiedEntityId == e.idText())) continue;
+    wet.push_back({id, {e.x, e.z}});
+  }
+  for (const auto& [id, at] : wet) {
+    sinkVehicleEntity(id, at.first, at.second, SinkOptions{.silent = true});
+  }
+}
+
+void PlayerController::rideAlong() {
+  std::optional<std::string> vehicleId = occupiedEntityId;
+  if (!vehicleId && hooks.detainedVehicleId) vehicleId = hooks.detainedVehicleId();
+  if (!vehicleId) return;
+  std::optional<RidePose> pose = hooks.ridingTaxiPose ? hooks.ridingTaxiPose() : std::nullopt;
+  if (pose) {
+    x = pose->x;
+    y = pose->y;
+    angle = normaliseAngle(pose->angle);
+    elevation = pose->elevation;
+    speed = pose->speed;
+    return;
+  }
+  // The driver: the one remembered, else whoever drives this vehicle, else its entity's driver.
+  const auto poseOf = [this](std::string_view id) {
+    return hooks.driverPose ? hooks.driverPose(id) : std::nullopt;
+  };
+  if (vehicleDriverId) pose = poseOf(*vehicleDriverId);
+  if (!pose && hooks.findDriverOf) {
+    if (std::optional<std::string> id = hooks.findDriverOf(*vehicleId)) {
+      pose = poseOf(*id);
+      if (pose) vehicleDriverId = std::move(id);
+    }
+  }
+  world::Entity* entity = world_.getEntityById(std::string_view(*vehicleId));
+  if (!pose && entity && entity->driverId) {
+    pose = poseOf(*entity->driverId);
+    if (pose) vehicleDriverId = entity->driverId;
+  }
+  if (pose) {
+    x = pose->x;
+    y = pose->y;
+    angle = normaliseAngle(pose->angle);
+    elevation = pose->elevation;
+    speed = pose->speed;
+    rotorAngle = pose->rotorAngle;
+    rotorRpm = pose->rotorRpm;
+    tiltForward = pose->tiltForward;
+    tiltRoll = pose->tiltRoll;
+  } else if (entity) {
+    // Nobody at the wheel: sit still where the vehicle is parked.
+    x = entity->x;
+    y = entity->z;
+    angle = normaliseAngle(entity->angle);
+    elevation = entity->elevation.value_or(elevation);
+    speed = tiltForward = tiltRoll = 0;
+  }
+}
+
+bool PlayerController::promoteToDriver(std::optional<std::string> type) {
+  const bool custody = (hooks.isHandcuffed && hooks.isHandcuffed()) ||
+                       (hooks.isDetained && hooks.isDetained()) || vehicleRole == "prisoner";
+  if (custody) {
+    log::warn("[Player] Promoção a motorista ignorada: jogador sob custódia.");
+    return false;
+  }
+  const double px = x, py = y, pa = angle, pe = elevation, scale = vehicleScale;
+  const std::optional<std::string> id = occupiedEntityId;
+  takeDriverSeat(type.value_or(vehicleType), id);
+  x = px, y = py, angle = pa, elevation = pe, vehicleScale = scale;
+  toast("O motorista saiu! Você assumiu o volante.", ToastKind::Success);
+  return true;
 }
 
 }  // namespace tw::actors

@@ -148,6 +148,8 @@ void PlayerController::onLeaveCity() {
   resetKeys();
   pending_.reset();
   sunk_.clear();
+  sinking_.clear();
+  nextWaterScanMs_ = 0;
   provisionalSeat_ = false;
   restoreCharacterPhysics();
 }
@@ -204,6 +206,7 @@ void PlayerController::restoreCharacterPhysics() {
   vehicleDriverId.reset();
   vehicleScale = 1;
   flightAltitude = verticalSpeed = 0;
+  rotorAngle = rotorRpm = 0;
   tiltForward = tiltRoll = 0;
   isSwimming = false;
   swimTimer = swimWaveBob = swimWavePitch = swimWaveRoll = 0;
@@ -265,7 +268,12 @@ void PlayerController::update(double dt) {
     PlayerController& p;
     ~MarkStepEnd() { p.stepEnd_ = p.events_.size(); }
   } markStepEnd{*this};
+  if (!sinking_.empty()) updateSinkingVehicles(dt);
   if (!sunk_.empty()) updateSunkVehicles();
+  if (joined() && clock_.nowMs() >= nextWaterScanMs_) {
+    nextWaterScanMs_ = clock_.nowMs() + kWaterScanMs;
+    sinkParkedVehiclesInWater();
+  }
   if (pending_ && clock_.nowMs() >= pending_->deadlineMs) {
     // No answer in time: seat the player here rather than leave them standing by the door.
     const PendingBoarding record = *pending_;
@@ -309,6 +317,10 @@ void PlayerController::update(double dt) {
       }
       break;
     case BodyState::Riding:
+      speed = 0;
+      isMoving = false;
+      rideAlong();
+      break;
     case BodyState::Custody:
     case BodyState::OnTrain:
       speed = 0;
@@ -578,6 +590,8 @@ PlayerState PlayerController::getState() const {
   s.walkTimer = walkTimer;
   s.isMoving = isMoving;
   s.flightAltitude = roundTo(flightAltitude, 1);
+  s.rotorAngle = static_cast<int>(js::round(rotorAngle));
+  s.rotorRpm = static_cast<int>(js::round(rotorRpm));
   s.tiltForward = roundTo(tiltForward, 1);
   s.tiltRoll = roundTo(tiltRoll, 1);
   s.isParachuting = isParachuting;

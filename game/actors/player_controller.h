@@ -79,6 +79,8 @@ struct PlayerEvent {
     VehicleEnter,         // vehicle
     VehicleExit,          // vehicle
     VehicleSunk,          // vehicle: the driven vehicle was lost to the water
+    VehicleDestroyed,     // vehicle (type, id, x and y the sink point): gone under, for the server
+    CarjackRequest,       // vehicle (id, type): a traffic car to take over
   };
   Kind kind = Kind::Toast;
   double x = 0, y = 0, z = 0, x2 = 0, y2 = 0;
@@ -110,6 +112,23 @@ struct PlayerState {
   double swimTimer = 0, punchTimer = 0;
   bool isSitting = false, isSunbathing = false, isLying = false;
   std::optional<std::string> seatedSeatId;
+};
+
+// Where a driver the passenger rides with is this frame.
+struct RidePose {
+  double x = 0, y = 0, angle = 0, elevation = 0, speed = 0;
+  double rotorAngle = 0, rotorRpm = 0, tiltForward = 0, tiltRoll = 0;
+};
+
+// A traffic car within reach, for a carjack.
+struct TrafficCarRef {
+  std::string id, type;
+};
+
+// How a vehicle goes under: slowly unless `finalize`, with a toast unless `silent`.
+struct SinkOptions {
+  bool finalize = false;
+  bool silent = false;
 };
 
 // A boarding waiting for the server's answer.
@@ -146,6 +165,21 @@ struct PlayerHooks {
   // Whether a remote player id drives (online and not detained).
   std::function<bool(std::string_view driverId)> isActiveDriver;
   std::function<std::string()> localPlayerId;
+  // The pose of a remote player who is driving (online, at the wheel), else nothing.
+  std::function<std::optional<RidePose>(std::string_view playerId)> driverPose;
+  // A remote player at the wheel of this vehicle, else nothing.
+  std::function<std::optional<std::string>(std::string_view vehicleId)> findDriverOf;
+  // The ride-hailing taxi's pose while the player rides in it.
+  std::function<std::optional<RidePose>()> ridingTaxiPose;
+  // The police vehicle the player is locked in, when detained.
+  std::function<std::optional<std::string>()> detainedVehicleId;
+  // The nearest traffic car within `maxDist` px (the traffic system answers).
+  std::function<std::optional<TrafficCarRef>(double x, double y, double maxDist)>
+      nearestTrafficVehicle;
+  // Toggles a barrier gate within reach of the point; true when one was there.
+  std::function<bool(double x, double y)> toggleBarrierNear;
+  // Ejects the player from the aircraft with a parachute.
+  std::function<void()> ejectFromAircraft;
 };
 
 class PlayerController final : public GameSystem {
@@ -205,6 +239,7 @@ class PlayerController final : public GameSystem {
   int waterWheelCount = 0;
   double amphibiousSubmersion = 0;
   std::optional<double> turretAngle;
+  double rotorAngle = 0, rotorRpm = 0;
   int throttle = 0;  // 1 driving forward, -1 braking or reversing, 0 coasting (engine sound)
   bool engineRunning = false;
 
@@ -260,9 +295,17 @@ class PlayerController final : public GameSystem {
   void onVehicleDriverKnown(std::string_view vehicleId, const std::optional<std::string>& driverId);
   const std::optional<PendingBoarding>& pendingBoarding() const { return pending_; }
   bool seatIsProvisional() const { return provisionalSeat_; }
-  // A vehicle lost to the water: hidden now, back on dry land after its respawn time.
-  void sinkVehicleEntity(std::string_view id, double sinkX, double sinkY);
+  // The passenger's driver left and the seat at the wheel is the player's now (refused in custody).
+  bool promoteToDriver(std::optional<std::string> type = std::nullopt);
+  // A vehicle lost to the water: it goes down over a few seconds (at once with `finalize`), is
+  // hidden, and comes back on dry land after its respawn time.
+  void sinkVehicleEntity(std::string_view id, double sinkX, double sinkY, SinkOptions options = {});
+  size_t sinkingVehicleCount() const { return sinking_.size(); }
   size_t sunkVehicleCount() const { return sunk_.size(); }
+  // Parked vehicles standing in water go down (the step runs this every 1.5 s).
+  void sinkParkedVehiclesInWater();
+  static constexpr double kWaterScanMs = 1500;
+  static constexpr double kSinkSeconds = 5.2, kSinkFloor = -28, kSinkRate = 6.2;
   // The first free spot beside the vehicle for leaving it.
   std::pair<double, double> findExitSpot(const world::Entity* vehicle) const;
 
@@ -281,6 +324,9 @@ class PlayerController final : public GameSystem {
   void boardNearest();
   void seatFromPending(const PendingBoarding& record, const BoardingAck& ack);
   void triggerVehicleSunken();
+  void updateSinkingVehicles(double dt);
+  void finalizeSinking(const std::string& id, double sinkX, double sinkY, SinkOptions options);
+  void rideAlong();
   void revokeSeat();
   void updateSunkVehicles();
   std::string localDriverId() const;
@@ -313,6 +359,15 @@ class PlayerController final : public GameSystem {
     double x = 0, y = 0, angle = 0;
   };
   std::vector<SunkVehicle> sunk_;
+  // Vehicles going down, watched each step until they are gone.
+  struct SinkingVehicle {
+    std::string id;
+    double x = 0, y = 0;
+    SinkOptions options;
+    double elapsed = 0, bubbleTimer = 0;
+  };
+  std::vector<SinkingVehicle> sinking_;
+  double nextWaterScanMs_ = 0;
   bool provisionalSeat_ = false;
   struct Sample {
     bool set = false;

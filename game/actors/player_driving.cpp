@@ -565,7 +565,7 @@ void PlayerController::triggerVehicleSunken() {
   const double vx = x, vy = y;
   const std::string id = occupiedEntityId.value_or("");
   restoreCharacterPhysics();
-  sinkVehicleEntity(id, vx, vy);
+  sinkVehicleEntity(id, vx, vy, SinkOptions{.finalize = true});
   x = vx - fx * 32;
   y = vy - fy * 32;
   speed = 0;

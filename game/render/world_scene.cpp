@@ -270,8 +270,8 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   it.scale = scale;
   it.stack = stack;
   it.isBoat = boat;
-  it.tiltRoll = sway.roll;
-  it.tiltForward = sway.forward;
+  it.tiltRoll = sway.roll + e.tiltRoll;
+  it.tiltForward = sway.forward + e.tiltForward;
   if (bush) {
     // Each bush is the variant its position picks, when the variants are registered.
     const std::string variant = wildBushVariantId(e.x, e.z);

@@ -56,6 +56,8 @@ struct Entity {
   bool isDestroyed = false;
   std::optional<double> spawnX, spawnZ, spawnAngle;
   std::optional<double> elevation;
+  // Pitch and roll in degrees (a vehicle going down in the water); 0 stands level.
+  double tiltForward = 0, tiltRoll = 0;
 
   bool isRoad = false;
   std::optional<int> roadCellX, roadCellY;
