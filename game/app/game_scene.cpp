@@ -17,6 +17,7 @@
 #include "game/render/bush_regrowth.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
+#include "game/render/local_player.h"
 #include "game/render/world_view.h"
 #include "game/ui/camera_card.h"
 #include "game/ui/hud.h"
@@ -82,6 +83,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     app_.addSystem(joinStep_, FramePhase::Update, "[GameApp] Erro ao entrar na cidade:");
     app_.addSystem(player_, FramePhase::Update, "[GameApp] Erro no jogador local:");
     app_.addSystem(playerFeedback_, FramePhase::Update, "[GameApp] Erro nos sons do jogador:");
+    app_.addSystem(playerEffects_, FramePhase::Update, "[GameApp] Erro nos efeitos do jogador:");
     // The world, then the HUD over it, after the simulations and the sound.
     app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
@@ -164,44 +166,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
                       {0, 0, double(windowW), double(windowH)});
   }
 
-  // The local player as the world view draws it: its vehicle while driving, else its body.
+  // The local player comes first in the actors when it is drawn.
   void placeLocalPlayer() {
     actors_.resize(1);
-    render::Actor& a = actors_[0];
-    a.kind = render::Actor::Kind::LocalPlayer;
-    a.id = "local";
-    a.x = player_.x;
-    a.z = player_.y;
-    a.angle = player_.angle;
-    a.elevation = player_.elevation;
-    a.tiltForward = player_.tiltForward;
-    a.tiltRoll = player_.tiltRoll;
-    a.swimming = player_.isSwimming;
-    a.nickname = player_.nickname;
-    a.seated = player_.isSitting || player_.isLying;
-    a.riderModel.clear();
-    a.inVehicle = player_.mode() == actors::PlayerMode::Vehicle;
-    render::CharacterLook look;
-    look.skin = player_.characterSkin;
-    if (a.inVehicle) {
-      a.model = player_.vehicleType;
-      a.pose.clear();
-      // Open vehicles (bikes, the carriage) show the player riding them, and the rider carries
-      // the tag; a closed one shows only the player's speech bubble.
-      if (render::riderFor(a.model)) a.riderModel = render::characterModelFor(look);
-      return;
-    }
-    look.firearm = player_.equippedWeapon == "pistol"  ? render::Firearm::Pistol
-                   : player_.equippedWeapon == "rifle" ? render::Firearm::Rifle
-                                                       : render::Firearm::None;
-    a.model = render::characterModelFor(look);
-    render::ActorMotion motion;
-    motion.speed = player_.speed;
-    motion.swimming = player_.isSwimming;
-    motion.swimTimer = player_.swimTimer;
-    motion.punchTimer = player_.punchTimer;
-    motion.walkTimer = player_.walkTimer;
-    a.pose = render::characterPose(motion, render::PoseFrames{4, 2, 0, 4});
+    if (!app_.isDuduJoined() || !render::placeLocalPlayer(player_, actors_[0])) actors_.clear();
   }
 
   void drawHud() {
@@ -252,6 +220,16 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     camera_.jumpTo(player_.x, player_.y);
   }};
   bool spawned_ = false;
+  // What the player's last step left on the world: skid marks, tyre smoke, bubbles.
+  DrawStep playerEffects_{[this](const FrameStep&) {
+    using Kind = actors::PlayerEvent::Kind;
+    render::FrameEffects& fx = worldView_.stacks().effects();
+    for (const actors::PlayerEvent& e : player_.events()) {
+      if (e.kind == Kind::SkidMark) fx.addSkidMark(e.x, e.y, e.x2, e.y2);
+      if (e.kind == Kind::TireSmoke) fx.addTyreSmoke(e.x, e.y, e.intensity);
+      if (e.kind == Kind::WaterBubble) fx.addWaterBubbles(e.x, e.y, 1);
+    }
+  }};
   Hud hud_;
   GameApp app_;
   render::BushRegrowth bushRegrowth_{app_.world(), worldView_.stacks().effects()};

@@ -46,6 +46,12 @@ void PlayerFeedback::update(const FrameStep&) {
         skidding_ = false;
         audio_.stopTireScreech();
         break;
+      case Kind::Splash:
+        audio_.playSplash(audio::SoundPosition{e.x, e.y, player_.x, player_.y, 0});
+        break;
+      case Kind::BubblingSound:
+        audio_.playWaterBubbles(audio::SoundPosition{e.x, e.y, player_.x, player_.y, 0});
+        break;
       default:
         break;
     }

@@ -68,11 +68,17 @@ int main(int argc, char** argv) {
   app.add_option("--player-y", playerY, "World y of the local player (implies --player)");
   std::string vehicle;
   app.add_option("--player-vehicle", vehicle, "Model the local player drives (implies --player)");
+  std::optional<double> playerHeading;
+  app.add_option("--player-heading", playerHeading,
+                 "Facing of the local player in degrees, 0 east, 90 north (implies --player)");
+  std::optional<std::string> weapon;
+  app.add_option("--player-weapon", weapon,
+                 "Weapon the local player holds: unarmed, pistol or rifle (implies --player)");
   app.add_option("--out", out, "PNG to write");
   CLI11_PARSE(app, argc, argv);
-  if (player || playerX || playerY || !vehicle.empty()) {
-    view.player =
-        tw::tools::PlayerSpot{playerX.value_or(view.x), playerY.value_or(view.y), vehicle};
+  if (player || playerX || playerY || !vehicle.empty() || playerHeading || weapon) {
+    view.player = tw::tools::PlayerSpot{playerX.value_or(view.x), playerY.value_or(view.y), vehicle,
+                                        playerHeading.value_or(0), weapon.value_or("pistol")};
   }
 
   tw::FakeClock clock{0};

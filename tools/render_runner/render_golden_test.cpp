@@ -172,7 +172,7 @@ const SceneView kTalk{.x = 0,
                       .height = 400,
                       .frames = 12,
                       .remotePlayers = 4,
-                      .player = PlayerSpot{15, -120},
+                      .player = PlayerSpot{15, -120, "", 0, "unarmed"},
                       .say = "Bora pra praia?",
                       .spread = 130};
 
@@ -185,19 +185,20 @@ SceneView halfScale(SceneView view) {
 // at x = 160 and the island sits at (8, 88).
 INSTANTIATE_TEST_SUITE_P(
     Coast, RenderGoldenTest,
-    ::testing::Values(Shot{"coast_angled", {-40, -40, 0, 52, 3, 320, 240, 1, 60, 0, 0}},
-                      Shot{"coast_top_turned", {150, -10, 45, 90, 2.5, 320, 240, 1, 60, 0, 0}},
-                      Shot{"coast_waves", {8, 70, 0, 52, 3, 320, 240, 45, 60, 0, 0}},
-                      Shot{"street_angled",
-                           {0, -175, 0, 52, 2.5, 480, 320, 2, 60, 0, 0, PlayerSpot{15, -192}},
-                           furnishStreet},
-                      Shot{"street_top_turned",
-                           {0, -175, 45, 90, 2.5, 480, 320, 2, 60, 0, 0, PlayerSpot{15, -192}},
-                           furnishStreet},
-                      // Players talking on the street, their tags in their colours; at half
-                      // the render scale the tags and bubbles keep their size in the image.
-                      Shot{"street_tags", kTalk, furnishStreet, 4},
-                      Shot{"street_tags_half", halfScale(kTalk), furnishStreet, 4}),
+    ::testing::Values(
+        Shot{"coast_angled", {-40, -40, 0, 52, 3, 320, 240, 1, 60, 0, 0}},
+        Shot{"coast_top_turned", {150, -10, 45, 90, 2.5, 320, 240, 1, 60, 0, 0}},
+        Shot{"coast_waves", {8, 70, 0, 52, 3, 320, 240, 45, 60, 0, 0}},
+        Shot{"street_angled",
+             {0, -175, 0, 52, 2.5, 480, 320, 2, 60, 0, 0, PlayerSpot{15, -192, "", 0, "unarmed"}},
+             furnishStreet},
+        Shot{"street_top_turned",
+             {0, -175, 45, 90, 2.5, 480, 320, 2, 60, 0, 0, PlayerSpot{15, -192, "", 0, "unarmed"}},
+             furnishStreet},
+        // Players talking on the street, their tags in their colours; at half
+        // the render scale the tags and bubbles keep their size in the image.
+        Shot{"street_tags", kTalk, furnishStreet, 4},
+        Shot{"street_tags_half", halfScale(kTalk), furnishStreet, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

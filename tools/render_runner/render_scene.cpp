@@ -9,37 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "common/clock.h"
 #include "common/log.h"
 #include "common/rng.h"
+#include "game/actors/player_controller.h"
 #include "game/render/actors.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
 #include "game/render/fake_actors.h"
+#include "game/render/local_player.h"
 #include "game/render/world_view.h"
 
 namespace tw::tools {
-namespace {
+namespace {}  // namespace
 
-render::Actor localPlayerAt(const PlayerSpot& spot) {
-  render::Actor a;
-  a.kind = render::Actor::Kind::LocalPlayer;
-  a.id = "local";
-  a.model = render::characterModelFor({.skin = "default"});
-  a.pose = "idle";
-  a.x = spot.x, a.z = spot.y;
-  if (!spot.vehicle.empty()) {
-    // Driving: the vehicle's model; on a two-wheeler or carriage the character rides on it.
-    if (render::riderFor(spot.vehicle)) a.riderModel = a.model;
-    a.model = spot.vehicle;
-    a.pose.clear();
-    a.inVehicle = true;
-  }
-  return a;
-}
-
-}  // namespace
-
-std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view,
+std::optional<models::Slice> renderScene(world::WorldMap& world, const SceneView& view,
                                          std::vector<PlayerMark>* players) {
   render::Camera camera;
   camera.setRenderScale(view.renderScale);
@@ -65,13 +49,20 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
     camera.jumpTo(view.x, view.y);
     render::FakeActors actors(world, view.x, view.y, view.remotePlayers, view.traffic, 7,
                               view.spread);
-    // The local player comes first, as the frame expects it.
+    // The local player, when there is one, is the game's controller placed at the spot.
+    FakeClock playerClock{0};
+    SeededRng playerRng(3);
+    std::optional<actors::PlayerController> player;
+    if (view.player) {
+      player.emplace(world, playerClock, playerRng);
+      player->setPosition(view.player->x, view.player->y, view.player->heading);
+      player->equippedWeapon = view.player->weapon;
+      if (!view.player->vehicle.empty()) player->takeDriverSeat(view.player->vehicle, std::nullopt);
+    }
     std::vector<render::Actor> drawn;
-    if (view.player) drawn.push_back(localPlayerAt(*view.player));
-    const size_t others = drawn.size();
     if (!view.say.empty()) {
       auto& bubbles = worldView.stacks().bubbles();
-      for (const render::Actor& a : drawn) bubbles.add(a.id, view.say, a.color, 0);
+      if (player) bubbles.add("local", view.say, player->color, 0);
       for (const render::Actor& a : actors.actors()) {
         if (a.kind == render::Actor::Kind::RemotePlayer) bubbles.add(a.id, view.say, a.color, 0);
       }
@@ -79,7 +70,14 @@ std::optional<models::Slice> renderScene(const world::WorldMap& world, const Sce
     const double dt = 1 / view.fps;
     for (int frame = 0; frame < view.frames; ++frame) {
       actors.update(dt);
-      drawn.resize(others);
+      drawn.clear();
+      if (player) {
+        // The local player comes first, as the frame expects it.
+        playerClock.advance(dt * 1000);
+        player->update(dt);
+        drawn.emplace_back();
+        if (!render::placeLocalPlayer(*player, drawn.back())) drawn.clear();
+      }
       drawn.insert(drawn.end(), actors.actors().begin(), actors.actors().end());
       worldView.render(camera, drawn, dt, frame * dt * 1000);
     }

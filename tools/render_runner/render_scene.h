@@ -14,10 +14,13 @@ class WorldMap;
 
 namespace tw::tools {
 
-// Where the local player stands, in world coordinates.
+// Where the local player stands, in world coordinates. The player is the game's own controller,
+// stepped with the frames (no keys held): it finds its height, swims in water, idles at the wheel.
 struct PlayerSpot {
   double x = 0, y = 0;
   std::string vehicle{};  // the model it drives; on foot when empty
+  double heading = 0;     // degrees, 0 = east, 90 = north
+  std::string weapon = "pistol";
 };
 
 struct SceneView {
@@ -49,7 +52,7 @@ struct PlayerMark {
 
 // The last frame's pixels, or nothing when the renderer could not be made (reason logged).
 // `players`, when given, receives where the players of the last frame stood.
-std::optional<models::Slice> renderScene(const world::WorldMap& world, const SceneView& view,
+std::optional<models::Slice> renderScene(world::WorldMap& world, const SceneView& view,
                                          std::vector<PlayerMark>* players = nullptr);
 
 bool writePng(const std::string& path, const models::Slice& image);
