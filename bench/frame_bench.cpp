@@ -4,6 +4,9 @@
 //   - draw submission: the whole stack pass through the canvas over SDL's software renderer,
 //     with warm caches. The software renderer rasterises each draw as it is submitted, so this
 //     time is mostly its pixel work, not ours;
+//   - the local player driving a car along a road through the same view: the controller's step
+//     (its body probed against the world), the camera following it, the display list and the
+//     sort; the controller's own step reported beside the whole;
 // and the baked-image memory after looking round the view at zoom 3 and zoom 5.
 //
 // Frame times are reported as median and p95 counters (microseconds) over the iterations.
@@ -12,14 +15,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "common/clock.h"
 #include "common/rng.h"
+#include "game/actors/player_controller.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
 #include "game/render/fake_actors.h"
+#include "game/render/local_player.h"
 #include "game/render/world_renderer.h"
 #include "game/render/world_scene.h"
 #include "game/world/model_registry.h"
@@ -133,6 +140,90 @@ void BM_UpdateDisplayListSort(benchmark::State& state) {
   state.counters["view_y"] = c.denseZ;
 }
 BENCHMARK(BM_UpdateDisplayListSort)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Where to drive through the densest view: of the points within 96 px of its centre and the eight
+// headings, the start with the longest clear run for a car, probed as the controller probes it.
+struct DriveStart {
+  double x = 0, z = 0, heading = 0;
+  double clear = 0;  // px
+};
+
+DriveStart driveStart(City& c, actors::PlayerController& probe) {
+  DriveStart best{c.denseX, c.denseZ, 0, -1};
+  for (double ox = -96; ox <= 96; ox += 16) {
+    for (double oz = -96; oz <= 96; oz += 16) {
+      const double x = c.denseX + ox, z = c.denseZ + oz;
+      if (probe.checkVehicleCollision(x, z, 0).isBlocked) continue;
+      for (double heading = 0; heading < 360; heading += 45) {
+        const double a = heading * std::numbers::pi / 180;
+        double clear = 0;
+        while (clear < 480 && !probe
+                                   .checkVehicleCollision(x + std::cos(a) * (clear + 8),
+                                                          z - std::sin(a) * (clear + 8), heading)
+                                   .isBlocked) {
+          clear += 8;
+        }
+        if (clear > best.clear) best = {x, z, heading, clear};
+      }
+    }
+  }
+  return best;
+}
+
+void BM_LocalPlayerDriving(benchmark::State& state) {
+  City& c = city();
+  render::Camera camera = denseCamera();
+  render::FakeActors fake(c.world, c.denseX, c.denseZ, kRemotePlayers, kTrafficCars);
+  render::WorldScene scene;
+  SeededRng rng{5};
+  actors::PlayerController player(c.world, c.clock, rng);
+  player.takeDriverSeat("classic-sedan", std::nullopt);
+  const DriveStart start = driveStart(c, player);
+  const auto restart = [&] {
+    player.restoreCharacterPhysics();
+    player.setPosition(start.x, start.z, start.heading);
+    player.takeDriverSeat("classic-sedan", std::nullopt);
+    player.fuel = 100;
+    player.keys = {};
+    player.keys.forward = true;
+  };
+  restart();
+  std::vector<render::Actor> actors(1 + fake.actors().size());
+  std::vector<double> frameUs, stepUs;
+  double driven = 0;
+  int frame = 0;
+  for (auto _ : state) {
+    // Back to the start every 3 s, so the car stays in the view.
+    if (++frame % 180 == 0) restart();
+    const double x0 = player.x, z0 = player.y;
+    const auto t0 = std::chrono::steady_clock::now();
+    c.clock.advance(1000.0 / 60);
+    player.update(1.0 / 60);
+    const auto t1 = std::chrono::steady_clock::now();
+    camera.updateCamera(1.0 / 60, render::FollowTarget{player.x, player.y, true});
+    camera.beginFrame();
+    fake.update(1.0 / 60);
+    render::placeLocalPlayer(player, actors[0]);
+    std::copy(fake.actors().begin(), fake.actors().end(), actors.begin() + 1);
+    scene.build(c.world, camera, actors, {});
+    benchmark::DoNotOptimize(scene.uprightItems().data());
+    const auto t2 = std::chrono::steady_clock::now();
+    frameUs.push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
+    stepUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    driven += std::hypot(player.x - x0, player.y - z0);
+  }
+  reportPercentiles(state, frameUs);
+  std::sort(stepUs.begin(), stepUs.end());
+  if (!stepUs.empty()) {
+    state.counters["step_median_us"] = stepUs[stepUs.size() / 2];
+    state.counters["step_p95_us"] = stepUs[std::min(stepUs.size() - 1, stepUs.size() * 95 / 100)];
+    state.counters["step_max_us"] = stepUs.back();
+  }
+  state.counters["mean_speed_px_s"] = frame > 0 ? driven / frame * 60 : 0;
+  state.counters["clear_run_px"] = start.clear;
+  state.counters["start_from_centre_px"] = std::hypot(start.x - c.denseX, start.z - c.denseZ);
+}
+BENCHMARK(BM_LocalPlayerDriving)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // A canvas over SDL's software renderer on a 1280 x 720 surface.
 struct SoftwareCanvas {

@@ -474,30 +474,20 @@ void PlayerController::updateSunkVehicles() {
 
 namespace {
 
-// A parked thing that is a road vehicle by its catalogue entry or its name.
+// Vehicles that float or fly stay up; piers are no vehicles at all.
 bool sinksInWater(const world::Entity& e, const world::WorldMap& world) {
   const std::string_view t = e.type;
-  if (t.starts_with("pier-") || isBoatType(t, &world) || isAircraftType(t) ||
-      world::isAmphibiousType(t, world.getModel(t))) {
-    return false;
-  }
-  const world::ModelEntry* model = world.getModel(t);
-  if (e.isVehicle || e.category == "vehicle" || (model && model->traits.isVehicle) ||
-      t.starts_with("tuning-")) {
-    return true;
-  }
-  for (std::string_view w : {"car", "truck", "sedan", "van", "suv"}) {
-    if (t.find(w) != std::string_view::npos) return true;
-  }
-  return false;
+  return !t.starts_with("pier-") && !isBoatType(t, &world) && !isAircraftType(t) &&
+         !world::isAmphibiousType(t, world.getModel(t));
 }
 
 }  // namespace
 
 void PlayerController::sinkParkedVehiclesInWater() {
   std::vector<std::pair<std::string, std::pair<double, double>>> wet;
-  for (const auto& owned : world_.entities()) {
-    const world::Entity& e = *owned;
+  // The world's vehicles: by category, flag or a vehicle word in the type (a scarecrow is none).
+  for (const world::Entity* vehicle : world_.getDrivableVehicles()) {
+    const world::Entity& e = *vehicle;
     if (e.isDestroyed || !e.visible || !e.isAvailable || e.driverId || !e.passengers.empty()) {
       continue;
     }

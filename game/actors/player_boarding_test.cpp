@@ -351,6 +351,7 @@ TEST_F(Boarding, ParkedVehiclesInWaterSink) {
       {"a tuned car by name", "tuning-x", true, {}, 0, 0, true},
       {"a truck by name", "garbage-truck", true, {}, 0, 0, true},
       {"a rock", "rock", true, {}, 0, 0, false},
+      {"a scarecrow (no vehicle word)", "scarecrow", true, {}, 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -358,7 +359,8 @@ TEST_F(Boarding, ParkedVehiclesInWaterSink) {
     PlayerController p{w.world, w.clock, w.rng};
     w.water(-64, -64, 64, 64);
     // Registered as the catalogue would: the boats and aircraft are vehicles too.
-    if (c.type != "tuning-x" && c.type != "garbage-truck" && c.type != "rock") {
+    if (c.type != "tuning-x" && c.type != "garbage-truck" && c.type != "rock" &&
+        c.type != "scarecrow") {
       models::ModelMetadata meta;
       meta.category = c.type == "helicopter"     ? "aircraft"
                       : c.type == "fishing-boat" ? "boat"
