@@ -307,6 +307,37 @@ TEST_F(Boarding, ACarLeftInWaterSinksSlowlyAndComesBackOnDryLand) {
   EXPECT_EQ(taxi.tiltRoll, 0);
 }
 
+// Driven into the sea, the car is lost at once with the driver: one toast, the car gone, and back
+// at its spawn on dry land after its respawn time.
+TEST_F(Boarding, ACarDrivenUnderIsLostAtOnceWithOneToast) {
+  water(-128, -128, 128, 128);
+  world::Entity& taxi = car("taxi", 0, 0);
+  taxi.spawnX = 300;
+  taxi.spawnZ = 40;
+  taxi.spawnAngle = 90;
+  player.setPosition(0, 20);
+  player.interactVehicle();
+  ASSERT_EQ(player.mode(), PlayerMode::Vehicle);
+  int toasts = 0;
+  for (int i = 0; i < 60 && player.mode() == PlayerMode::Vehicle; ++i) {
+    clock.advance(100);
+    player.update(0.1);
+    for (const auto& e : player.events()) {
+      toasts += e.kind == PlayerEvent::Kind::Toast &&
+                e.text == "🌊 O veículo afundou na água e será guinchado de volta!";
+    }
+  }
+  EXPECT_TRUE(player.isSwimming);
+  EXPECT_EQ(toasts, 1);
+  EXPECT_TRUE(taxi.isDestroyed);
+  EXPECT_FALSE(taxi.visible);
+  steps(player, 0.1, 15.1);
+  EXPECT_TRUE(taxi.visible);
+  EXPECT_EQ(taxi.x, 300);
+  EXPECT_EQ(taxi.z, 40);
+  EXPECT_EQ(taxi.angle, 90);
+}
+
 TEST_F(Boarding, WhileConnectedTheServerBringsSunkCarsBack) {
   connected = true;
   water(-128, -128, 128, 128);

@@ -565,7 +565,8 @@ void PlayerController::triggerVehicleSunken() {
   const double vx = x, vy = y;
   const std::string id = occupiedEntityId.value_or("");
   restoreCharacterPhysics();
-  sinkVehicleEntity(id, vx, vy, SinkOptions{.finalize = true});
+  // Gone at once; the one toast is said here, for a vehicle with or without an entity.
+  sinkVehicleEntity(id, vx, vy, SinkOptions{.finalize = true, .silent = true});
   x = vx - fx * 32;
   y = vy - fy * 32;
   speed = 0;
