@@ -8,38 +8,13 @@
 #include "common/rng.h"
 #include "common/task_queue.h"
 #include "common/timer_queue.h"
+#include "tests/fake_socket_transport.h"
 #include "tests/test_log.h"
 
 namespace tw::net {
 namespace {
 
 using Json = nlohmann::json;
-
-// Records what the client asks of its socket; the test plays the server's side.
-class FakeTransport final : public SocketTransport {
- public:
-  struct State {
-    std::vector<std::string> urls;
-    std::vector<SocketEvents> events;
-    std::vector<std::string> sent;
-    int closes = 0;
-  };
-  explicit FakeTransport(State& state) : s_(state) {}
-  bool open(const std::string& url, SocketEvents events, std::string& error) override {
-    if (url.empty()) {
-      error = "vazio";
-      return false;
-    }
-    s_.urls.push_back(url);
-    s_.events.push_back(std::move(events));
-    return true;
-  }
-  void send(std::string text) override { s_.sent.push_back(std::move(text)); }
-  void close() override { ++s_.closes; }
-
- private:
-  State& s_;
-};
 
 struct Fixture {
   Fixture() {
@@ -72,9 +47,10 @@ struct Fixture {
   TimerQueue timers{clock};
   MainThreadQueue queue;
   FakeRng rng{{0.5}};  // half the jitter: 200 ms
-  FakeTransport::State transport;
+  test::FakeSocketTransport::State transport;
   std::string url = "ws://127.0.0.1:3000";
-  NetworkClient client{{clock, timers, queue, rng, std::make_unique<FakeTransport>(transport),
+  NetworkClient client{{clock, timers, queue, rng,
+                        std::make_unique<test::FakeSocketTransport>(transport),
                         [this] { return url; }}};
   std::vector<std::string> statuses, notices;
   std::vector<Json> received;
