@@ -352,7 +352,7 @@ void CityServer::handleUpdate(Session& s, const net::Json& m) {
       putBack(s);
       return;
     }
-    s.moveBudget = std::max(0.0, s.moveBudget - dist);
+    s.moveBudget -= dist;  // the slack is lent once, not granted per packet
   } else {
     // The first position after joining is where the client placed its player.
     s.moveBudget = cap;

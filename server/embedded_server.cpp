@@ -12,11 +12,15 @@ EmbeddedServer::~EmbeddedServer() {
 
 bool EmbeddedServer::start(uint16_t port, const std::string& bindAddress,
                            const std::string& dataDir) {
-  stop();
   ServerConfig config;
   config.port = port;
   config.bindAddress = bindAddress;
   config.dataDir = dataDir;
+  return start(config);
+}
+
+bool EmbeddedServer::start(const ServerConfig& config) {
+  stop();
   auto server = std::make_unique<NetServer>(config);
   if (!server->start()) return false;
   server_ = std::move(server);

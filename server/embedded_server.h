@@ -9,6 +9,7 @@
 
 namespace tw::server {
 
+struct ServerConfig;
 class NetServer;
 
 class EmbeddedServer {
@@ -21,6 +22,8 @@ class EmbeddedServer {
   // Binds bindAddress:port (port 0 picks a free one), keeps its database in dataDir and serves
   // the shipped city. False, logged, when it cannot start.
   bool start(uint16_t port, const std::string& bindAddress, const std::string& dataDir);
+  // The same with every setting given.
+  bool start(const ServerConfig& config);
   // Saves, closes every connection and joins the thread. Safe to call twice.
   void stop();
   bool running() const { return server_ != nullptr; }

@@ -1,5 +1,7 @@
 #include "tools/bots/test_client.h"
 
+#include <algorithm>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -89,9 +91,17 @@ std::optional<nlohmann::json> TestClient::waitFor(
     if (!text) return std::nullopt;
     auto m = net::parseMessage(*text);
     if (!m) continue;
-    if (net::messageType(*m) == type && (!match || match(*m))) return m;
+    if ((type.empty() || net::messageType(*m) == type) && (!match || match(*m))) return m;
     seen.push_back(std::move(*m));
   }
+}
+
+std::optional<nlohmann::json> TestClient::waitForAny(std::initializer_list<std::string_view> types,
+                                                     std::chrono::milliseconds timeout) {
+  const std::vector<std::string_view> wanted(types);
+  return waitFor("", timeout, [&](const nlohmann::json& m) {
+    return std::find(wanted.begin(), wanted.end(), net::messageType(m)) != wanted.end();
+  });
 }
 
 bool TestClient::closedWithin(std::chrono::milliseconds timeout) {
@@ -114,6 +124,7 @@ std::string TestClient::join(const std::string& name, const std::string& color) 
   send(net::buildProfile(p));
   auto w = waitFor(net::type::kWelcome);
   if (!w) return "";
+  welcome = *w;
   auto welcome = net::parseWelcome(*w);
   if (!welcome || !waitFor(net::type::kAccountData)) return "";
   return welcome->playerId;

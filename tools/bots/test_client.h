@@ -22,11 +22,15 @@ class TestClient {
   std::optional<nlohmann::json> waitFor(
       std::string_view type, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000),
       const std::function<bool(const nlohmann::json&)>& match = {});
+  // The next message of any of `types`.
+  std::optional<nlohmann::json> waitForAny(std::initializer_list<std::string_view> types,
+                                           std::chrono::milliseconds timeout);
   // Whether the server closes the connection within the time-out.
   bool closedWithin(std::chrono::milliseconds timeout);
   // profile → welcome; returns the player id ("" on failure).
   std::string join(const std::string& name, const std::string& color = "#123456");
   std::vector<nlohmann::json> seen;
+  nlohmann::json welcome;  // the last one join() got
 
  private:
   struct Impl;
