@@ -53,10 +53,14 @@ int main(int, char**) {
     return 1;
   }
   auto* app = new HostApp();  // lives until the process ends
-  // PLAY enters the game; with no city server set up and none answering here, one starts first.
+  // PLAY enters the game; with no city server set up and none answering here, one starts first,
+  // and again before every reconnection (the client that held the city may have closed).
   const auto enterGame = [](const HostContext& ctx) {
-    startLocalPlay(*ctx.store, localServerFolder(), startLocalServer);
-    return tw::game::createGameScene(ctx);
+    const auto ensureServer = [store = ctx.store] {
+      startLocalPlay(*store, localServerFolder(), startLocalServer);
+    };
+    ensureServer();
+    return tw::game::createGameScene(ctx, ensureServer);
   };
   if (!app->open(enterGame)) {
     tw::log::error("[Host] Falha fatal ao iniciar a aplicação");

@@ -66,7 +66,7 @@ class DrawStep final : public GameSystem {
 // frames that ran. The host owns the ImGui context and its SDL backends.
 class GameScene final : public host::Scene, private WindowFullscreen, private RendererLink {
  public:
-  explicit GameScene(const host::HostContext& ctx)
+  GameScene(const host::HostContext& ctx, std::function<void()> beforeServerConnect)
       : ctx_(ctx),
         canvas_(ctx.renderer),
         worldView_(canvas_, &painters_, rng_, ctx.store),
@@ -84,6 +84,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     player_.hooks.isJoined = [this] { return app_.isDuduJoined(); };
     player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
     wireNetwork();
+    network_.beforeConnect = std::move(beforeServerConnect);
     // Entering the city: there is no saved session or server position yet, so the player and the
     // camera start at the city's spawn.
     app_.addSystem(joinStep_, FramePhase::Update, "[GameApp] Erro ao entrar na cidade:");
@@ -336,8 +337,9 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
 
 }  // namespace
 
-std::unique_ptr<host::Scene> createGameScene(const host::HostContext& ctx) {
-  return std::make_unique<GameScene>(ctx);
+std::unique_ptr<host::Scene> createGameScene(const host::HostContext& ctx,
+                                             std::function<void()> beforeServerConnect) {
+  return std::make_unique<GameScene>(ctx, std::move(beforeServerConnect));
 }
 
 }  // namespace tw::game

@@ -97,6 +97,7 @@ void NetworkClient::connect(std::string nickname, std::string color, std::option
 void NetworkClient::openSocket() {
   accountDataReady_ = false;
   connected_ = false;
+  if (beforeConnect) beforeConnect();
   const std::string url = serverUrl_ ? serverUrl_() : std::string();
   log::info("[NetworkClient] Conectando WebSocket em: " + url);
   const uint64_t generation = ++generation_;

@@ -83,6 +83,9 @@ class NetworkClient {
   // "connected" or "disconnected".
   std::function<void(std::string_view status)> onStatus;
   std::function<void(const std::string& text, NoticeKind kind)> onNotice;
+  // Runs before every connection attempt, first and again (local play makes sure a server is
+  // there).
+  std::function<void()> beforeConnect;
 
   // ---- outgoing families ----
   void sendChat(std::string_view text);  // trimmed; never sent empty

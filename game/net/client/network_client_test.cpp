@@ -112,6 +112,16 @@ TEST(NetworkClient, ReconnectsEveryThreeSecondsUntilItGetsThrough) {
   EXPECT_EQ(f.lastSent()["name"], "Ana");
 }
 
+TEST(NetworkClient, EveryAttemptIsPrecededByTheLocalPlayCheck) {
+  Fixture f;
+  std::vector<size_t> opensSeen;
+  f.client.beforeConnect = [&] { opensSeen.push_back(f.transport.urls.size()); };
+  f.client.connect();
+  f.close();
+  f.wait(3200);
+  EXPECT_EQ(opensSeen, (std::vector<size_t>{0, 1}));
+}
+
 TEST(NetworkClient, NoReconnectionAfterDisconnectOrARefusal) {
   struct Case {
     const char* what;
