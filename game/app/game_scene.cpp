@@ -7,17 +7,23 @@
 
 #include "common/clock.h"
 #include "common/rng.h"
+#include "common/task_queue.h"
 #include "common/thread_pool.h"
 #include "game/actors/player_controller.h"
 #include "game/app/camera_input.h"
 #include "game/app/game_app.h"
+#include "game/app/network_link.h"
 #include "game/app/player_feedback.h"
 #include "game/audio/sdl_audio_output.h"
+#include "game/net/client/network_client.h"
+#include "game/net/client/remote_players.h"
+#include "game/net/client/server_address.h"
 #include "game/render/actors.h"
 #include "game/render/bush_regrowth.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
 #include "game/render/local_player.h"
+#include "game/render/remote_actors.h"
 #include "game/render/world_view.h"
 #include "game/ui/camera_card.h"
 #include "game/ui/hud.h"
@@ -61,7 +67,7 @@ class DrawStep final : public GameSystem {
 // frames that ran. The host owns the ImGui context and its SDL backends.
 class GameScene final : public host::Scene, private WindowFullscreen, private RendererLink {
  public:
-  explicit GameScene(const host::HostContext& ctx)
+  GameScene(const host::HostContext& ctx, std::function<void()> beforeServerConnect)
       : ctx_(ctx),
         canvas_(ctx.renderer),
         worldView_(canvas_, &painters_, rng_, ctx.store),
@@ -78,6 +84,8 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
     player_.hooks.isJoined = [this] { return app_.isDuduJoined(); };
     player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
+    wireNetwork();
+    network_.beforeConnect = std::move(beforeServerConnect);
     // Entering the city: there is no saved session or server position yet, so the player and the
     // camera start at the city's spawn.
     app_.addSystem(joinStep_, FramePhase::Update, "[GameApp] Erro ao entrar na cidade:");
@@ -85,7 +93,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     app_.addSystem(playerFeedback_, FramePhase::Update, "[GameApp] Erro nos sons do jogador:");
     app_.addSystem(playerEffects_, FramePhase::Update, "[GameApp] Erro nos efeitos do jogador:");
     // The world, then the HUD over it, after the simulations and the sound.
+    app_.addSystem(seats_, FramePhase::Update, "[GameApp] Erro nos assentos de veículos:");
     app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
+    // The other players move after everything else of the frame's simulation.
+    app_.addSystem(remotePlayers_, FramePhase::Update, "[GameApp] Erro nos jogadores remotos:");
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
     app_.addSystem(hudStep_, FramePhase::Hud, "[GameApp] Erro na atualização do HUD:");
     hud_.add("hud-fps-meter", [this] {
@@ -145,6 +156,56 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   }
 
  private:
+  // The city server: its messages reach their systems between frames; its players are drawn with
+  // the local one; the local player's seats and state go to it.
+  void wireNetwork() {
+    network_.onMessage = [this](const nlohmann::json& message) { app_.onNetworkMessage(message); };
+    network_.onStatus = [this](std::string_view status) {
+      if (status == "disconnected") remotePlayers_.clear();
+    };
+    network_.onNotice = [this](const std::string& text, net::NoticeKind kind) {
+      app_.showToast(text, toastType(kind));
+    };
+    net::RemotePlayerHooks& hooks = remotePlayers_.hooks();
+    hooks.ownId = [this] { return network_.myId(); };
+    hooks.localPosition = [this] { return std::optional(std::pair(player_.x, player_.y)); };
+    hooks.toast = [this](const std::string& text, net::NoticeKind kind) {
+      app_.showToast(text, toastType(kind));
+    };
+    hooks.onVehicleFuel = [this](const std::string& vehicleId, double fuel) {
+      if (player_.mode() == actors::PlayerMode::Passenger &&
+          player_.occupiedEntityId == vehicleId) {
+        player_.fuel = fuel;
+      }
+    };
+    player_.hooks.isConnected = [this] { return network_.connected(); };
+    player_.hooks.localPlayerId = [this] { return network_.myId(); };
+    player_.hooks.isActiveDriver = [this](std::string_view id) {
+      const net::RemotePlayer* rp = remotePlayers_.find(id);
+      return rp && rp->mode == "vehicle" && !rp->isDetained;
+    };
+  }
+
+  // Into the city: to the city server as the player, whose state it gets from now on.
+  void joinServer() {
+    network_.connect(player_.nickname, app_.avatarColor());
+    network_.startSyncLoop([this] { return std::optional(playerUpdate(player_)); });
+  }
+
+  static ToastType toastType(net::NoticeKind kind) {
+    switch (kind) {
+      case net::NoticeKind::Success:
+        return ToastType::Success;
+      case net::NoticeKind::Warning:
+        return ToastType::Warning;
+      case net::NoticeKind::Error:
+        return ToastType::Error;
+      case net::NoticeKind::Info:
+        break;
+    }
+    return ToastType::Info;
+  }
+
   // The world on its own surface at the render scale, shown stretched over the window with
   // nearest-neighbour sampling.
   void drawWorld(double dt) {
@@ -158,6 +219,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     }
     camera_.updateCamera(dt, render::FollowTarget{player_.x, player_.y, player_.isInVehicle()});
     placeLocalPlayer();
+    render::appendRemoteActors(remotePlayers_, actors_);
     canvas_.pushTarget(surface_);
     worldView_.render(camera_, actors_, dt, ctx_.clock->nowMs());
     canvas_.popTarget();
@@ -217,7 +279,9 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     if (spawned_ || !app_.isDuduJoined()) return;
     spawned_ = true;
     player_.joinAtSpawn();
+    player_.color = app_.avatarColor();
     camera_.jumpTo(player_.x, player_.y);
+    joinServer();
   }};
   bool spawned_ = false;
   // What the player's last step left on the world: skid marks, tyre smoke, bubbles.
@@ -236,6 +300,12 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   actors::PlayerController player_{app_.world(), *ctx_.clock, rng_};
   VehicleHud vehicleHud_{player_, app_.world(), *ctx_.clock};
   PlayerFeedback playerFeedback_{player_, app_.audio(), app_.toasts()};
+  net::ServerAddress serverAddress_{*ctx_.store, net::serverSettings()};
+  net::NetworkClient network_{{*ctx_.clock, *ctx_.timers, *ctx_.mainQueue, rng_,
+                               net::makeBeastTransport(),
+                               [this] { return serverAddress_.getServerWsUrl(); }}};
+  net::RemotePlayers remotePlayers_{&app_.world(), *ctx_.clock};
+  VehicleSeatLink seats_{player_, network_, remotePlayers_, app_.world(), app_.toasts()};
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;
@@ -245,8 +315,9 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
 
 }  // namespace
 
-std::unique_ptr<host::Scene> createGameScene(const host::HostContext& ctx) {
-  return std::make_unique<GameScene>(ctx);
+std::unique_ptr<host::Scene> createGameScene(const host::HostContext& ctx,
+                                             std::function<void()> beforeServerConnect) {
+  return std::make_unique<GameScene>(ctx, std::move(beforeServerConnect));
 }
 
 }  // namespace tw::game

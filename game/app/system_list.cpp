@@ -8,6 +8,11 @@
 
 namespace tw::game {
 
+namespace {
+constexpr std::string_view kTrainPrefix = "train_";
+constexpr std::string_view kTrainOwner = "train_sync";
+}  // namespace
+
 void SystemList::add(GameSystem& system, FramePhase phase, std::string failureText) {
   const std::vector<std::string> types = system.messageTypes();
   for (const std::string& type : types) {
@@ -40,7 +45,10 @@ bool SystemList::dispatch(const nlohmann::json& message) {
   if (!message.is_object()) return false;
   const auto type = message.find("type");
   if (type == message.end() || !type->is_string()) return false;
-  const auto owner = owners_.find(type->get_ref<const std::string&>());
+  const std::string& name = type->get_ref<const std::string&>();
+  auto owner = owners_.find(name);
+  // The train's many message kinds all go to the train system, listed or not.
+  if (owner == owners_.end() && name.starts_with(kTrainPrefix)) owner = owners_.find(kTrainOwner);
   if (owner == owners_.end()) return false;
   const Entry& entry = entries_[owner->second];
   guarded(entry, [&] { entry.system->onMessage(message); });

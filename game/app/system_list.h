@@ -32,7 +32,9 @@ class SystemList {
 
   // Updates the systems of one phase, in order.
   void update(FramePhase phase, const FrameStep& step);
-  // Hands a message to the owner of its type; false when no system owns it.
+  // Hands a message to the owner of its type; false when no system owns it. A type beginning
+  // "train_" that nobody owns goes to the owner of "train_sync" (the train system) when there is
+  // one.
   bool dispatch(const nlohmann::json& message);
   // Offers a key event: key-downs (only when `keyboardFree`) until a system takes one, key-ups to
   // every system. Returns whether a system took a key-down.

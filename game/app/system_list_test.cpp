@@ -90,6 +90,17 @@ TEST_F(SystemListTest, MessagesReachTheOwnerOfTheirType) {
   EXPECT_FALSE(list.dispatch({{"type", "weather_update"}}));  // a refused system owns nothing
 }
 
+TEST_F(SystemListTest, UnlistedTrainMessagesGoToTheTrainSystem) {
+  EXPECT_FALSE(list.dispatch({{"type", "train_whistle"}}));  // no train system yet
+  JournalSystem train{"train", journal, {"train_sync", "train_horn"}};
+  list.add(train, FramePhase::Update, "[GameApp] train:");
+  EXPECT_TRUE(list.dispatch({{"type", "train_whistle"}}));
+  EXPECT_TRUE(list.dispatch({{"type", "train_horn"}}));
+  EXPECT_FALSE(list.dispatch({{"type", "trainee"}}));
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"train.message train_whistle", "train.message train_horn"}));
+}
+
 TEST_F(SystemListTest, KeyDownsStopAtTheFirstTakerAndWaitForAFreeKeyboardKeyUpsReachAll) {
   const InputEvent down{InputEvent::Kind::KeyDown, 26, 'w', 0, false};
   const InputEvent up{InputEvent::Kind::KeyUp, 26, 'w', 0, false};

@@ -1,0 +1,164 @@
+#include "game/app/network_link.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "common/clock.h"
+#include "common/rng.h"
+#include "common/task_queue.h"
+#include "common/timer_queue.h"
+#include "game/actors/player_controller.h"
+#include "game/actors/test_world.h"
+#include "game/net/client/network_client.h"
+#include "game/net/client/remote_players.h"
+#include "game/ui/toasts.h"
+#include "game/world/world_map.h"
+#include "tests/fake_socket_transport.h"
+#include "tests/test_log.h"
+
+namespace tw::game {
+namespace {
+
+using Json = nlohmann::json;
+
+struct Fixture {
+  Fixture() {
+    for (int ty = 0; ty < world.height(); ++ty) {
+      for (int tx = 0; tx < world.width(); ++tx) world.setTile(tx, ty, world::GRASS);
+    }
+    player.hooks.isConnected = [this] { return network.connected(); };
+    player.hooks.localPlayerId = [this] { return network.myId(); };
+    network.onMessage = [this](const Json& m) {
+      if (link.messageTypes().end() != std::find(link.messageTypes().begin(),
+                                                 link.messageTypes().end(),
+                                                 m["type"].get<std::string>())) {
+        link.onMessage(m);
+      }
+    };
+    network.connect("Ana", "#123456");
+    transport.events.back().onOpen();
+    queue.drain();
+    serverSends({{"type", "welcome"}, {"playerId", "me"}});
+  }
+  void serverSends(const Json& m) {
+    transport.events.back().onMessage(m.dump());
+    queue.drain();
+  }
+  world::Entity& taxi() {
+    models::ModelMetadata meta;
+    meta.category = "vehicle";
+    world.registerModel("taxi", actors::testing::solidBlock(40, 20, 12), meta);
+    return world.addEntity("taxi", 10, 0, 0, 1, 42);
+  }
+  Json lastSent() const { return Json::parse(transport.sent.back()); }
+  void step() {
+    clock.advance(16);
+    player.update(0.016);
+    link.update({0.016, clock.nowMs()});
+  }
+
+  test::LogCapture log;
+  FakeClock clock{1000};
+  FakeRng rng{{0.5}};
+  TimerQueue timers{clock};
+  MainThreadQueue queue;
+  world::WorldMap world{clock, rng};
+  test::FakeSocketTransport::State transport;
+  net::NetworkClient network{{clock, timers, queue, rng,
+                              std::make_unique<test::FakeSocketTransport>(transport),
+                              [] { return std::string("ws://127.0.0.1:3000"); }}};
+  net::RemotePlayers remotes{&world, clock};
+  actors::PlayerController player{world, clock, rng};
+  ToastList toasts{clock};
+  VehicleSeatLink link{player, network, remotes, world, toasts};
+};
+
+TEST(NetworkLink, PlayerStateAsTheUpdateCarriesIt) {
+  Fixture f;
+  f.player.setPosition(12.345, -7.5, 90);
+  f.player.keys.shift = true;
+  f.player.speed = 0.7;
+  f.player.equippedWeapon = "";
+  f.player.duty = "police";
+  const net::PlayerUpdate u = playerUpdate(f.player);
+  EXPECT_EQ(u.x, 12.35);
+  EXPECT_EQ(u.angle, 90);
+  EXPECT_TRUE(u.isMoving);  // the controller's flag is off, but |speed| > 0.6
+  EXPECT_TRUE(u.isSprinting);
+  EXPECT_EQ(u.turretAngle, 90);  // no turret: the heading
+  EXPECT_EQ(u.equippedWeapon, "unarmed");
+  EXPECT_TRUE(u.isPoliceOnDuty);
+  EXPECT_EQ(u.mode, "character");
+  EXPECT_FALSE(u.vehicleId);
+  f.player.speed = 0.5;
+  EXPECT_FALSE(playerUpdate(f.player).isMoving);
+}
+
+// Boarding asks the server; its answer seats the player, or not, and its news on a vehicle
+// move the parked car and name its driver.
+TEST(NetworkLink, BoardingGoesThroughTheServer) {
+  Fixture f;
+  world::Entity& taxi = f.taxi();
+  f.player.setPosition(0, 0);
+  f.player.interactVehicle();
+  f.step();
+  const Json request = f.lastSent();
+  EXPECT_EQ(request["type"], "vehicle_enter");
+  EXPECT_EQ(request["vehicleId"], "42");
+  EXPECT_EQ(request["role"], "driver");
+  EXPECT_EQ(f.player.mode(), actors::PlayerMode::Character);  // waiting for the answer
+
+  f.serverSends({{"type", "vehicle_enter_denied"}, {"vehicleId", "42"}, {"reason", "Ocupado"}});
+  EXPECT_FALSE(f.player.pendingBoarding());
+  EXPECT_EQ(f.toasts.current().back().message, "Ocupado");
+
+  f.player.interactVehicle();
+  f.step();
+  f.serverSends({{"type", "vehicle_enter_ack"},
+                 {"vehicleId", "42"},
+                 {"vehicleType", "taxi"},
+                 {"role", "driver"},
+                 {"fuel", 55}});
+  EXPECT_EQ(f.player.mode(), actors::PlayerMode::Vehicle);
+  EXPECT_EQ(f.player.fuel, 55);
+  EXPECT_EQ(taxi.driverId, "me");
+
+  f.player.interactVehicle();  // out again
+  f.step();
+  EXPECT_EQ(f.lastSent()["type"], "vehicle_exit");
+  EXPECT_EQ(f.lastSent()["vehicleId"], "42");
+
+  f.serverSends({{"type", "vehicle_sync"},
+                 {"vehicleId", 42},
+                 {"x", 300},
+                 {"y", 400},
+                 {"angle", 90},
+                 {"driverId", "p2"}});
+  EXPECT_EQ(taxi.x, 300);
+  EXPECT_EQ(taxi.z, 400);
+  EXPECT_EQ(taxi.driverId, "p2");
+  f.serverSends({{"type", "vehicle_driver_changed"}, {"vehicleId", "42"}, {"driverId", nullptr}});
+  EXPECT_FALSE(taxi.driverId);
+  EXPECT_EQ(taxi.x, 300);
+}
+
+TEST(NetworkLink, APassengerRidesWithItsRemoteDriver) {
+  Fixture f;
+  f.taxi();
+  f.remotes.onPlayerMoved({{"id", "d"},
+                           {"x", 100},
+                           {"y", 50},
+                           {"angle", 30},
+                           {"mode", "vehicle"},
+                           {"vehicleRole", "driver"},
+                           {"vehicleId", "42"}});
+  f.player.takePassengerSeat("taxi", std::string("42"), std::nullopt);
+  f.step();
+  EXPECT_EQ(f.player.x, 100);
+  EXPECT_EQ(f.player.y, 50);
+  EXPECT_EQ(f.player.vehicleDriverId, "d");
+}
+
+}  // namespace
+}  // namespace tw::game

@@ -1,0 +1,833 @@
+#include "game/net/protocol.h"
+
+#include <cmath>
+
+#include "common/json_util.h"
+#include "common/utf8.h"
+
+namespace tw::net {
+
+namespace {
+
+// Readers: an absent field (or null, for values with a default) keeps the default and passes; a
+// field of the wrong type, a number that is not finite or a text over its bound fails.
+bool readNumber(const Json& m, std::string_view key, double& out) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return true;
+  if (!it->is_number()) return false;
+  const double v = it->get<double>();
+  if (!std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool requireNumber(const Json& m, std::string_view key, double& out) {
+  auto it = m.find(key);
+  if (it == m.end() || !it->is_number()) return false;
+  return readNumber(m, key, out);
+}
+
+bool readBool(const Json& m, std::string_view key, bool& out) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return true;
+  if (!it->is_boolean()) return false;
+  out = it->get<bool>();
+  return true;
+}
+
+bool readText(const Json& m, std::string_view key, std::string& out,
+              size_t maxCodePoints = kMaxShortTextCodePoints) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
+  const auto& s = it->get_ref<const std::string&>();
+  if (s.size() > maxCodePoints * 4 || utf8::length(s) > maxCodePoints) return false;
+  out = s;
+  return true;
+}
+
+bool readOptionalText(const Json& m, std::string_view key, std::optional<std::string>& out,
+                      size_t maxCodePoints = kMaxShortTextCodePoints) {
+  auto it = m.find(key);
+  if (it == m.end()) return true;
+  if (it->is_null()) {
+    out.reset();
+    return true;
+  }
+  std::string s;
+  if (!readText(m, key, s, maxCodePoints)) return false;
+  out = std::move(s);
+  return true;
+}
+
+// An id sent as text or as an integer.
+std::optional<std::string> idText(const Json& v) {
+  if (v.is_string()) {
+    const auto& s = v.get_ref<const std::string&>();
+    if (s.empty() || s.size() > kMaxShortTextCodePoints * 4 ||
+        utf8::length(s) > kMaxShortTextCodePoints) {
+      return std::nullopt;
+    }
+    return s;
+  }
+  if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15) {
+      return std::to_string(static_cast<int64_t>(d));
+    }
+  }
+  return std::nullopt;
+}
+
+bool readOptionalId(const Json& m, std::string_view key, std::optional<std::string>& out) {
+  auto it = m.find(key);
+  if (it == m.end()) return true;
+  if (it->is_null()) {
+    out.reset();
+    return true;
+  }
+  auto id = idText(*it);
+  if (!id) return false;
+  out = std::move(id);
+  return true;
+}
+
+bool readId(const Json& m, std::string_view key, std::string& out) {
+  auto it = m.find(key);
+  if (it == m.end()) return false;
+  auto id = idText(*it);
+  if (!id) return false;
+  out = std::move(*id);
+  return true;
+}
+
+// A nested value kept as JSON text; absent stays nullopt, null becomes "null".
+bool readRaw(const Json& m, std::string_view key, std::optional<std::string>& out) {
+  auto it = m.find(key);
+  if (it == m.end()) return true;
+  std::string text = it->dump();
+  if (text.size() > kMaxTuningBytes) return false;
+  out = std::move(text);
+  return true;
+}
+
+void writeRaw(Json& j, const char* key, const std::optional<std::string>& raw) {
+  if (!raw) return;
+  auto v = json::parse(*raw);
+  j[key] = v ? std::move(*v) : Json(nullptr);
+}
+
+void writeOptional(Json& j, const char* key, const std::optional<std::string>& v) {
+  if (v) {
+    j[key] = *v;
+  } else {
+    j[key] = nullptr;
+  }
+}
+
+Json message(std::string_view type) {
+  Json j = Json::object();
+  j["type"] = type;
+  return j;
+}
+
+std::string text(const Json& j) {
+  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+bool isControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+}
+
+bool isBlank(char32_t c) {
+  return c == U' ' || c == 0xa0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200b) || c == 0xfeff;
+}
+
+std::string trimmedAndCut(std::string_view in, size_t maxCodePoints) {
+  std::vector<char32_t> cps;
+  for (size_t pos = 0; pos < in.size();) {
+    const char32_t c = utf8::decodeAt(in, pos);
+    if (!isControl(c)) cps.push_back(c);
+  }
+  size_t begin = 0, end = cps.size();
+  while (begin < end && isBlank(cps[begin])) ++begin;
+  while (end > begin && isBlank(cps[end - 1])) --end;
+  if (end - begin > maxCodePoints) {
+    end = begin + maxCodePoints;
+    while (end > begin && isBlank(cps[end - 1])) --end;
+  }
+  return utf8::encode(std::vector<char32_t>(cps.begin() + static_cast<std::ptrdiff_t>(begin),
+                                            cps.begin() + static_cast<std::ptrdiff_t>(end)));
+}
+
+void writeState(Json& j, const PlayerUpdate& u) {
+  j["x"] = u.x;
+  j["y"] = u.y;
+  j["elevation"] = u.elevation;
+  j["angle"] = u.angle;
+  j["speed"] = u.speed;
+  j["walkTimer"] = u.walkTimer;
+  j["isMoving"] = u.isMoving;
+  j["vx"] = u.vx;
+  j["vy"] = u.vy;
+  j["vz"] = u.vz;
+  j["av"] = u.av;
+  j["mode"] = u.mode;
+  j["vehicleRole"] = u.vehicleRole;
+  j["vehicleType"] = u.vehicleType;
+  writeOptional(j, "vehicleId", u.vehicleId);
+  j["fuel"] = u.fuel;
+  j["isDrifting"] = u.isDrifting;
+  j["driftIntensity"] = u.driftIntensity;
+  j["isNitroActive"] = u.isNitroActive;
+  writeRaw(j, "tuning", u.tuning);
+  j["rotorAngle"] = u.rotorAngle;
+  j["rotorRpm"] = u.rotorRpm;
+  j["flightAltitude"] = u.flightAltitude;
+  j["tiltForward"] = u.tiltForward;
+  j["tiltRoll"] = u.tiltRoll;
+  j["turretAngle"] = u.turretAngle;
+  j["equippedWeapon"] = u.equippedWeapon;
+  j["isSprinting"] = u.isSprinting;
+  j["isParachuting"] = u.isParachuting;
+  j["isFreefalling"] = u.isFreefalling;
+  j["isSwimming"] = u.isSwimming;
+  j["swimTimer"] = u.swimTimer;
+  j["isPoliceOnDuty"] = u.isPoliceOnDuty;
+  j["isSanitationOnDuty"] = u.isSanitationOnDuty;
+  j["carryingTrashBag"] = u.carryingTrashBag;
+  j["characterSkin"] = u.characterSkin;
+  j["isSitting"] = u.isSitting;
+  j["isSunbathing"] = u.isSunbathing;
+  j["isLying"] = u.isLying;
+  writeOptional(j, "seatedSeatId", u.seatedSeatId);
+}
+
+bool readState(const Json& m, PlayerUpdate& u) {
+  bool ok = requireNumber(m, "x", u.x) && requireNumber(m, "y", u.y);
+  for (auto [key, field] : {std::pair{"elevation", &u.elevation},
+                            {"angle", &u.angle},
+                            {"speed", &u.speed},
+                            {"walkTimer", &u.walkTimer},
+                            {"vx", &u.vx},
+                            {"vy", &u.vy},
+                            {"vz", &u.vz},
+                            {"av", &u.av},
+                            {"fuel", &u.fuel},
+                            {"driftIntensity", &u.driftIntensity},
+                            {"rotorAngle", &u.rotorAngle},
+                            {"rotorRpm", &u.rotorRpm},
+                            {"flightAltitude", &u.flightAltitude},
+                            {"tiltForward", &u.tiltForward},
+                            {"tiltRoll", &u.tiltRoll},
+                            {"turretAngle", &u.turretAngle},
+                            {"swimTimer", &u.swimTimer}}) {
+    ok = ok && readNumber(m, key, *field);
+  }
+  for (auto [key, field] : {std::pair{"isMoving", &u.isMoving},
+                            {"isDrifting", &u.isDrifting},
+                            {"isNitroActive", &u.isNitroActive},
+                            {"isSprinting", &u.isSprinting},
+                            {"isParachuting", &u.isParachuting},
+                            {"isFreefalling", &u.isFreefalling},
+                            {"isSwimming", &u.isSwimming},
+                            {"isPoliceOnDuty", &u.isPoliceOnDuty},
+                            {"isSanitationOnDuty", &u.isSanitationOnDuty},
+                            {"carryingTrashBag", &u.carryingTrashBag},
+                            {"isSitting", &u.isSitting},
+                            {"isSunbathing", &u.isSunbathing},
+                            {"isLying", &u.isLying}}) {
+    ok = ok && readBool(m, key, *field);
+  }
+  for (auto [key, field] : {std::pair{"mode", &u.mode},
+                            {"vehicleRole", &u.vehicleRole},
+                            {"vehicleType", &u.vehicleType},
+                            {"equippedWeapon", &u.equippedWeapon},
+                            {"characterSkin", &u.characterSkin}}) {
+    ok = ok && readText(m, key, *field);
+  }
+  return ok && readOptionalId(m, "vehicleId", u.vehicleId) &&
+         readOptionalId(m, "seatedSeatId", u.seatedSeatId) && readRaw(m, "tuning", u.tuning);
+}
+
+void writeRecord(Json& j, const PlayerRecord& r) {
+  j["id"] = r.id;
+  j["name"] = r.name;
+  j["color"] = r.color;
+  writeState(j, r.state);
+  j["isDetained"] = r.custody.isDetained;
+  j["isHandcuffed"] = r.custody.isHandcuffed;
+  writeOptional(j, "detainedInVehicle", r.custody.detainedInVehicle);
+  writeOptional(j, "escortedBy", r.custody.escortedBy);
+}
+
+bool readRecord(const Json& m, PlayerRecord& r) {
+  if (!m.is_object() || !readId(m, "id", r.id)) return false;
+  if (m.contains("nickname") && !m.contains("name")) {
+    if (!readText(m, "nickname", r.name, kMaxNameCodePoints)) return false;
+  } else if (!readText(m, "name", r.name, kMaxNameCodePoints)) {
+    return false;
+  }
+  return readText(m, "color", r.color) && readState(m, r.state) &&
+         readBool(m, "isDetained", r.custody.isDetained) &&
+         readBool(m, "isHandcuffed", r.custody.isHandcuffed) &&
+         readOptionalId(m, "detainedInVehicle", r.custody.detainedInVehicle) &&
+         readOptionalId(m, "escortedBy", r.custody.escortedBy);
+}
+
+void writeVehicle(Json& j, const VehicleState& v) {
+  j["vehicleId"] = v.vehicleId;
+  j["id"] = v.vehicleId;
+  j["uniqueId"] = v.uniqueId;
+  j["vehicleType"] = v.vehicleType;
+  j["x"] = v.x;
+  j["y"] = v.y;
+  j["angle"] = v.angle;
+  j["rotorAngle"] = v.rotorAngle;
+  j["elevation"] = v.elevation;
+  j["fuel"] = v.fuel;
+  writeRaw(j, "tuning", v.tuning);
+  writeOptional(j, "driverId", v.driverId);
+  j["passengers"] = v.passengers;
+}
+
+bool readVehicle(const Json& m, VehicleState& v) {
+  if (!m.is_object()) return false;
+  if (!readId(m, "vehicleId", v.vehicleId) && !readId(m, "id", v.vehicleId)) return false;
+  std::optional<std::string> uniqueId;
+  bool ok = readOptionalId(m, "uniqueId", uniqueId) && readText(m, "vehicleType", v.vehicleType);
+  v.uniqueId = uniqueId.value_or("");
+  for (auto [key, field] : {std::pair{"x", &v.x},
+                            {"y", &v.y},
+                            {"angle", &v.angle},
+                            {"rotorAngle", &v.rotorAngle},
+                            {"elevation", &v.elevation},
+                            {"fuel", &v.fuel}}) {
+    ok = ok && readNumber(m, key, *field);
+  }
+  ok = ok && readRaw(m, "tuning", v.tuning) && readOptionalId(m, "driverId", v.driverId);
+  if (v.tuning && *v.tuning == "null") v.tuning.reset();
+  if (auto it = m.find("passengers"); ok && it != m.end() && it->is_array()) {
+    for (const auto& p : *it) {
+      auto id = idText(p);
+      if (!id) return false;
+      v.passengers.push_back(std::move(*id));
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+// ---- bounds ----
+bool isHexColor(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  for (char c : text.substr(1)) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+std::string stripControlChars(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    const char32_t c = utf8::decodeAt(text, pos);
+    if (!isControl(c)) utf8::append(out, c);
+  }
+  return out;
+}
+
+std::string cleanName(std::string_view text) {
+  return trimmedAndCut(text, kMaxNameCodePoints);
+}
+
+std::optional<std::string> cleanChatText(std::string_view text) {
+  std::string out = trimmedAndCut(text, kMaxChatCodePoints);
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
+// ---- envelope ----
+std::optional<Json> parseMessage(std::string_view text) {
+  auto j = json::parse(text);
+  if (!j || !j->is_object()) return std::nullopt;
+  auto it = j->find("type");
+  if (it == j->end() || !it->is_string()) return std::nullopt;
+  return j;
+}
+
+std::string_view messageType(const Json& m) {
+  if (!m.is_object()) return {};
+  auto it = m.find("type");
+  if (it == m.end() || !it->is_string()) return {};
+  return it->get_ref<const std::string&>();
+}
+
+std::optional<double> messageServerTime(const Json& m) {
+  if (!m.is_object()) return std::nullopt;
+  for (const char* key : {"serverTime", "timestamp"}) {
+    auto it = m.find(key);
+    if (it != m.end() && it->is_number()) {
+      const double v = it->get<double>();
+      if (std::isfinite(v)) return v;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string stampServerTime(std::string_view message, int64_t serverTimeMs) {
+  std::string out = "{\"serverTime\":" + std::to_string(serverTimeMs);
+  if (message.size() <= 2) return out + '}';
+  out += ',';
+  out.append(message.substr(1));
+  return out;
+}
+
+// ---- session and players ----
+std::string buildProfile(const Profile& p) {
+  Json j = message(type::kProfile);
+  j["name"] = p.name;
+  j["color"] = p.color;
+  writeOptional(j, "uid", p.uid);
+  writeOptional(j, "email", p.email);
+  writeOptional(j, "idToken", p.idToken);
+  return text(j);
+}
+
+std::optional<Profile> parseProfile(const Json& m) {
+  Profile p;
+  p.name.clear();
+  p.color.clear();
+  // Names are cleaned by the receiver; read a generous amount so that a long name is cut there.
+  if (!readText(m, "name", p.name, 256) || !readText(m, "color", p.color, 16) ||
+      !readOptionalText(m, "uid", p.uid, 128) || !readOptionalText(m, "email", p.email, 254) ||
+      !readOptionalText(m, "idToken", p.idToken, 4096)) {
+    return std::nullopt;
+  }
+  return p;
+}
+
+std::string buildUpdate(const PlayerUpdate& u) {
+  Json j = message(type::kUpdate);
+  writeState(j, u);
+  return text(j);
+}
+
+std::optional<PlayerUpdate> parseUpdate(const Json& m) {
+  PlayerUpdate u;
+  if (!readState(m, u)) return std::nullopt;
+  return u;
+}
+
+std::string buildPlayerMoved(const PlayerRecord& r) {
+  Json j = message(type::kPlayerMoved);
+  writeRecord(j, r);
+  return text(j);
+}
+
+std::optional<PlayerRecord> parsePlayerMoved(const Json& m) {
+  PlayerRecord r;
+  if (!readRecord(m, r)) return std::nullopt;
+  return r;
+}
+
+std::string buildPlayerJoined(const PlayerRecord& r) {
+  Json j = message(type::kPlayerJoined);
+  Json p = Json::object();
+  writeRecord(p, r);
+  j["player"] = std::move(p);
+  return text(j);
+}
+
+std::optional<PlayerRecord> parsePlayerJoined(const Json& m) {
+  auto it = m.find("player");
+  if (it == m.end()) return std::nullopt;
+  PlayerRecord r;
+  if (!readRecord(*it, r)) return std::nullopt;
+  return r;
+}
+
+std::string buildPlayerLeft(std::string_view id) {
+  Json j = message(type::kPlayerLeft);
+  j["id"] = id;
+  j["playerId"] = id;
+  return text(j);
+}
+
+std::optional<std::string> parsePlayerLeft(const Json& m) {
+  std::string id;
+  if (readId(m, "id", id) || readId(m, "playerId", id)) return id;
+  return std::nullopt;
+}
+
+std::string buildVehicleSync(const VehicleState& v, std::string_view messageType) {
+  Json j = message(messageType);
+  writeVehicle(j, v);
+  return text(j);
+}
+
+std::optional<VehicleState> parseVehicleSync(const Json& m) {
+  VehicleState v;
+  if (!readVehicle(m, v)) return std::nullopt;
+  return v;
+}
+
+std::string buildWelcome(const Welcome& w) {
+  Json j = message(type::kWelcome);
+  j["playerId"] = w.playerId;
+  Json players = Json::array();
+  for (const auto& r : w.players) {
+    Json p = Json::object();
+    writeRecord(p, r);
+    players.push_back(std::move(p));
+  }
+  j["players"] = std::move(players);
+  Json vehicles = Json::array();
+  for (const auto& v : w.vehicles) {
+    Json e = Json::object();
+    writeVehicle(e, v);
+    vehicles.push_back(std::move(e));
+  }
+  j["vehicles"] = std::move(vehicles);
+  j["timeOfDay"] = w.timeOfDay;
+  j["timeScale"] = w.timeScale;
+  return text(j);
+}
+
+std::optional<Welcome> parseWelcome(const Json& m) {
+  Welcome w;
+  if (!readId(m, "playerId", w.playerId) && !readId(m, "myId", w.playerId)) return std::nullopt;
+  if (auto it = m.find("players"); it != m.end() && it->is_array()) {
+    for (const auto& p : *it) {
+      PlayerRecord r;
+      if (!readRecord(p, r)) return std::nullopt;
+      w.players.push_back(std::move(r));
+    }
+  }
+  if (auto it = m.find("vehicles"); it != m.end() && it->is_array()) {
+    for (const auto& e : *it) {
+      VehicleState v;
+      if (!readVehicle(e, v)) return std::nullopt;
+      w.vehicles.push_back(std::move(v));
+    }
+  }
+  if (!readNumber(m, "timeOfDay", w.timeOfDay) || !readNumber(m, "timeScale", w.timeScale)) {
+    return std::nullopt;
+  }
+  return w;
+}
+
+std::string buildAccountData(const AccountData& a) {
+  Json j = message(type::kAccountData);
+  j["name"] = a.name;
+  if (a.position) {
+    j["position"] = {{"x", a.position->x},
+                     {"y", a.position->y},
+                     {"elevation", a.position->elevation},
+                     {"angle", a.position->angle}};
+  } else {
+    j["position"] = nullptr;
+  }
+  return text(j);
+}
+
+std::optional<AccountData> parseAccountData(const Json& m) {
+  AccountData a;
+  if (!readText(m, "name", a.name, kMaxNameCodePoints)) return std::nullopt;
+  if (auto it = m.find("position"); it != m.end() && it->is_object()) {
+    StoredPosition p;
+    if (!requireNumber(*it, "x", p.x) || !requireNumber(*it, "y", p.y) ||
+        !readNumber(*it, "elevation", p.elevation) || !readNumber(*it, "angle", p.angle)) {
+      return std::nullopt;
+    }
+    a.position = p;
+  }
+  return a;
+}
+
+std::string buildAuthError(const AuthError& e) {
+  Json j = message(type::kAuthError);
+  j["reason"] = e.reason;
+  j["message"] = e.message;
+  return text(j);
+}
+
+// ---- chat and clock ----
+std::string buildChat(std::string_view chatText) {
+  Json j = message(type::kChat);
+  j["text"] = chatText;
+  return text(j);
+}
+
+std::optional<std::string> parseChatRequest(const Json& m) {
+  auto it = m.find("text");
+  if (it == m.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::string buildChatLine(const ChatLine& c) {
+  Json j = message(type::kChat);
+  j["id"] = c.id;
+  j["sender"] = c.sender;
+  j["name"] = c.sender;
+  j["color"] = c.color;
+  j["text"] = c.text;
+  j["time"] = c.time;
+  return text(j);
+}
+
+std::optional<ChatLine> parseChatLine(const Json& m) {
+  ChatLine c;
+  c.sender = "Jogador";
+  c.color = std::string(kDefaultColor);
+  std::optional<std::string> id;
+  if (!readOptionalId(m, "id", id) || !readText(m, "text", c.text, kMaxChatCodePoints * 2) ||
+      !readText(m, "color", c.color) || !readText(m, "time", c.time)) {
+    return std::nullopt;
+  }
+  if (!readText(m, m.contains("sender") ? "sender" : "name", c.sender, kMaxNameCodePoints * 2)) {
+    return std::nullopt;
+  }
+  c.id = id.value_or("");
+  return c;
+}
+
+std::string buildSetTimeOfDay(double hours) {
+  Json j = message(type::kSetTimeOfDay);
+  j["time"] = hours;
+  return text(j);
+}
+
+std::optional<double> parseSetTimeOfDay(const Json& m) {
+  double t = 0;
+  if (!requireNumber(m, "time", t) || t < 0 || t > 24) return std::nullopt;
+  return t;
+}
+
+std::string buildTimeSync(const TimeSync& t) {
+  Json j = message(type::kTimeSync);
+  j["timeOfDay"] = t.timeOfDay;
+  j["timeScale"] = t.timeScale;
+  if (t.setterId) j["setterId"] = *t.setterId;
+  if (t.setterName) j["setterName"] = *t.setterName;
+  return text(j);
+}
+
+std::optional<TimeSync> parseTimeSync(const Json& m) {
+  TimeSync t;
+  if (!requireNumber(m, "timeOfDay", t.timeOfDay) || !readNumber(m, "timeScale", t.timeScale) ||
+      !readOptionalId(m, "setterId", t.setterId) ||
+      !readOptionalText(m, "setterName", t.setterName, kMaxNameCodePoints * 2)) {
+    return std::nullopt;
+  }
+  return t;
+}
+
+// ---- vehicles and seats ----
+std::string buildVehicleEnter(const VehicleEnter& v) {
+  Json j = message(type::kVehicleEnter);
+  j["vehicleId"] = v.vehicleId;
+  j["vehicleType"] = v.vehicleType;
+  j["role"] = v.role;
+  j["x"] = v.x;
+  j["y"] = v.y;
+  j["angle"] = v.angle;
+  return text(j);
+}
+
+std::optional<VehicleEnter> parseVehicleEnter(const Json& m) {
+  VehicleEnter v;
+  if (!readId(m, "vehicleId", v.vehicleId) || !readText(m, "vehicleType", v.vehicleType) ||
+      !readText(m, "role", v.role) || !readNumber(m, "x", v.x) || !readNumber(m, "y", v.y) ||
+      !readNumber(m, "angle", v.angle)) {
+    return std::nullopt;
+  }
+  if (v.role != "driver" && v.role != "passenger") return std::nullopt;
+  return v;
+}
+
+std::string buildVehicleEnterAck(const VehicleEnterAck& a) {
+  Json j = message(type::kVehicleEnterAck);
+  j["role"] = a.role;
+  j["vehicleType"] = a.vehicleType;
+  j["vehicleId"] = a.vehicleId;
+  j["uniqueId"] = a.uniqueId;
+  writeOptional(j, "driverId", a.driverId);
+  j["fuel"] = a.fuel;
+  writeRaw(j, "tuning", a.tuning);
+  return text(j);
+}
+
+std::optional<VehicleEnterAck> parseVehicleEnterAck(const Json& m) {
+  VehicleEnterAck a;
+  std::optional<std::string> uniqueId;
+  if (!readText(m, "role", a.role) || !readText(m, "vehicleType", a.vehicleType) ||
+      !readId(m, "vehicleId", a.vehicleId) || !readOptionalId(m, "uniqueId", uniqueId) ||
+      !readOptionalId(m, "driverId", a.driverId) || !readNumber(m, "fuel", a.fuel) ||
+      !readRaw(m, "tuning", a.tuning)) {
+    return std::nullopt;
+  }
+  a.uniqueId = uniqueId.value_or("");
+  return a;
+}
+
+std::string buildVehicleEnterDenied(const VehicleDenied& d) {
+  Json j = message(type::kVehicleEnterDenied);
+  j["vehicleId"] = d.vehicleId;
+  j["reason"] = d.reason;
+  return text(j);
+}
+
+std::string buildVehicleExitDenied(const VehicleDenied& d) {
+  Json j = message(type::kVehicleExitDenied);
+  j["vehicleId"] = d.vehicleId;
+  j["reason"] = d.reason;
+  return text(j);
+}
+
+std::optional<VehicleDenied> parseVehicleDenied(const Json& m) {
+  VehicleDenied d;
+  std::optional<std::string> id;
+  if (!readOptionalId(m, "vehicleId", id) || !readText(m, "reason", d.reason, 200)) {
+    return std::nullopt;
+  }
+  d.vehicleId = id.value_or("");
+  return d;
+}
+
+std::string buildVehicleExit(const VehicleExit& v) {
+  Json j = message(type::kVehicleExit);
+  j["vehicleId"] = v.vehicleId;
+  j["vehicleType"] = v.vehicleType;
+  j["role"] = v.role;
+  j["x"] = v.x;
+  j["y"] = v.y;
+  j["angle"] = v.angle;
+  j["rotorAngle"] = v.rotorAngle;
+  j["elevation"] = v.elevation;
+  j["fuel"] = v.fuel;
+  return text(j);
+}
+
+std::optional<VehicleExit> parseVehicleExit(const Json& m) {
+  VehicleExit v;
+  bool ok = readId(m, "vehicleId", v.vehicleId) && readText(m, "vehicleType", v.vehicleType) &&
+            readText(m, "role", v.role);
+  for (auto [key, field] : {std::pair{"x", &v.x},
+                            {"y", &v.y},
+                            {"angle", &v.angle},
+                            {"rotorAngle", &v.rotorAngle},
+                            {"elevation", &v.elevation},
+                            {"fuel", &v.fuel}}) {
+    ok = ok && readNumber(m, key, *field);
+  }
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+std::string buildVehicleRolePromoted(const RolePromoted& r) {
+  Json j = message(type::kVehicleRolePromoted);
+  j["vehicleId"] = r.vehicleId;
+  j["vehicleType"] = r.vehicleType;
+  return text(j);
+}
+
+std::optional<RolePromoted> parseVehicleRolePromoted(const Json& m) {
+  RolePromoted r;
+  std::optional<std::string> id;
+  if (!readOptionalId(m, "vehicleId", id) || !readText(m, "vehicleType", r.vehicleType)) {
+    return std::nullopt;
+  }
+  r.vehicleId = id.value_or("");
+  return r;
+}
+
+// ---- administration ----
+std::string buildAdminKicked(const AdminKicked& k) {
+  Json j = message(type::kAdminKicked);
+  j["reason"] = k.reason;
+  if (k.bannedUntil) {
+    j["bannedUntil"] = *k.bannedUntil;
+  } else {
+    j["bannedUntil"] = nullptr;
+  }
+  return text(j);
+}
+
+std::optional<AdminKicked> parseAdminKicked(const Json& m) {
+  AdminKicked k;
+  if (!readText(m, "reason", k.reason, 200)) return std::nullopt;
+  double until = 0;
+  if (auto it = m.find("bannedUntil"); it != m.end() && it->is_number()) {
+    if (!readNumber(m, "bannedUntil", until)) return std::nullopt;
+    k.bannedUntil = static_cast<int64_t>(until);
+  }
+  return k;
+}
+
+std::string buildAdminTeleport(const AdminTeleport& t) {
+  Json j = message(type::kAdminTeleport);
+  j["x"] = t.x;
+  j["y"] = t.y;
+  j["elevation"] = t.elevation;
+  return text(j);
+}
+
+std::optional<AdminTeleport> parseAdminTeleport(const Json& m) {
+  AdminTeleport t;
+  if (!requireNumber(m, "x", t.x) || !requireNumber(m, "y", t.y)) return std::nullopt;
+  if (!readNumber(m, "elevation", t.elevation)) t.elevation = 0;
+  return t;
+}
+
+std::string buildMapUpdated(std::string_view mapDocument) {
+  // Embedded as text to avoid re-encoding a large document: {"type":"map_updated","map":<doc>}.
+  std::string out = "{\"type\":\"map_updated\",\"map\":";
+  out += mapDocument.empty() ? std::string_view("null") : mapDocument;
+  out += '}';
+  return out;
+}
+
+std::string buildAdminCommand(const AdminCommand& c) {
+  Json j = message(type::kAdminCommand);
+  j["token"] = c.token;
+  j["action"] = c.action;
+  j["targetId"] = c.targetId;
+  j["reason"] = c.reason;
+  j["minutes"] = c.minutes;
+  j["x"] = c.x;
+  j["y"] = c.y;
+  j["elevation"] = c.elevation;
+  return text(j);
+}
+
+std::optional<AdminCommand> parseAdminCommand(const Json& m) {
+  AdminCommand c;
+  std::optional<std::string> target;
+  if (!readText(m, "token", c.token, 256) || !readText(m, "action", c.action) ||
+      !readOptionalId(m, "targetId", target) || !readText(m, "reason", c.reason, 200) ||
+      !readNumber(m, "minutes", c.minutes) || !readNumber(m, "x", c.x) ||
+      !readNumber(m, "y", c.y) || !readNumber(m, "elevation", c.elevation)) {
+    return std::nullopt;
+  }
+  c.targetId = target.value_or("");
+  return c;
+}
+
+std::string buildAdminResult(const AdminResult& r) {
+  Json j = message(type::kAdminResult);
+  j["ok"] = r.ok;
+  j["message"] = r.message;
+  return text(j);
+}
+
+std::optional<AdminResult> parseAdminResult(const Json& m) {
+  AdminResult r;
+  if (!readBool(m, "ok", r.ok) || !readText(m, "message", r.message, 400)) return std::nullopt;
+  return r;
+}
+
+}  // namespace tw::net

@@ -1,0 +1,242 @@
+#include "game/net/protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "common/utf8.h"
+
+namespace tw::net {
+namespace {
+
+Json parsed(std::string_view text) {
+  auto m = parseMessage(text);
+  EXPECT_TRUE(m.has_value()) << text;
+  return m ? *m : Json::object();
+}
+
+TEST(Protocol, HexColour) {
+  struct Case {
+    std::string_view text;
+    bool ok;
+  };
+  for (const Case& c : {Case{"#00f0ff", true},
+                        {"#ABCDEF", true},
+                        {"#00f0f", false},
+                        {"#00f0fff", false},
+                        {"00f0ff0", false},
+                        {"#00g0ff", false},
+                        {"#00f0f\n", false},
+                        {"", false},
+                        {"red", false}}) {
+    EXPECT_EQ(isHexColor(c.text), c.ok) << c.text;
+  }
+}
+
+TEST(Protocol, NamesAreCleanedTrimmedAndCut) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  for (const Case& c : {Case{"  Ana  ", "Ana"},
+                        {"A\x01n\x1b[31ma\x7f", "An[31ma"},
+                        {"1234567890123456", "1234567890123456"},
+                        {"12345678901234567", "1234567890123456"},
+                        {"ÁéíóúÁéíóúÁéíóúÁé", "ÁéíóúÁéíóúÁéíóúÁ"},
+                        {"\t\n", ""},
+                        {"a\xc2\x85"
+                         "b",
+                         "ab"},  // C1 next line
+                        {"a\xe2\x80\xa8"
+                         "b",
+                         "ab"}}) {  // line separator
+    EXPECT_EQ(cleanName(c.in), c.out) << c.in;
+  }
+}
+
+TEST(Protocol, ChatIsCutAt140CodePointsAndNeverEmpty) {
+  const std::string exact(140, 'x');
+  EXPECT_EQ(cleanChatText(exact), exact);
+  EXPECT_EQ(cleanChatText(exact + "y"), exact);
+  std::string accents;
+  for (int i = 0; i < 141; ++i) accents += "é";
+  EXPECT_EQ(utf8::length(*cleanChatText(accents)), 140u);
+  EXPECT_FALSE(cleanChatText("   \r\n\x07 ").has_value());
+  EXPECT_EQ(cleanChatText("oi\x00tudo bem"), "oi");  // a C string ends at the NUL
+  EXPECT_EQ(cleanChatText(std::string_view("oi\0!", 4)), "oi!");
+}
+
+TEST(Protocol, FramesMustBeObjectsWithAType) {
+  for (std::string_view bad :
+       {"", "not json", "[1,2]", "{\"x\":1}", "{\"type\":3}", "{\"type\":"}) {
+    EXPECT_FALSE(parseMessage(bad).has_value()) << bad;
+  }
+  EXPECT_EQ(messageType(parsed(R"({"type":"chat","text":"a"})")), "chat");
+}
+
+TEST(Protocol, UpdateRoundTripsEveryField) {
+  PlayerUpdate u;
+  u.x = 120.5;
+  u.y = -33.1;
+  u.elevation = 3;
+  u.angle = 271.4;
+  u.speed = 150.2;
+  u.isMoving = true;
+  u.vx = 1.5;
+  u.mode = "vehicle";
+  u.vehicleType = "tuning-sedan";
+  u.vehicleId = "417";
+  u.tuning = R"({"paint":"#ff0000"})";
+  u.isDrifting = true;
+  u.driftIntensity = 0.45;
+  u.equippedWeapon = "pistol";
+  u.characterSkin = "beach";
+  u.seatedSeatId = "bench-3";
+  u.isSunbathing = true;
+  u.swimTimer = 2.5;
+  auto back = parseUpdate(parsed(buildUpdate(u)));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, u);
+
+  PlayerUpdate onFoot;
+  onFoot.tuning = "null";
+  back = parseUpdate(parsed(buildUpdate(onFoot)));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, onFoot);
+  EXPECT_FALSE(back->vehicleId.has_value());
+}
+
+TEST(Protocol, UpdateRejectsUnusableFields) {
+  struct Case {
+    std::string_view text;
+    bool ok;
+  };
+  const std::string longType = R"({"type":"update","x":1,"y":2,"vehicleType":")" +
+                               std::string(kMaxShortTextCodePoints + 1, 'a') + "\"}";
+  const std::string okType = R"({"type":"update","x":1,"y":2,"vehicleType":")" +
+                             std::string(kMaxShortTextCodePoints, 'a') + "\"}";
+  for (const Case& c : {
+           Case{R"({"type":"update","x":1,"y":2})", true},
+           {R"({"type":"update","x":1,"y":2,"vehicleId":55})", true},
+           {R"({"type":"update","x":1})", false},
+           {R"({"type":"update","x":"1","y":2})", false},
+           {R"({"type":"update","x":1,"y":2,"angle":"north"})", false},
+           {R"({"type":"update","x":1,"y":2,"isMoving":1})", false},
+           {R"({"type":"update","x":1,"y":2,"vehicleId":1.5})", false},
+           {R"({"type":"update","x":1,"y":2,"vehicleId":{}})", false},
+           {std::string_view(longType), false},
+           {std::string_view(okType), true},
+       }) {
+    EXPECT_EQ(parseUpdate(parsed(c.text)).has_value(), c.ok) << c.text;
+  }
+  // Numbers that are not finite never come from text (the parser refuses them) but can from a
+  // message built in memory.
+  for (const char* key : {"x", "y", "speed", "angle", "fuel"}) {
+    for (double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+      Json m = parsed(R"({"type":"update","x":1,"y":2})");
+      m[key] = bad;
+      EXPECT_FALSE(parseUpdate(m).has_value()) << key;
+    }
+  }
+  EXPECT_FALSE(parseMessage(R"({"type":"update","x":1e999,"y":2})").has_value());
+  const std::string bigTuning =
+      R"({"type":"update","x":1,"y":2,"tuning":")" + std::string(kMaxTuningBytes, 'a') + "\"}";
+  EXPECT_FALSE(parseUpdate(parsed(bigTuning)).has_value());
+}
+
+TEST(Protocol, PlayerRecordsRoundTripThroughMovedJoinedAndWelcome) {
+  PlayerRecord r;
+  r.id = "7";
+  r.name = "Ana";
+  r.color = "#112233";
+  r.state.x = 10;
+  r.state.y = 20;
+  r.state.vehicleId = "99";
+  r.custody.isHandcuffed = true;
+  r.custody.escortedBy = "3";
+  EXPECT_EQ(parsePlayerMoved(parsed(buildPlayerMoved(r))), r);
+  EXPECT_EQ(parsePlayerJoined(parsed(buildPlayerJoined(r))), r);
+
+  Welcome w;
+  w.playerId = "8";
+  w.players = {r};
+  VehicleState v;
+  v.vehicleId = "99";
+  v.uniqueId = "veh_99";
+  v.vehicleType = "pickup-truck";
+  v.driverId = "7";
+  v.passengers = {"9"};
+  v.tuning = R"({"engine":2})";
+  w.vehicles = {v};
+  w.timeOfDay = 18.5;
+  w.timeScale = 2;
+  auto back = parseWelcome(parsed(buildWelcome(w)));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->playerId, "8");
+  EXPECT_EQ(back->players, w.players);
+  EXPECT_EQ(back->vehicles, w.vehicles);
+  EXPECT_EQ(back->timeOfDay, 18.5);
+  EXPECT_EQ(back->timeScale, 2);
+  EXPECT_EQ(parseVehicleSync(parsed(buildVehicleSync(v, type::kVehicleDriverChanged))), v);
+  EXPECT_EQ(messageType(parsed(buildVehicleSync(v, type::kVehicleDriverChanged))),
+            type::kVehicleDriverChanged);
+}
+
+TEST(Protocol, SetTimeOfDayOnlyWithinTheDay) {
+  struct Case {
+    std::string_view text;
+    std::optional<double> hours;
+  };
+  for (const Case& c : {Case{R"({"type":"set_time_of_day","time":0})", 0.0},
+                        {R"({"type":"set_time_of_day","time":24})", 24.0},
+                        {R"({"type":"set_time_of_day","time":13.5})", 13.5},
+                        {R"({"type":"set_time_of_day","time":24.01})", std::nullopt},
+                        {R"({"type":"set_time_of_day","time":-0.01})", std::nullopt},
+                        {R"({"type":"set_time_of_day","time":"12"})", std::nullopt},
+                        {R"({"type":"set_time_of_day"})", std::nullopt}}) {
+    EXPECT_EQ(parseSetTimeOfDay(parsed(c.text)), c.hours) << c.text;
+  }
+  Json m = parsed(R"({"type":"set_time_of_day","time":1})");
+  m["time"] = std::nan("");
+  EXPECT_FALSE(parseSetTimeOfDay(m).has_value());
+}
+
+TEST(Protocol, ServerTimeStampKeepsTheMessage) {
+  const std::string stamped = stampServerTime(buildPlayerLeft("5"), 1234);
+  const Json m = parsed(stamped);
+  EXPECT_EQ(messageServerTime(m), 1234.0);
+  EXPECT_EQ(parsePlayerLeft(m), "5");
+  EXPECT_EQ(stampServerTime("{}", 9), R"({"serverTime":9})");
+}
+
+TEST(Protocol, SmallFamiliesRoundTrip) {
+  auto enter =
+      parseVehicleEnter(parsed(buildVehicleEnter({"12", "cyber-car", "passenger", 1, 2, 3})));
+  ASSERT_TRUE(enter);
+  EXPECT_EQ(enter->role, "passenger");
+  EXPECT_FALSE(
+      parseVehicleEnter(parsed(R"({"type":"vehicle_enter","vehicleId":"1","role":"pilot"})")));
+  auto ack = parseVehicleEnterAck(
+      parsed(buildVehicleEnterAck({"driver", "cyber-car", "12", "u12", "4", 80, "null"})));
+  ASSERT_TRUE(ack);
+  EXPECT_EQ(ack->driverId, "4");
+  EXPECT_EQ(ack->fuel, 80);
+  auto chat = parseChatLine(parsed(buildChatLine({"4", "Ana", "#010203", "olá", "12:30"})));
+  ASSERT_TRUE(chat);
+  EXPECT_EQ(chat->text, "olá");
+  EXPECT_EQ(chat->sender, "Ana");
+  auto kicked = parseAdminKicked(parsed(buildAdminKicked({"spam", 1700000000000})));
+  ASSERT_TRUE(kicked);
+  EXPECT_EQ(kicked->bannedUntil, 1700000000000);
+  auto account = parseAccountData(parsed(buildAccountData({"Ana", StoredPosition{5, 6, 1, 90}})));
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->position, (StoredPosition{5, 6, 1, 90}));
+  auto map = parseMessage(buildMapUpdated(R"({"width":4})"));
+  ASSERT_TRUE(map);
+  EXPECT_EQ((*map)["map"]["width"], 4);
+}
+
+}  // namespace
+}  // namespace tw::net

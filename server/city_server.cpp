@@ -1,0 +1,673 @@
+#include "server/city_server.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "common/clock.h"
+#include "common/log.h"
+#include "game/actors/vehicle_catalog.h"
+#include "server/store.h"
+
+namespace tw::server {
+
+namespace {
+
+constexpr double kOnFootSpeed = 98;      // a sprint
+constexpr double kAirborneSpeed = 180;   // parachute and free fall after an ejection
+constexpr double kVehicleMargin = 1.35;  // over the catalogue's top speed
+constexpr double kNitroFactor = 1.6;
+constexpr double kSlideAllowance = 40;  // px/s of sideways slide on top of the top speed
+constexpr double kBurstSeconds = 1.0;   // travel a burst of late packets may carry at once
+constexpr double kBudgetSlack = 16;     // px: rounding on the wire and small corrections
+constexpr double kEnterLag = 60;        // px of reach added for the time the request travelled
+constexpr double kExitPoseReach = 160;  // px: an exit pose farther from the vehicle is ignored
+constexpr double kPutBackIntervalMs = 1000;
+
+// A token bucket: `capacity` actions at once, refilled at `perSecond`.
+struct Bucket {
+  double capacity = 1, perSecond = 1, tokens = 1, lastMs = 0;
+  Bucket(double cap, double rate) : capacity(cap), perSecond(rate), tokens(cap) {}
+  bool take(double nowMs) {
+    tokens = std::min(capacity, tokens + (nowMs - lastMs) / 1000.0 * perSecond);
+    lastMs = nowMs;
+    if (tokens < 1) return false;
+    tokens -= 1;
+    return true;
+  }
+};
+
+bool isKnownMode(std::string_view mode) {
+  return mode == "character" || mode == "vehicle" || mode == "passenger";
+}
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// Compares without leaking where the first difference is.
+bool sameSecret(std::string_view a, std::string_view b) {
+  unsigned diff = a.size() == b.size() ? 0u : 1u;
+  const size_t n = std::max(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    const unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    diff |= static_cast<unsigned>(ca ^ cb);
+  }
+  return diff == 0;
+}
+
+std::string clockText(int64_t epochMs) {
+  const std::time_t t = static_cast<std::time_t>(epochMs / 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", tm.tm_hour, tm.tm_min);
+  return buf;
+}
+
+}  // namespace
+
+struct CityServer::Session {
+  SessionId sid = 0;
+  uint32_t slot = 0;
+  bool joined = false;
+  bool kicked = false;
+  std::string playerId, name, color, accountKey;
+  net::PlayerUpdate state;
+  bool hasState = false;  // a plausible position is known
+  bool positionDirty = false;
+  double lastAcceptMs = 0;
+  double moveBudget = 0;
+  double lastPutBackMs = -1e18;
+  std::optional<std::string> seatVehicle;
+  std::string seatRole;
+  std::vector<double> farSentMs;  // by sender slot: when that sender's far update last went out
+  Bucket chat{5, 0.5};
+  Bucket clockSet{3, 0.2};
+  Bucket enter{10, 5};
+  Bucket admin{5, 0.2};
+};
+
+CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& clock, Outbox& out)
+    : settings_(std::move(settings)), store_(store), clock_(clock), out_(out) {
+  clockHours_ = std::fmod(std::max(0.0, settings_.startTimeOfDay), 24.0);
+  clockOriginMs_ = clock_.nowMs();
+  lastTimeSyncMs_ = clockOriginMs_;
+  lastSaveMs_ = clockOriginMs_;
+}
+
+CityServer::~CityServer() = default;
+
+int64_t CityServer::serverTime() const {
+  return clock_.epochMs();
+}
+
+double CityServer::timeOfDay() const {
+  const double hours =
+      clockHours_ + (clock_.nowMs() - clockOriginMs_) / 1000.0 * settings_.timeScale;
+  return std::fmod(hours, 24.0);
+}
+
+net::TimeSync CityServer::timeSync() const {
+  net::TimeSync t;
+  t.timeOfDay = timeOfDay();
+  t.timeScale = settings_.timeScale;
+  return t;
+}
+
+std::string CityServer::guestKey(std::string_view name) {
+  return "guest:" + lowerAscii(net::cleanName(name));
+}
+
+double CityServer::speedLimit(const net::PlayerUpdate& u) {
+  if (u.mode == "vehicle" || u.mode == "passenger") {
+    const double top = actors::getDrivingSpec(u.vehicleType).maxSpeed;
+    return top * kVehicleMargin * (u.isNitroActive ? kNitroFactor : 1.0) + kSlideAllowance;
+  }
+  if (u.isParachuting || u.isFreefalling) return kAirborneSpeed;
+  return kOnFootSpeed;
+}
+
+void CityServer::setMap(std::string document, std::vector<VehicleSeats> vehicles) {
+  mapDocument_ = std::move(document);
+  std::map<std::string, VehicleSeats, std::less<>> next;
+  for (auto& v : vehicles) {
+    // Keep the seats and pose of vehicles that stay.
+    if (auto it = vehicles_.find(v.state.vehicleId); it != vehicles_.end()) {
+      v.state.driverId = it->second.state.driverId;
+      v.state.passengers = it->second.state.passengers;
+    }
+    std::string id = v.state.vehicleId;
+    next.emplace(std::move(id), std::move(v));
+  }
+  vehicles_ = std::move(next);
+  for (auto& [sid, s] : sessions_) {
+    if (s->seatVehicle && !vehicles_.contains(*s->seatVehicle)) s->seatVehicle.reset();
+  }
+}
+
+// ---- sessions ----
+
+void CityServer::open(SessionId id) {
+  auto s = std::make_unique<Session>();
+  s->sid = id;
+  const double now = clock_.nowMs();
+  for (Bucket* b : {&s->chat, &s->clockSet, &s->enter, &s->admin}) b->lastMs = now;
+  sessions_[id] = std::move(s);
+}
+
+void CityServer::close(SessionId id) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return;
+  Session& s = *it->second;
+  if (s.joined) {
+    freeSeats(s);
+    if (store_ && s.hasState) {
+      store_->savePositions(
+          {{s.accountKey, {s.state.x, s.state.y, s.state.elevation, s.state.angle}}}, serverTime());
+    }
+    byPlayerId_.erase(s.playerId);
+    freeSlots_.push_back(s.slot);
+    broadcast(net::buildPlayerLeft(s.playerId), &s);
+    log::info("[Server] Jogador saiu: " + s.name + " (id " + s.playerId + ")");
+  }
+  sessions_.erase(it);
+}
+
+void CityServer::message(SessionId id, std::string_view text) {
+  auto it = sessions_.find(id);
+  if (it == sessions_.end()) return;
+  Session& s = *it->second;
+  ++counters_.frames;
+  if (s.kicked) return;
+  const std::optional<net::Json> m = net::parseMessage(text);
+  if (!m) {
+    ++counters_.unparseable;
+    return;
+  }
+  const std::string_view type = net::messageType(*m);
+  if (type == net::type::kProfile) return handleProfile(s, *m);
+  if (type == net::type::kAdminCommand) return handleAdminCommand(s, *m);
+  if (!s.joined) {
+    ++counters_.refused;
+    return;
+  }
+  if (type == net::type::kUpdate) return handleUpdate(s, *m);
+  if (type == net::type::kChat) return handleChat(s, *m);
+  if (type == net::type::kSetTimeOfDay) return handleSetTime(s, *m);
+  if (type == net::type::kVehicleEnter) return handleVehicleEnter(s, *m);
+  if (type == net::type::kVehicleExit) return handleVehicleExit(s, *m);
+  ++counters_.refused;  // a family this server does not run yet
+}
+
+void CityServer::sendTo(const Session& s, std::string text) {
+  out_.send(s.sid, std::make_shared<const std::string>(net::stampServerTime(text, serverTime())));
+}
+
+void CityServer::broadcast(std::string text, const Session* except) {
+  const auto shared = std::make_shared<const std::string>(net::stampServerTime(text, serverTime()));
+  for (const auto& [sid, s] : sessions_) {
+    if (s->joined && s.get() != except) out_.send(sid, shared);
+  }
+}
+
+net::PlayerRecord CityServer::recordOf(const Session& s) const {
+  net::PlayerRecord r;
+  r.id = s.playerId;
+  r.name = s.name;
+  r.color = s.color;
+  r.state = s.state;
+  return r;
+}
+
+CityServer::Session* CityServer::findPlayer(std::string_view id) {
+  auto it = byPlayerId_.find(std::string(id));
+  return it == byPlayerId_.end() ? nullptr : it->second;
+}
+
+VehicleSeats* CityServer::findVehicle(std::string_view id) {
+  auto it = vehicles_.find(id);
+  if (it != vehicles_.end()) return &it->second;
+  for (auto& [key, v] : vehicles_) {
+    if (!v.state.uniqueId.empty() && v.state.uniqueId == id) return &v;
+  }
+  return nullptr;
+}
+
+const VehicleSeats* CityServer::vehicle(std::string_view id) const {
+  return const_cast<CityServer*>(this)->findVehicle(id);
+}
+
+void CityServer::handleProfile(Session& s, const net::Json& m) {
+  if (s.joined) {
+    ++counters_.refused;
+    return;
+  }
+  const net::Profile p = net::parseProfile(m).value_or(net::Profile{});
+  s.playerId = std::to_string(nextPlayerId_++);
+  s.name = net::cleanName(p.name);
+  if (s.name.empty()) s.name = "Player_" + s.playerId;
+  s.color = net::isHexColor(p.color) ? lowerAscii(p.color) : std::string(net::kDefaultColor);
+  // Identity tokens are not verified yet, so a claimed uid is not trusted: everyone is a guest
+  // whose account is their name.
+  s.accountKey = guestKey(s.name);
+
+  const int64_t now = serverTime();
+  std::optional<ServerStore::Ban> ban =
+      store_ ? store_->activeBan(s.accountKey, now) : std::nullopt;
+  if (ban) {
+    net::AdminKicked k{ban->reason, std::nullopt};
+    if (ban->untilMs != 0) k.bannedUntil = ban->untilMs;
+    sendTo(s, net::buildAdminKicked(k));
+    s.kicked = true;
+    out_.disconnect(s.sid);
+    log::info("[Server] Conexão recusada: " + s.name + " está banido");
+    return;
+  }
+
+  if (!freeSlots_.empty()) {
+    s.slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    s.slot = nextSlot_++;
+  }
+  for (auto& [sid, other] : sessions_) {
+    if (other->farSentMs.size() > s.slot) other->farSentMs[s.slot] = -1e18;
+  }
+  s.joined = true;
+  byPlayerId_[s.playerId] = &s;
+
+  std::optional<net::StoredPosition> stored =
+      store_ ? store_->lastPosition(s.accountKey) : std::nullopt;
+  if (stored) {
+    s.state.x = stored->x;
+    s.state.y = stored->y;
+    s.state.elevation = stored->elevation;
+    s.state.angle = stored->angle;
+  }
+  if (store_) store_->touchAccount(s.accountKey, s.name, s.color, now);
+
+  net::Welcome w;
+  w.playerId = s.playerId;
+  for (const auto& [sid, other] : sessions_) {
+    if (other->joined && other.get() != &s) w.players.push_back(recordOf(*other));
+  }
+  for (const auto& [id, v] : vehicles_) {
+    if (!v.destroyed) w.vehicles.push_back(v.state);
+  }
+  w.timeOfDay = timeOfDay();
+  w.timeScale = settings_.timeScale;
+  sendTo(s, net::buildWelcome(w));
+  sendTo(s, net::buildAccountData({s.name, stored}));
+  broadcast(net::buildPlayerJoined(recordOf(s)), &s);
+  log::info("[Server] Jogador entrou: " + s.name + " (id " + s.playerId + ")");
+}
+
+void CityServer::handleUpdate(Session& s, const net::Json& m) {
+  std::optional<net::PlayerUpdate> parsed = net::parseUpdate(m);
+  if (!parsed || !isKnownMode(parsed->mode)) {
+    ++counters_.refused;
+    return;
+  }
+  net::PlayerUpdate& u = *parsed;
+  // Mode, role and vehicle must match the seat table; the vehicle's type is the server's.
+  const bool seated = u.mode == "vehicle" || u.mode == "passenger";
+  VehicleSeats* v = nullptr;
+  if (seated) {
+    const std::string_view role = u.mode == "vehicle" ? "driver" : "passenger";
+    v = s.seatVehicle ? findVehicle(*s.seatVehicle) : nullptr;
+    if (!v || s.seatRole != role || !u.vehicleId || *u.vehicleId != *s.seatVehicle) {
+      ++counters_.refused;
+      return;
+    }
+    u.vehicleRole = std::string(role);
+    u.vehicleType = v->state.vehicleType;
+  } else {
+    if (s.seatVehicle) {
+      ++counters_.refused;
+      return;
+    }
+    u.vehicleId.reset();
+    u.vehicleRole = "driver";
+    u.vehicleType = "human-character";
+  }
+  if (!actors::isAircraftType(u.vehicleType)) u.flightAltitude = 0;
+  if (u.tuning && u.mode != "vehicle") u.tuning = "null";
+  if (!u.tuning) u.tuning = s.state.tuning;  // left out: the last one stands
+
+  const double now = clock_.nowMs();
+  const double limit = speedLimit(u);
+  const double cap = limit * kBurstSeconds + kBudgetSlack;
+  if (s.hasState) {
+    s.moveBudget = std::min(cap, s.moveBudget + limit * (now - s.lastAcceptMs) / 1000.0);
+    const double dist = std::hypot(u.x - s.state.x, u.y - s.state.y);
+    if (dist > s.moveBudget + kBudgetSlack) {
+      ++counters_.refusedMoves;
+      putBack(s);
+      return;
+    }
+    s.moveBudget -= dist;  // the slack is lent once, not granted per packet
+  } else {
+    // The first position after joining is where the client placed its player.
+    s.moveBudget = cap;
+  }
+  s.lastAcceptMs = now;
+  s.hasState = true;
+  s.positionDirty = true;
+  s.state = std::move(u);
+  if (v && s.seatRole == "driver") {
+    v->state.x = s.state.x;
+    v->state.y = s.state.y;
+    v->state.angle = s.state.angle;
+    v->state.elevation = s.state.elevation;
+    v->state.rotorAngle = s.state.rotorAngle;
+    v->state.fuel = std::clamp(s.state.fuel, 0.0, 100.0);
+    if (s.state.tuning && *s.state.tuning != "null") v->state.tuning = s.state.tuning;
+  }
+  relayMoved(s);
+}
+
+void CityServer::putBack(Session& s) {
+  const double now = clock_.nowMs();
+  if (now - s.lastPutBackMs < kPutBackIntervalMs) return;
+  s.lastPutBackMs = now;
+  sendTo(s, net::buildAdminTeleport({s.state.x, s.state.y, s.state.elevation}));
+}
+
+void CityServer::relayMoved(Session& from) {
+  const auto text = std::make_shared<const std::string>(
+      net::stampServerTime(net::buildPlayerMoved(recordOf(from)), serverTime()));
+  const double now = clock_.nowMs();
+  const double r2 = settings_.viewRadius * settings_.viewRadius;
+  for (auto& [sid, to] : sessions_) {
+    Session& r = *to;
+    if (!r.joined || &r == &from) continue;
+    const double dx = r.state.x - from.state.x, dy = r.state.y - from.state.y;
+    if (!(r.hasState && dx * dx + dy * dy <= r2)) {
+      if (r.farSentMs.size() <= from.slot) r.farSentMs.resize(from.slot + 1, -1e18);
+      double& last = r.farSentMs[from.slot];
+      if (now - last < settings_.farIntervalMs) continue;
+      last = now;
+    }
+    out_.send(sid, text);
+    ++counters_.playerMovedSent;
+  }
+}
+
+void CityServer::handleChat(Session& s, const net::Json& m) {
+  const std::optional<std::string> raw = net::parseChatRequest(m);
+  const std::optional<std::string> text = raw ? net::cleanChatText(*raw) : std::nullopt;
+  if (!text) {
+    ++counters_.refused;
+    return;
+  }
+  if (!s.chat.take(clock_.nowMs())) {
+    ++counters_.rateLimited;
+    return;
+  }
+  broadcast(net::buildChatLine({s.playerId, s.name, s.color, *text, clockText(serverTime())}));
+}
+
+void CityServer::handleSetTime(Session& s, const net::Json& m) {
+  const std::optional<double> hours = net::parseSetTimeOfDay(m);
+  if (!hours) {
+    ++counters_.refused;
+    return;
+  }
+  if (!s.clockSet.take(clock_.nowMs())) {
+    ++counters_.rateLimited;
+    return;
+  }
+  clockHours_ = std::fmod(*hours, 24.0);
+  clockOriginMs_ = clock_.nowMs();
+  net::TimeSync t = timeSync();
+  t.setterId = s.playerId;
+  t.setterName = s.name;
+  broadcast(net::buildTimeSync(t));
+}
+
+void CityServer::handleVehicleEnter(Session& s, const net::Json& m) {
+  const std::optional<net::VehicleEnter> req = net::parseVehicleEnter(m);
+  auto deny = [&](std::string reason) {
+    ++counters_.refused;
+    sendTo(s, net::buildVehicleEnterDenied({req ? req->vehicleId : "", std::move(reason)}));
+  };
+  if (!req) return deny("Pedido inválido.");
+  if (!s.enter.take(clock_.nowMs())) {
+    ++counters_.rateLimited;
+    return deny("Muitas tentativas; aguarde um instante.");
+  }
+  VehicleSeats* v = findVehicle(req->vehicleId);
+  if (!v) return deny("Veículo não encontrado.");
+  if (v->destroyed) return deny("Veículo destruído.");
+  if (s.seatVehicle) {
+    if (*s.seatVehicle != v->state.vehicleId || s.seatRole != req->role) {
+      return deny("Você já está em um veículo.");
+    }
+  } else {
+    if (!s.hasState) return deny("Posição desconhecida.");
+    const double dist = std::hypot(s.state.x - v->state.x, s.state.y - v->state.y);
+    if (dist > v->reach + kEnterLag) return deny("Longe demais do veículo.");
+    if (req->role == "driver") {
+      if (v->state.driverId) return deny("O veículo já tem motorista.");
+      v->state.driverId = s.playerId;
+    } else {
+      if (static_cast<int>(v->state.passengers.size()) >= v->maxPassengers) {
+        return deny("Veículo lotado.");
+      }
+      v->state.passengers.push_back(s.playerId);
+    }
+    s.seatVehicle = v->state.vehicleId;
+    s.seatRole = req->role;
+  }
+  net::VehicleEnterAck ack;
+  ack.role = s.seatRole;
+  ack.vehicleType = v->state.vehicleType;
+  ack.vehicleId = v->state.vehicleId;
+  ack.uniqueId = v->state.uniqueId;
+  ack.driverId = v->state.driverId;
+  ack.fuel = v->state.fuel;
+  ack.tuning = v->state.tuning.value_or("null");
+  sendTo(s, net::buildVehicleEnterAck(ack));
+  broadcast(net::buildVehicleSync(v->state));
+}
+
+void CityServer::vacateDriver(VehicleSeats& v) {
+  v.state.driverId.reset();
+  // The first passenger who is still online takes the wheel.
+  while (!v.state.passengers.empty()) {
+    const std::string next = v.state.passengers.front();
+    v.state.passengers.erase(v.state.passengers.begin());
+    Session* p = findPlayer(next);
+    if (!p || p->seatVehicle != v.state.vehicleId) continue;
+    v.state.driverId = next;
+    p->seatRole = "driver";
+    sendTo(*p, net::buildVehicleRolePromoted({v.state.vehicleId, v.state.vehicleType}));
+    broadcast(net::buildVehicleSync(v.state, net::type::kVehicleDriverChanged));
+    return;
+  }
+  broadcast(net::buildVehicleSync(v.state));
+}
+
+void CityServer::handleVehicleExit(Session& s, const net::Json& m) {
+  const std::optional<net::VehicleExit> req = net::parseVehicleExit(m);
+  VehicleSeats* v = req ? findVehicle(req->vehicleId) : nullptr;
+  if (!req || !v || !s.seatVehicle || *s.seatVehicle != v->state.vehicleId) {
+    ++counters_.refused;
+    return;
+  }
+  const bool driver = s.seatRole == "driver";
+  if (driver && std::hypot(req->x - v->state.x, req->y - v->state.y) <= kExitPoseReach) {
+    v->state.x = req->x;
+    v->state.y = req->y;
+    v->state.angle = req->angle;
+    v->state.elevation = req->elevation;
+    v->state.rotorAngle = req->rotorAngle;
+  }
+  s.seatVehicle.reset();
+  s.seatRole.clear();
+  // Leaving is a small jump the client makes by itself.
+  s.moveBudget = kOnFootSpeed * kBurstSeconds + kExitPoseReach;
+  if (driver) {
+    vacateDriver(*v);
+  } else {
+    std::erase(v->state.passengers, s.playerId);
+    broadcast(net::buildVehicleSync(v->state));
+  }
+}
+
+void CityServer::freeSeats(Session& s) {
+  if (!s.seatVehicle) return;
+  VehicleSeats* v = findVehicle(*s.seatVehicle);
+  const bool driver = s.seatRole == "driver";
+  s.seatVehicle.reset();
+  s.seatRole.clear();
+  if (!v) return;
+  if (driver && v->state.driverId == s.playerId) {
+    vacateDriver(*v);
+  } else if (std::erase(v->state.passengers, s.playerId) > 0) {
+    broadcast(net::buildVehicleSync(v->state));
+  }
+}
+
+// ---- administration ----
+
+void CityServer::handleAdminCommand(Session& s, const net::Json& m) {
+  if (!s.admin.take(clock_.nowMs())) {
+    ++counters_.rateLimited;
+    return;
+  }
+  const std::optional<net::AdminCommand> c = net::parseAdminCommand(m);
+  if (!c || settings_.adminToken.empty() || !sameSecret(c->token, settings_.adminToken)) {
+    ++counters_.refused;
+    log::warn("[Admin] Comando recusado: token ausente ou inválido (sessão " +
+              std::to_string(s.sid) + ")");
+    sendTo(s, net::buildAdminResult({false, "Token de administrador inválido."}));
+    return;
+  }
+  AdminOutcome r;
+  if (c->action == "kick") {
+    r = kick(c->targetId, c->reason);
+  } else if (c->action == "ban") {
+    r = ban(c->targetId, c->minutes, c->reason);
+  } else if (c->action == "unban") {
+    r = unban(c->targetId);
+  } else if (c->action == "teleport") {
+    r = teleport(c->targetId, c->x, c->y, c->elevation);
+  } else if (c->action == "reload_map" && reloadMap) {
+    r = reloadMap() ? AdminOutcome{true, "Mapa recarregado."}
+                    : AdminOutcome{false, "Falha ao recarregar o mapa."};
+  } else {
+    r = {false, "Ação desconhecida."};
+  }
+  sendTo(s, net::buildAdminResult({r.ok, r.message}));
+}
+
+CityServer::AdminOutcome CityServer::kick(std::string_view playerId, std::string_view reason) {
+  Session* s = findPlayer(playerId);
+  if (!s) return {false, "Jogador não encontrado."};
+  sendTo(*s, net::buildAdminKicked({std::string(reason), std::nullopt}));
+  s->kicked = true;
+  out_.disconnect(s->sid);
+  log::info("[Admin] Expulso: " + s->name + " (id " + s->playerId + ")");
+  return {true, "Jogador expulso."};
+}
+
+CityServer::AdminOutcome CityServer::ban(std::string_view playerId, double minutes,
+                                         std::string_view reason) {
+  Session* s = findPlayer(playerId);
+  if (!s) return {false, "Jogador não encontrado."};
+  if (!std::isfinite(minutes) || minutes < 0) return {false, "Duração inválida."};
+  const int64_t now = serverTime();
+  const int64_t until = minutes > 0 ? now + static_cast<int64_t>(minutes * 60000.0) : 0;
+  if (!store_ || !store_->ban(s->accountKey, reason, until, now)) {
+    return {false, "Não foi possível gravar o banimento."};
+  }
+  net::AdminKicked k{std::string(reason), std::nullopt};
+  if (until != 0) k.bannedUntil = until;
+  sendTo(*s, net::buildAdminKicked(k));
+  s->kicked = true;
+  out_.disconnect(s->sid);
+  log::info("[Admin] Banido: " + s->name + " (id " + s->playerId + ")");
+  return {true, "Jogador banido."};
+}
+
+CityServer::AdminOutcome CityServer::unban(std::string_view name) {
+  if (!store_ || !store_->unban(guestKey(name))) return {false, "Nenhum banimento com esse nome."};
+  log::info("[Admin] Banimento removido: " + net::cleanName(name));
+  return {true, "Banimento removido."};
+}
+
+CityServer::AdminOutcome CityServer::teleport(std::string_view playerId, double x, double y,
+                                              double elevation) {
+  Session* s = findPlayer(playerId);
+  if (!s) return {false, "Jogador não encontrado."};
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(elevation)) {
+    return {false, "Posição inválida."};
+  }
+  s->state.x = x;
+  s->state.y = y;
+  s->state.elevation = elevation;
+  s->hasState = true;
+  s->positionDirty = true;
+  s->lastAcceptMs = clock_.nowMs();
+  s->moveBudget = speedLimit(s->state) * kBurstSeconds + kBudgetSlack;
+  sendTo(*s, net::buildAdminTeleport({x, y, elevation}));
+  return {true, "Jogador teleportado."};
+}
+
+void CityServer::broadcastMapUpdated() {
+  broadcast(net::buildMapUpdated(mapDocument_));
+}
+
+// ---- timers and state ----
+
+void CityServer::tick() {
+  const double now = clock_.nowMs();
+  if (now - lastTimeSyncMs_ >= settings_.timeSyncIntervalMs) {
+    lastTimeSyncMs_ = now;
+    broadcast(net::buildTimeSync(timeSync()));
+  }
+  if (now - lastSaveMs_ >= settings_.saveIntervalMs) {
+    lastSaveMs_ = now;
+    savePositions(false);
+  }
+}
+
+void CityServer::saveAll() {
+  savePositions(true);
+}
+
+void CityServer::savePositions(bool all) {
+  if (!store_) return;
+  std::vector<ServerStore::PositionRow> rows;
+  for (auto& [sid, s] : sessions_) {
+    if (!s->joined || !s->hasState || (!all && !s->positionDirty)) continue;
+    rows.push_back({s->accountKey, {s->state.x, s->state.y, s->state.elevation, s->state.angle}});
+    s->positionDirty = false;
+  }
+  store_->savePositions(rows, serverTime());
+}
+
+int CityServer::onlinePlayers() const {
+  return static_cast<int>(byPlayerId_.size());
+}
+
+std::vector<CityServer::PlayerSummary> CityServer::players() const {
+  std::vector<PlayerSummary> out;
+  for (const auto& [id, s] : byPlayerId_) {
+    out.push_back({s->playerId, s->name, s->state.x, s->state.y, s->state.mode});
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+    return a.id.size() != b.id.size() ? a.id.size() < b.id.size() : a.id < b.id;
+  });
+  return out;
+}
+
+}  // namespace tw::server

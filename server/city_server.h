@@ -1,0 +1,162 @@
+// The city: who is online, where each player was last seen plausibly, who sits in which vehicle,
+// the clock, chat and administration. It knows no sockets: the network layer hands it frames by
+// session id and it answers through an Outbox. Everything runs on one thread.
+//
+// Identity comes from the session, never from a message: relays carry the sender's id as the
+// server knows it, and every client message is a request checked against the server's state.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "game/net/protocol.h"
+
+namespace tw {
+class Clock;
+}
+
+namespace tw::server {
+
+class ServerStore;
+
+using SessionId = uint64_t;
+using SharedText = std::shared_ptr<const std::string>;
+
+// Where the city's answers go. Both calls are made on the city's thread.
+class Outbox {
+ public:
+  virtual ~Outbox() = default;
+  virtual void send(SessionId id, const SharedText& text) = 0;
+  // Closes the connection once what was sent to it has been written.
+  virtual void disconnect(SessionId id) = 0;
+};
+
+struct CitySettings {
+  double viewRadius = 2000;     // px: player_moved at full rate inside, low rate beyond
+  double farIntervalMs = 2000;  // the low rate
+  double timeScale = 0.02;      // game hours per real second
+  double startTimeOfDay = 14;
+  double timeSyncIntervalMs = 30000;
+  double saveIntervalMs = 30000;  // positions written to the store
+  std::string adminToken;         // empty: administration only from the console
+};
+
+// A parked or driven vehicle of the map and its seats.
+struct VehicleSeats {
+  net::VehicleState state;
+  int maxPassengers = 0;
+  double reach = 60;  // px from its centre within which a player may board
+  bool destroyed = false;
+};
+
+class CityServer {
+ public:
+  CityServer(CitySettings settings, ServerStore* store, const Clock& clock, Outbox& out);
+  ~CityServer();
+
+  // The map document served at /api/map and the vehicles parked on it. Replaces the current map
+  // (players stay; seats of vehicles that no longer exist are freed).
+  void setMap(std::string document, std::vector<VehicleSeats> vehicles);
+  const std::string& mapDocument() const { return mapDocument_; }
+
+  // ---- sessions ----
+  void open(SessionId id);
+  void message(SessionId id, std::string_view text);
+  void close(SessionId id);
+  // Timers: the periodic clock broadcast and the position save. Call a few times a second.
+  void tick();
+  // Writes every online player's position (on shutdown).
+  void saveAll();
+
+  // ---- administration (console and admin token) ----
+  struct AdminOutcome {
+    bool ok = false;
+    std::string message;
+  };
+  AdminOutcome kick(std::string_view playerId, std::string_view reason);
+  // minutes <= 0: until lifted.
+  AdminOutcome ban(std::string_view playerId, double minutes, std::string_view reason);
+  // By the player's name (the account of a guest).
+  AdminOutcome unban(std::string_view name);
+  AdminOutcome teleport(std::string_view playerId, double x, double y, double elevation);
+  // Sends the current map document to everyone (call after setMap).
+  void broadcastMapUpdated();
+  // Loads the map again from its source and calls setMap; set by the network layer.
+  std::function<bool()> reloadMap;
+
+  // ---- state for HTTP and the console ----
+  int onlinePlayers() const;
+  struct PlayerSummary {
+    std::string id, name;
+    double x = 0, y = 0;
+    std::string mode;
+  };
+  std::vector<PlayerSummary> players() const;
+  const VehicleSeats* vehicle(std::string_view id) const;
+  double timeOfDay() const;
+
+  struct Counters {
+    uint64_t frames = 0;
+    uint64_t unparseable = 0;   // not JSON, not an object, no type
+    uint64_t refused = 0;       // a message that failed its checks
+    uint64_t refusedMoves = 0;  // implausible updates (the sender was put back)
+    uint64_t rateLimited = 0;
+    uint64_t playerMovedSent = 0;  // copies of player_moved queued
+  };
+  const Counters& counters() const { return counters_; }
+  // The account key of a guest: its cleaned name, lower case.
+  static std::string guestKey(std::string_view name);
+  // The speed (px/s) an update may claim for its mode and vehicle.
+  static double speedLimit(const net::PlayerUpdate& u);
+
+ private:
+  struct Session;
+  void handleProfile(Session& s, const net::Json& m);
+  void handleUpdate(Session& s, const net::Json& m);
+  void handleChat(Session& s, const net::Json& m);
+  void handleSetTime(Session& s, const net::Json& m);
+  void handleVehicleEnter(Session& s, const net::Json& m);
+  void handleVehicleExit(Session& s, const net::Json& m);
+  void handleAdminCommand(Session& s, const net::Json& m);
+
+  void sendTo(const Session& s, std::string text);
+  void broadcast(std::string text, const Session* except = nullptr);
+  void relayMoved(Session& from);
+  void putBack(Session& s);
+  void freeSeats(Session& s);
+  // The driver leaves: the first passenger takes the wheel.
+  void vacateDriver(VehicleSeats& v);
+  Session* findPlayer(std::string_view id);
+  VehicleSeats* findVehicle(std::string_view id);
+  net::PlayerRecord recordOf(const Session& s) const;
+  void savePositions(bool all);
+  int64_t serverTime() const;
+  net::TimeSync timeSync() const;
+
+  CitySettings settings_;
+  ServerStore* store_;
+  const Clock& clock_;
+  Outbox& out_;
+  std::string mapDocument_;
+  std::map<std::string, VehicleSeats, std::less<>> vehicles_;
+  std::unordered_map<SessionId, std::unique_ptr<Session>> sessions_;
+  std::unordered_map<std::string, Session*> byPlayerId_;
+  uint64_t nextPlayerId_ = 1;
+  uint32_t nextSlot_ = 0;
+  std::vector<uint32_t> freeSlots_;
+  // The clock: hours at clockOriginMs_.
+  double clockHours_ = 14;
+  double clockOriginMs_ = 0;
+  double lastTimeSyncMs_ = 0;
+  double lastSaveMs_ = 0;
+  Counters counters_;
+};
+
+}  // namespace tw::server

@@ -1,0 +1,36 @@
+// tidewell-server: the city server program. See --help and the README.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "common/log.h"
+#include "server/net_server.h"
+#include "server/server_options.h"
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // status lines reach a log file as they happen
+  const char* envToken = std::getenv("TIDEWELL_ADMIN_TOKEN");
+  tw::server::ParsedOptions options =
+      tw::server::parseServerOptions(argc, argv, envToken ? envToken : "");
+  if (options.exitCode) return *options.exitCode;
+  options.config.handleSignals = true;
+  tw::server::NetServer server(options.config);
+  if (!server.start()) return 1;
+  if (options.console) {
+    // Console commands run on the server's thread; the reader itself only blocks on stdin.
+    std::thread([&server] {
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        server.post([line](tw::server::CityServer& city) {
+          const std::string reply = tw::server::runConsoleCommand(city, line);
+          if (!reply.empty()) tw::log::info("[Console] " + reply);
+        });
+      }
+    }).detach();
+  }
+  server.run();
+  tw::log::flush();
+  return 0;
+}

@@ -1,0 +1,534 @@
+#include "server/net_server.h"
+
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_map>
+
+#include "common/clock.h"
+#include "common/log.h"
+#include "common/rng.h"
+#include "game/actors/vehicle_catalog.h"
+#include "game/world/model_registry.h"
+#include "game/world/shipped_world.h"
+#include "game/world/world_map.h"
+#include "server/store.h"
+
+#ifndef TW_VERSION
+#define TW_VERSION "0.0.0"
+#endif
+
+namespace tw::server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+namespace asio = boost::asio;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr size_t kMaxRequestBytes = 16 * 1024;
+
+// A city session's socket as the server's state sees it.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  virtual void send(const SharedText& text) = 0;
+  virtual void closeAfterFlush() = 0;
+  virtual void abort() = 0;
+};
+
+template <class Stream>
+constexpr bool kIsTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+}  // namespace
+
+struct NetServer::Impl final : Outbox {
+  explicit Impl(ServerConfig c) : config(std::move(c)) {}
+
+  ServerConfig config;
+  asio::io_context ioc{1};
+  std::optional<ssl::context> tls;
+  tcp::acceptor acceptor{ioc};
+  asio::steady_timer tickTimer{ioc};
+  std::optional<asio::signal_set> signals;
+  SteadyClock clock;
+  std::unique_ptr<ServerStore> store;
+  std::unique_ptr<CityServer> city;
+  std::unordered_map<SessionId, std::shared_ptr<Connection>> connections;
+  SessionId nextSession = 1;
+  int openSockets = 0;
+  bool stopping = false;
+  std::atomic<uint16_t> boundPort{0};
+  Stats stats;
+
+  // ---- Outbox ----
+  void send(SessionId id, const SharedText& text) override {
+    auto it = connections.find(id);
+    if (it != connections.end()) it->second->send(text);
+  }
+  void disconnect(SessionId id) override {
+    auto it = connections.find(id);
+    if (it != connections.end()) it->second->closeAfterFlush();
+  }
+
+  void opened(SessionId id, std::shared_ptr<Connection> c) {
+    connections.emplace(id, std::move(c));
+    ++stats.connections;
+    city->open(id);
+  }
+  void closed(SessionId id) {
+    if (connections.erase(id) > 0) city->close(id);
+  }
+
+  bool loadMap();
+  void accept();
+  void tick();
+  void shutdown();
+  http::response<http::string_body> handleHttp(const http::request<http::string_body>& req);
+};
+
+namespace {
+
+template <class Stream>
+class WsSession final : public Connection, public std::enable_shared_from_this<WsSession<Stream>> {
+ public:
+  WsSession(Stream&& stream, NetServer::Impl& server, SessionId id)
+      : ws_(std::move(stream)), server_(server), id_(id) {}
+
+  void run(http::request<http::string_body> req) {
+    websocket::stream_base::timeout t{};
+    t.handshake_timeout = std::chrono::seconds(10);
+    t.idle_timeout = std::chrono::seconds(server_.config.idleTimeoutSeconds);
+    t.keep_alive_pings = true;
+    ws_.set_option(t);
+    ws_.set_option(websocket::stream_base::decorator(
+        [](websocket::response_type& res) { res.set(http::field::server, "tidewell-server"); }));
+    ws_.read_message_max(net::kMaxFrameBytes);
+    ws_.text(true);
+    beast::get_lowest_layer(ws_).expires_never();
+    ws_.async_accept(req, [self = this->shared_from_this()](beast::error_code ec) {
+      if (ec) return self->finish();
+      self->server_.opened(self->id_, self);
+      self->doRead();
+    });
+  }
+
+  void send(const SharedText& text) override {
+    if (closing_ || finished_) return;
+    if (queue_.size() >= server_.config.writeQueueMessages ||
+        queuedBytes_ + text->size() > server_.config.writeQueueBytes) {
+      ++server_.stats.slowClientsDropped;
+      log::warn("[Server] Cliente lento desconectado (sessão " + std::to_string(id_) + ", " +
+                std::to_string(queue_.size()) + " mensagens na fila)");
+      abort();
+      return;
+    }
+    queuedBytes_ += text->size();
+    queue_.push_back(text);
+    if (!writing_) doWrite();
+  }
+
+  void closeAfterFlush() override {
+    closeWhenFlushed_ = true;
+    if (!writing_ && queue_.empty()) startClose();
+  }
+
+  // Closes the socket at once; handlers in flight end with errors. The session leaves the city
+  // on the next turn of the loop, never inside a call from the city.
+  void abort() override {
+    if (finished_ || aborted_) return;
+    aborted_ = true;
+    beast::error_code ec;
+    beast::get_lowest_layer(ws_).socket().close(ec);
+    asio::post(ws_.get_executor(), [self = this->shared_from_this()] { self->finish(); });
+  }
+
+ private:
+  void doRead() {
+    ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+      self->onRead(ec);
+    });
+  }
+
+  void onRead(beast::error_code ec) {
+    if (ec) {
+      if (ec == websocket::error::message_too_big) {
+        ++server_.stats.oversizedFrames;
+        log::warn("[Server] Quadro acima do limite; conexão encerrada (sessão " +
+                  std::to_string(id_) + ")");
+      }
+      return finish();
+    }
+    if (ws_.got_text()) {
+      const auto data = buffer_.cdata();
+      server_.city->message(id_,
+                            std::string_view(static_cast<const char*>(data.data()), data.size()));
+    } else {
+      server_.city->message(id_, std::string_view());  // binary frames count as unparseable
+    }
+    buffer_.consume(buffer_.size());
+    if (!finished_) doRead();
+  }
+
+  void doWrite() {
+    writing_ = true;
+    ws_.async_write(
+        asio::buffer(*queue_.front()),
+        [self = this->shared_from_this()](beast::error_code ec, size_t) { self->onWrite(ec); });
+  }
+
+  void onWrite(beast::error_code ec) {
+    writing_ = false;
+    if (ec) return abort();
+    queuedBytes_ -= queue_.front()->size();
+    queue_.pop_front();
+    if (!queue_.empty()) {
+      doWrite();
+    } else if (closeWhenFlushed_) {
+      startClose();
+    }
+  }
+
+  void startClose() {
+    if (closing_ || finished_) return;
+    closing_ = true;
+    ws_.async_close(websocket::close_code::normal,
+                    [self = this->shared_from_this()](beast::error_code) { self->abort(); });
+  }
+
+  void finish() {
+    if (finished_) return;
+    finished_ = true;
+    --server_.openSockets;
+    server_.closed(id_);
+  }
+
+  websocket::stream<Stream> ws_;
+  beast::flat_buffer buffer_;
+  NetServer::Impl& server_;
+  SessionId id_;
+  std::deque<SharedText> queue_;
+  size_t queuedBytes_ = 0;
+  bool writing_ = false;
+  bool closeWhenFlushed_ = false;
+  bool closing_ = false;
+  bool aborted_ = false;
+  bool finished_ = false;
+};
+
+template <class Stream>
+class HttpSession final : public std::enable_shared_from_this<HttpSession<Stream>> {
+ public:
+  HttpSession(Stream&& stream, NetServer::Impl& server)
+      : stream_(std::move(stream)), server_(server) {}
+
+  void run() {
+    if constexpr (kIsTls<Stream>) {
+      beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
+      stream_.async_handshake(ssl::stream_base::server,
+                              [self = this->shared_from_this()](beast::error_code ec) {
+                                if (ec) return self->done();
+                                self->doRead();
+                              });
+    } else {
+      doRead();
+    }
+  }
+
+ private:
+  void doRead() {
+    parser_.emplace();
+    parser_->header_limit(kMaxRequestBytes);
+    parser_->body_limit(kMaxRequestBytes);
+    beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code ec, size_t) { self->onRead(ec); });
+  }
+
+  void onRead(beast::error_code ec) {
+    if (ec) return done();
+    if (websocket::is_upgrade(parser_->get())) {
+      if (server_.stopping) return done();
+      const SessionId id = server_.nextSession++;
+      std::make_shared<WsSession<Stream>>(std::move(stream_), server_, id)->run(parser_->release());
+      return;
+    }
+    auto res =
+        std::make_shared<http::response<http::string_body>>(server_.handleHttp(parser_->get()));
+    http::async_write(stream_, *res,
+                      [self = this->shared_from_this(), res](beast::error_code ec2, size_t) {
+                        if (ec2 || res->need_eof()) return self->done();
+                        self->doRead();
+                      });
+  }
+
+  void done() {
+    --server_.openSockets;
+    beast::error_code ec;
+    beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_both, ec);
+    beast::get_lowest_layer(stream_).socket().close(ec);
+  }
+
+  Stream stream_;
+  NetServer::Impl& server_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+std::string jsonText(const nlohmann::json& j) {
+  return j.dump();
+}
+
+}  // namespace
+
+// ---- Impl ----
+
+bool NetServer::Impl::loadMap() {
+  FakeClock worldClock;
+  SeededRng rng(1);
+  world::WorldMap world(worldClock, rng);
+  std::string document;
+  if (config.mapPath.empty()) {
+    if (!world::loadShippedWorld(world)) return false;
+    document = world::readShippedWorld().value_or("");
+  } else {
+    std::ifstream in(config.mapPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    document = text.str();
+    world::registerCatalog(world);
+    if (!in || !world.fromJSON(document)) {
+      log::error("[Server] Não foi possível carregar o mapa " + config.mapPath);
+      return false;
+    }
+  }
+  std::vector<VehicleSeats> vehicles;
+  for (const world::Entity* e : world.getDrivableVehicles()) {
+    VehicleSeats v;
+    v.state.vehicleId = e->idText();
+    v.state.uniqueId = e->uniqueId;
+    v.state.vehicleType = e->type;
+    v.state.x = e->x;
+    v.state.y = e->z;
+    v.state.angle = e->angle;
+    v.state.elevation = e->elevation.value_or(0);
+    v.destroyed = e->isDestroyed;
+    v.maxPassengers = std::max(0, actors::getVehicleCapacity(e->type, &world).maxPassengers);
+    const actors::VehicleDimensions d = actors::getVehicleDimensions(e->type);
+    v.reach = std::max(d.halfLength, d.radius) * e->scale + 20;
+    vehicles.push_back(std::move(v));
+  }
+  log::info("[Server] Mapa carregado: " + std::to_string(document.size()) + " bytes, " +
+            std::to_string(vehicles.size()) + " veículos estacionados");
+  city->setMap(std::move(document), std::move(vehicles));
+  return true;
+}
+
+void NetServer::Impl::accept() {
+  acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    if (ec) {
+      if (!stopping) {
+        log::warn("[Server] Erro ao aceitar conexão: " + ec.message());
+        accept();
+      }
+      return;
+    }
+    if (openSockets >= config.maxConnections) {
+      beast::error_code ignored;
+      socket.close(ignored);
+    } else {
+      ++openSockets;
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      if (tls) {
+        std::make_shared<HttpSession<ssl::stream<beast::tcp_stream>>>(
+            ssl::stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), *tls), *this)
+            ->run();
+      } else {
+        std::make_shared<HttpSession<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)),
+                                                         *this)
+            ->run();
+      }
+    }
+    accept();
+  });
+}
+
+void NetServer::Impl::tick() {
+  tickTimer.expires_after(std::chrono::milliseconds(250));
+  tickTimer.async_wait([this](beast::error_code ec) {
+    if (ec || stopping) return;
+    city->tick();
+    tick();
+  });
+}
+
+void NetServer::Impl::shutdown() {
+  if (stopping) return;
+  stopping = true;
+  log::info("[Server] Encerrando: salvando posições e fechando conexões");
+  beast::error_code ec;
+  acceptor.close(ec);
+  tickTimer.cancel();
+  if (signals) signals->cancel(ec);
+  city->saveAll();
+  for (auto& [id, c] : connections) c->closeAfterFlush();
+  // Give the close handshakes a moment, then stop the loop whatever is left.
+  auto grace = std::make_shared<asio::steady_timer>(ioc, std::chrono::milliseconds(500));
+  grace->async_wait([this, grace](beast::error_code) { ioc.stop(); });
+}
+
+http::response<http::string_body> NetServer::Impl::handleHttp(
+    const http::request<http::string_body>& req) {
+  http::response<http::string_body> res{http::status::ok, req.version()};
+  res.set(http::field::server, "tidewell-server");
+  res.keep_alive(req.keep_alive());
+  auto reply = [&](http::status status, std::string body,
+                   std::string_view type = "application/json") {
+    res.result(status);
+    res.set(http::field::content_type, beast::string_view(type.data(), type.size()));
+    res.set(http::field::access_control_allow_origin, "*");
+    res.set(http::field::cache_control, "no-store");
+    res.body() = std::move(body);
+    res.prepare_payload();
+    if (req.method() == http::verb::head) res.body().clear();
+    return res;
+  };
+  if (req.method() != http::verb::get && req.method() != http::verb::head) {
+    res.set(http::field::allow, "GET, HEAD");
+    return reply(http::status::method_not_allowed, R"({"error":"method not allowed"})");
+  }
+  std::string_view target(req.target().data(), req.target().size());
+  target = target.substr(0, target.find_first_of("?#"));
+  if (target == "/api/map") {
+    return reply(http::status::ok, city->mapDocument());
+  }
+  if (target == "/api/status") {
+    return reply(http::status::ok, jsonText({{"onlinePlayers", city->onlinePlayers()}}));
+  }
+  if (target == "/api/version") {
+    return reply(http::status::ok,
+                 jsonText({{"name", "tidewell-server"}, {"version", TW_VERSION}}));
+  }
+  if (target == "/api/network-info") {
+    return reply(http::status::ok, jsonText({{"bindAddress", config.bindAddress},
+                                             {"port", boundPort.load()},
+                                             {"tls", tls.has_value()},
+                                             {"webSocket", tls ? "wss" : "ws"},
+                                             {"onlinePlayers", city->onlinePlayers()}}));
+  }
+  return reply(http::status::not_found, R"({"error":"not found"})");
+}
+
+// ---- NetServer ----
+
+NetServer::NetServer(ServerConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {}
+
+NetServer::~NetServer() = default;
+
+bool NetServer::start() {
+  Impl& s = *impl_;
+  std::error_code fsError;
+  std::filesystem::create_directories(s.config.dataDir, fsError);
+  if (fsError) {
+    log::error("[Server] Não foi possível criar a pasta de dados " + s.config.dataDir + ": " +
+               fsError.message());
+    return false;
+  }
+  const std::string dbPath = (std::filesystem::path(s.config.dataDir) / "city.sqlite3").string();
+  s.store = ServerStore::open(dbPath);
+  if (!s.store) return false;
+  s.city = std::make_unique<CityServer>(s.config.city, s.store.get(), s.clock, s);
+  s.city->reloadMap = [&s] {
+    if (!s.loadMap()) return false;
+    s.city->broadcastMapUpdated();
+    return true;
+  };
+  if (!s.loadMap()) return false;
+
+  if (!s.config.tlsCert.empty() || !s.config.tlsKey.empty()) {
+    if (s.config.tlsCert.empty() || s.config.tlsKey.empty()) {
+      log::error("[Server] TLS precisa do certificado e da chave");
+      return false;
+    }
+    try {
+      s.tls.emplace(ssl::context::tls_server);
+      s.tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                         ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
+                         ssl::context::no_tlsv1_1);
+      s.tls->use_certificate_chain_file(s.config.tlsCert);
+      s.tls->use_private_key_file(s.config.tlsKey, ssl::context::pem);
+    } catch (const std::exception& e) {
+      log::error(std::string("[Server] Certificado ou chave TLS inválidos: ") + e.what());
+      return false;
+    }
+  }
+
+  beast::error_code ec;
+  const auto address = asio::ip::make_address(s.config.bindAddress, ec);
+  if (ec) {
+    log::error("[Server] Endereço inválido: " + s.config.bindAddress);
+    return false;
+  }
+  const tcp::endpoint endpoint{address, s.config.port};
+  s.acceptor.open(endpoint.protocol(), ec);
+  if (!ec) s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) s.acceptor.bind(endpoint, ec);
+  if (!ec) s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    log::error("[Server] Não foi possível escutar em " + s.config.bindAddress + ":" +
+               std::to_string(s.config.port) + ": " + ec.message());
+    return false;
+  }
+  s.boundPort = s.acceptor.local_endpoint().port();
+  if (s.config.handleSignals) {
+    s.signals.emplace(s.ioc, SIGINT, SIGTERM);
+    s.signals->async_wait([&s](beast::error_code e, int) {
+      if (!e) s.shutdown();
+    });
+  }
+  s.accept();
+  s.tick();
+  log::info(std::string("[Server] Cidade no ar em ") + (s.tls ? "https/wss" : "http/ws") + "://" +
+            s.config.bindAddress + ":" + std::to_string(s.boundPort.load()) + " (dados em " +
+            s.config.dataDir + ")");
+  return true;
+}
+
+void NetServer::run() {
+  impl_->ioc.run();
+  impl_->connections.clear();
+  log::info("[Server] Servidor encerrado");
+}
+
+void NetServer::stop() {
+  asio::post(impl_->ioc, [this] { impl_->shutdown(); });
+}
+
+uint16_t NetServer::port() const {
+  return impl_->boundPort.load();
+}
+
+void NetServer::post(std::function<void(CityServer&)> task) {
+  asio::post(impl_->ioc, [this, task = std::move(task)] {
+    if (impl_->city && !impl_->stopping) task(*impl_->city);
+  });
+}
+
+}  // namespace tw::server

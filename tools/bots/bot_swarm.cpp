@@ -1,0 +1,436 @@
+#include "tools/bots/bot_swarm.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <set>
+#include <unordered_map>
+
+#include "common/clock.h"
+#include "common/rng.h"
+#include "game/net/protocol.h"
+#include "game/world/shipped_world.h"
+#include "game/world/world_map.h"
+
+namespace tw::bots {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+namespace {
+
+constexpr double kWalkSpeed = 85;    // px/s, under a sprint
+constexpr double kDriveSpeed = 110;  // px/s, well under any car's top speed
+constexpr double kCell = world::WorldMap::kRoadCell;
+
+// Latencies in 0.1 ms buckets up to 10 s.
+struct Histogram {
+  std::vector<uint64_t> buckets = std::vector<uint64_t>(100001, 0);
+  uint64_t count = 0;
+  void add(double ms) {
+    const auto i = static_cast<size_t>(std::clamp(ms * 10.0, 0.0, 100000.0));
+    ++buckets[i];
+    ++count;
+  }
+  double quantile(double q) const {
+    if (count == 0) return 0;
+    const auto target = static_cast<uint64_t>(std::ceil(q * static_cast<double>(count)));
+    uint64_t seen = 0;
+    for (size_t i = 0; i < buckets.size(); ++i) {
+      seen += buckets[i];
+      if (seen >= std::max<uint64_t>(target, 1)) return static_cast<double>(i) / 10.0;
+    }
+    return 1e4;
+  }
+};
+
+// A field of a message as the server writes it, without a full parse: "key":"text" or
+// "key":number.
+std::string_view rawField(std::string_view text, std::string_view key) {
+  std::string pattern = "\"" + std::string(key) + "\":";
+  const size_t at = text.find(pattern);
+  if (at == std::string_view::npos) return {};
+  size_t start = at + pattern.size();
+  if (start < text.size() && text[start] == '"') {
+    const size_t end = text.find('"', start + 1);
+    return end == std::string_view::npos ? std::string_view()
+                                         : text.substr(start + 1, end - start - 1);
+  }
+  size_t end = start;
+  while (end < text.size() && text[end] != ',' && text[end] != '}') ++end;
+  return text.substr(start, end - start);
+}
+
+double toNumber(std::string_view s) {
+  return s.empty() ? std::nan("") : std::strtod(std::string(s).c_str(), nullptr);
+}
+
+double round1(double v) {
+  return std::round(v * 10.0) / 10.0;
+}
+
+struct Swarm;
+
+struct Bot : std::enable_shared_from_this<Bot> {
+  Bot(Swarm& s, int index, asio::io_context& ioc) : swarm(s), index(index), ws(ioc), timer(ioc) {}
+
+  Swarm& swarm;
+  int index;
+  websocket::stream<beast::tcp_stream> ws;
+  asio::steady_timer timer;
+  beast::flat_buffer buffer;
+  std::deque<std::shared_ptr<const std::string>> outbox;
+  bool writing = false;
+  bool joined = false;
+  bool dead = false;
+  std::string id;
+  net::PlayerUpdate state;
+  std::pair<double, double> target{0, 0};
+  bool wantsToDrive = false;
+  std::optional<std::string> vehicleId;
+  bool enterPending = false;
+  double nextChatS = 0;
+  // The last updates sent: position and send time, for matching the others' player_moved.
+  std::array<std::tuple<double, double, SteadyTime>, 64> recent{};
+  size_t recentNext = 0;
+
+  void start();
+  void onMessage(std::string_view text);
+  void step();
+  void write(std::string text);
+  void doWrite();
+  void fail();
+};
+
+struct Swarm {
+  SwarmConfig config;
+  const std::vector<std::pair<double, double>>& roads;
+  asio::io_context ioc{1};
+  std::vector<std::shared_ptr<Bot>> bots;
+  std::unordered_map<std::string, Bot*> byId;
+  std::set<std::pair<int64_t, int64_t>> roadCells;
+  std::vector<net::VehicleState> parked;
+  std::mt19937 rng;
+  Histogram latency;
+  uint64_t sent = 0, received = 0, errors = 0, bytesReceived = 0;
+  SteadyTime started;
+  bool ending = false;
+
+  Swarm(const SwarmConfig& c, const std::vector<std::pair<double, double>>& r)
+      : config(c), roads(r), rng(c.seed) {
+    for (const auto& [x, y] : roads) {
+      roadCells.insert({static_cast<int64_t>(std::floor(x / kCell)),
+                        static_cast<int64_t>(std::floor(y / kCell))});
+    }
+  }
+
+  double elapsedS() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  }
+
+  // The next road cell from (x, y): a random neighbour that is road, else any road point.
+  std::pair<double, double> nextTarget(double x, double y) {
+    const int64_t cx = static_cast<int64_t>(std::floor(x / kCell));
+    const int64_t cy = static_cast<int64_t>(std::floor(y / kCell));
+    std::vector<std::pair<int64_t, int64_t>> options;
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      if (roadCells.contains({cx + dx, cy + dy})) options.push_back({cx + dx, cy + dy});
+    }
+    if (options.empty()) {
+      if (roads.empty()) return {x + 200, y};
+      return roads[rng() % roads.size()];
+    }
+    const auto [nx, ny] = options[rng() % options.size()];
+    return {(static_cast<double>(nx) + 0.5) * kCell, (static_cast<double>(ny) + 0.5) * kCell};
+  }
+};
+
+void Bot::start() {
+  auto self = shared_from_this();
+  tcp::resolver resolver(ws.get_executor());
+  beast::error_code ec;
+  auto results = resolver.resolve(swarm.config.host, std::to_string(swarm.config.port), ec);
+  if (ec) return fail();
+  beast::get_lowest_layer(ws).expires_after(std::chrono::seconds(10));
+  beast::get_lowest_layer(ws).async_connect(
+      results, [self](beast::error_code e, const tcp::endpoint&) {
+        if (e) return self->fail();
+        beast::get_lowest_layer(self->ws).expires_never();
+        self->ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+        self->ws.async_handshake(self->swarm.config.host, "/", [self](beast::error_code e2) {
+          if (e2) return self->fail();
+          net::Profile p;
+          p.name = "bot" + std::to_string(self->index);
+          p.color = "#40a0ff";
+          self->write(net::buildProfile(p));
+          // Read loop.
+          struct Reader {
+            std::shared_ptr<Bot> bot;
+            void operator()(beast::error_code e3, size_t n) const {
+              if (e3) return bot->fail();
+              bot->swarm.bytesReceived += n;
+              ++bot->swarm.received;
+              const auto data = bot->buffer.cdata();
+              bot->onMessage(std::string_view(static_cast<const char*>(data.data()), data.size()));
+              bot->buffer.consume(bot->buffer.size());
+              if (!bot->dead) bot->ws.async_read(bot->buffer, *this);
+            }
+          };
+          self->ws.async_read(self->buffer, Reader{self});
+        });
+      });
+}
+
+void Bot::onMessage(std::string_view text) {
+  const std::string_view type = rawField(text, "type");
+  if (type == net::type::kPlayerMoved) {
+    const auto it = swarm.byId.find(std::string(rawField(text, "id")));
+    if (it == swarm.byId.end()) return;
+    const double x = toNumber(rawField(text, "x")), y = toNumber(rawField(text, "y"));
+    for (const auto& [sx, sy, at] : it->second->recent) {
+      if (sx == x && sy == y && at != SteadyTime{}) {
+        swarm.latency.add(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at)
+                .count());
+        break;
+      }
+    }
+    return;
+  }
+  if (type == net::type::kWelcome) {
+    auto m = net::parseMessage(text);
+    auto w = m ? net::parseWelcome(*m) : std::nullopt;
+    if (!w) return fail();
+    id = w->playerId;
+    swarm.byId[id] = this;
+    if (swarm.parked.empty()) swarm.parked = w->vehicles;
+    return;
+  }
+  if (type == net::type::kAccountData) {
+    joined = true;
+    // Start on a road point; drivers start beside a parked vehicle.
+    std::pair<double, double> at = swarm.roads.empty()
+                                       ? std::pair{500.0 + index, 500.0}
+                                       : swarm.roads[swarm.rng() % swarm.roads.size()];
+    if (wantsToDrive && !swarm.parked.empty()) {
+      const auto& v = swarm.parked[static_cast<size_t>(index) % swarm.parked.size()];
+      at = {v.x + 10, v.y};
+    }
+    state.x = round1(at.first);
+    state.y = round1(at.second);
+    target = swarm.nextTarget(state.x, state.y);
+    nextChatS =
+        swarm.elapsedS() + std::uniform_real_distribution<double>(
+                               1.0, std::max(2.0, 2 * swarm.config.chatEverySeconds))(swarm.rng);
+    auto self = shared_from_this();
+    const auto period = std::chrono::microseconds(
+        static_cast<int64_t>(1e6 / std::max(0.1, swarm.config.updatesPerSecond)));
+    struct Tick {
+      std::shared_ptr<Bot> bot;
+      std::chrono::microseconds period;
+      void operator()(beast::error_code e) const {
+        if (e || bot->dead || bot->swarm.ending) return;
+        bot->step();
+        bot->timer.expires_at(bot->timer.expiry() + period);
+        bot->timer.async_wait(*this);
+      }
+    };
+    timer.expires_after(period);
+    timer.async_wait(Tick{self, period});
+    return;
+  }
+  if (type == net::type::kVehicleEnterAck) {
+    auto m = net::parseMessage(text);
+    auto ack = m ? net::parseVehicleEnterAck(*m) : std::nullopt;
+    enterPending = false;
+    if (ack) {
+      vehicleId = ack->vehicleId;
+      state.mode = "vehicle";
+      state.vehicleId = ack->vehicleId;
+      state.vehicleType = ack->vehicleType;
+    }
+    return;
+  }
+  if (type == net::type::kVehicleEnterDenied) {
+    enterPending = false;
+    wantsToDrive = false;
+    return;
+  }
+  if (type == net::type::kAdminTeleport) {
+    auto m = net::parseMessage(text);
+    if (auto t = m ? net::parseAdminTeleport(*m) : std::nullopt) {
+      state.x = t->x;
+      state.y = t->y;
+    }
+  }
+}
+
+void Bot::step() {
+  if (!joined) return;
+  const double dt = 1.0 / swarm.config.updatesPerSecond;
+  if (wantsToDrive && !vehicleId && !enterPending && !swarm.parked.empty()) {
+    const auto& v = swarm.parked[static_cast<size_t>(index) % swarm.parked.size()];
+    if (std::hypot(v.x - state.x, v.y - state.y) < 40) {
+      enterPending = true;
+      write(net::buildVehicleEnter({v.vehicleId, v.vehicleType, "driver", v.x, v.y, v.angle}));
+    }
+  }
+  const double speed = vehicleId ? kDriveSpeed : kWalkSpeed;
+  const double dx = target.first - state.x, dy = target.second - state.y;
+  const double dist = std::hypot(dx, dy);
+  const double stepLen = speed * dt;
+  if (dist <= stepLen) {
+    state.x = round1(target.first);
+    state.y = round1(target.second);
+    target = swarm.nextTarget(state.x, state.y);
+  } else {
+    state.x = round1(state.x + dx / dist * stepLen);
+    state.y = round1(state.y + dy / dist * stepLen);
+  }
+  state.angle = round1(std::fmod(std::atan2(-dy, dx) * 180.0 / M_PI + 360.0, 360.0));
+  state.speed = speed;
+  state.isMoving = true;
+  state.vx = round1(dist > 0 ? dx / dist * speed : 0);
+  state.vy = round1(dist > 0 ? dy / dist * speed : 0);
+  recent[recentNext] = {state.x, state.y, std::chrono::steady_clock::now()};
+  recentNext = (recentNext + 1) % recent.size();
+  write(net::buildUpdate(state));
+  if (swarm.config.chatEverySeconds > 0 && swarm.elapsedS() >= nextChatS) {
+    nextChatS = swarm.elapsedS() + swarm.config.chatEverySeconds *
+                                       std::uniform_real_distribution<double>(0.5, 1.5)(swarm.rng);
+    write(net::buildChat("oi, aqui é o bot " + std::to_string(index)));
+  }
+}
+
+void Bot::write(std::string text) {
+  if (dead) return;
+  outbox.push_back(std::make_shared<const std::string>(std::move(text)));
+  if (!writing) doWrite();
+}
+
+void Bot::doWrite() {
+  writing = true;
+  auto self = shared_from_this();
+  ws.async_write(asio::buffer(*outbox.front()), [self](beast::error_code e, size_t) {
+    self->writing = false;
+    if (e) return self->fail();
+    ++self->swarm.sent;
+    self->outbox.pop_front();
+    if (!self->outbox.empty()) self->doWrite();
+  });
+}
+
+void Bot::fail() {
+  if (dead) return;
+  dead = true;
+  if (!swarm.ending) ++swarm.errors;
+  beast::error_code ec;
+  beast::get_lowest_layer(ws).socket().close(ec);
+  timer.cancel();
+}
+
+}  // namespace
+
+std::string SwarmResult::json() const {
+  nlohmann::json j = nlohmann::json::object();
+  auto r2 = [](double v) { return std::round(v * 100.0) / 100.0; };
+  std::string out =
+      "{\"bots\":" + std::to_string(bots) + ",\"seconds\":" + nlohmann::json(seconds).dump() +
+      ",\"sent\":" + std::to_string(sent) + ",\"received\":" + std::to_string(received) +
+      ",\"p50_ms\":" + nlohmann::json(r2(p50Ms)).dump() +
+      ",\"p99_ms\":" + nlohmann::json(r2(p99Ms)).dump() + ",\"errors\":" + std::to_string(errors) +
+      ",\"bytes_per_player_s\":" + nlohmann::json(std::round(bytesPerPlayerSecond)).dump() + "}";
+  return out;
+}
+
+std::vector<std::pair<double, double>> shippedRoadPoints() {
+  FakeClock clock;
+  SeededRng rng(1);
+  world::WorldMap map(clock, rng);
+  std::vector<std::pair<double, double>> points;
+  if (!world::loadShippedWorld(map)) return points;
+  for (const auto& e : map.entities()) {
+    if (e->isRoad && e->roadCellX && e->roadCellY) {
+      points.push_back({(*e->roadCellX + 0.5) * kCell, (*e->roadCellY + 0.5) * kCell});
+    }
+  }
+  return points;
+}
+
+bool parseWsUrl(const std::string& url, std::string& host, uint16_t& port) {
+  const std::string prefix = "ws://";
+  if (url.rfind(prefix, 0) != 0) return false;
+  std::string rest = url.substr(prefix.size());
+  if (const size_t slash = rest.find('/'); slash != std::string::npos) rest.resize(slash);
+  const size_t colon = rest.rfind(':');
+  if (colon == std::string::npos) {
+    host = rest;
+    port = 80;
+    return !host.empty();
+  }
+  host = rest.substr(0, colon);
+  const std::string p = rest.substr(colon + 1);
+  if (host.empty() || p.empty() || p.size() > 5 ||
+      p.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const long n = std::stol(p);
+  if (n <= 0 || n > 65535) return false;
+  port = static_cast<uint16_t>(n);
+  return true;
+}
+
+SwarmResult runSwarm(const SwarmConfig& config,
+                     const std::vector<std::pair<double, double>>& roadPoints) {
+  Swarm swarm(config, roadPoints);
+  swarm.started = std::chrono::steady_clock::now();
+  for (int i = 0; i < config.bots; ++i) {
+    auto bot = std::make_shared<Bot>(swarm, i, swarm.ioc);
+    bot->wantsToDrive = config.driverShare > 0 &&
+                        (i % std::max(1, static_cast<int>(1.0 / config.driverShare))) == 0;
+    swarm.bots.push_back(bot);
+    const double delayS =
+        config.bots > 1 ? config.joinSpreadSeconds * i / static_cast<double>(config.bots) : 0;
+    auto t = std::make_shared<asio::steady_timer>(
+        swarm.ioc, std::chrono::microseconds(static_cast<int64_t>(delayS * 1e6)));
+    t->async_wait([bot, t](beast::error_code) { bot->start(); });
+  }
+  asio::steady_timer end(swarm.ioc,
+                         std::chrono::microseconds(static_cast<int64_t>(config.seconds * 1e6)));
+  end.async_wait([&swarm](beast::error_code) {
+    swarm.ending = true;
+    for (auto& b : swarm.bots) b->fail();
+  });
+  swarm.ioc.run();
+
+  SwarmResult r;
+  r.bots = config.bots;
+  r.seconds = config.seconds;
+  r.sent = swarm.sent;
+  r.received = swarm.received;
+  r.errors = swarm.errors;
+  r.p50Ms = swarm.latency.quantile(0.50);
+  r.p99Ms = swarm.latency.quantile(0.99);
+  r.latencySamples = swarm.latency.count;
+  r.bytesPerPlayerSecond =
+      config.bots > 0 && config.seconds > 0
+          ? static_cast<double>(swarm.bytesReceived) / config.bots / config.seconds
+          : 0;
+  return r;
+}
+
+}  // namespace tw::bots

@@ -1,0 +1,40 @@
+// A blocking WebSocket client for the integration tests: connect, send frames, wait for a message
+// of a type with a time-out.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace tw::bots {
+
+class TestClient {
+ public:
+  TestClient();
+  ~TestClient();
+  bool connect(uint16_t port);
+  void send(const std::string& text);
+  // The next message of `type` (others are skipped and kept in `seen`) within the time-out.
+  std::optional<nlohmann::json> waitFor(
+      std::string_view type, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000),
+      const std::function<bool(const nlohmann::json&)>& match = {});
+  // The next message of any of `types`.
+  std::optional<nlohmann::json> waitForAny(std::initializer_list<std::string_view> types,
+                                           std::chrono::milliseconds timeout);
+  // Whether the server closes the connection within the time-out.
+  bool closedWithin(std::chrono::milliseconds timeout);
+  // profile → welcome; returns the player id ("" on failure).
+  std::string join(const std::string& name, const std::string& color = "#123456");
+  std::vector<nlohmann::json> seen;
+  nlohmann::json welcome;  // the last one join() got
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tw::bots
