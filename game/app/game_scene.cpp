@@ -98,6 +98,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     // The other players move after everything else of the frame's simulation.
     app_.addSystem(remotePlayers_, FramePhase::Update, "[GameApp] Erro nos jogadores remotos:");
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
+    app_.addSystem(viewStep_, FramePhase::World, "[GameApp] Erro ao enviar a área de visão:");
     app_.addSystem(hudStep_, FramePhase::Hud, "[GameApp] Erro na atualização do HUD:");
     hud_.add("hud-fps-meter", [this] {
       if (app_.showFpsCounter()) drawFpsMeter(app_.currentRealFps(), app_.fpsMeterTooltip());
@@ -284,6 +285,16 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     joinServer();
   }};
   bool spawned_ = false;
+  // The circle this view shows, told to the city server five times a second: it sends the state
+  // of what stands inside at full rate.
+  DrawStep viewStep_{[this](const FrameStep&) {
+    const double now = ctx_.clock->nowMs();
+    if (!network_.connected() || now - lastViewSentMs_ < 200) return;
+    lastViewSentMs_ = now;
+    network_.sendTrafficView(camera_.camX(), camera_.camY(),
+                             render::viewRadius(camera_, player_.elevation));
+  }};
+  double lastViewSentMs_ = -1e9;
   // What the player's last step left on the world: skid marks, tyre smoke, bubbles.
   DrawStep playerEffects_{[this](const FrameStep&) {
     using Kind = actors::PlayerEvent::Kind;

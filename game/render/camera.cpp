@@ -321,4 +321,11 @@ std::optional<std::string> CameraControls::key(CameraKey key, bool repeat) {
   return std::nullopt;
 }
 
+double viewRadius(const Camera& camera, double playerElevation) {
+  const double pitch = std::max(0.05, camera.pitchScale());
+  return std::hypot(camera.surfaceWidth() / 2.0, camera.surfaceHeight() / (2 * pitch)) /
+             camera.zoom() +
+         std::abs(playerElevation) / pitch + 120;
+}
+
 }  // namespace tw::render

@@ -61,6 +61,12 @@ struct SurfaceSize {
 SurfaceSize surfaceSizeFor(int windowW, int windowH, double renderScale, bool isMobile,
                            double devicePixelRatio);
 
+class Camera;
+// The ground circle a view shows, in world px, that the city server sends state within: the
+// surface's half diagonal stretched by the pitch, over the zoom, plus what the player's own
+// height reveals, plus a margin.
+double viewRadius(const Camera& camera, double playerElevation);
+
 class Camera {
  public:
   static constexpr double camLerpSpeed = 10.0;

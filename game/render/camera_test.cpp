@@ -389,5 +389,25 @@ TEST_F(ControlsFixture, KeysSetPitchWithTheirToasts) {
   EXPECT_EQ(cam.pitchDeg(), 52);
 }
 
+// What the city server is told the view covers: the 1280 x 720 view at user zoom 1 from above
+// reaches its corners (734 px) and a 120 px margin; the angled view stretches the height by the
+// pitch, and the player's height over the ground adds to it.
+TEST(CameraViewRadius, CoversTheCornersOfTheView) {
+  Camera cam;
+  cam.resize(1280, 720);
+  cam.setUserZoom(1);
+  cam.setPitch(90);
+  const double scale = cam.zoom();
+  const double corner = std::hypot(640.0, 360.0);
+  EXPECT_NEAR(viewRadius(cam, 0), corner * cam.surfaceWidth() / 1280 / scale + 120, 1e-9);
+  EXPECT_NEAR(viewRadius(cam, -30) - viewRadius(cam, 0), 30, 1e-9);
+
+  cam.setPitch(52);
+  const double pitch = std::sin(52 * std::numbers::pi / 180);
+  const double stretched = std::hypot(640.0, 360.0 / pitch) * cam.surfaceWidth() / 1280 / scale;
+  EXPECT_NEAR(viewRadius(cam, 0), stretched + 120, 1e-9);
+  EXPECT_NEAR(viewRadius(cam, 40) - viewRadius(cam, 0), 40 / pitch, 1e-9);
+}
+
 }  // namespace
 }  // namespace tw::render
