@@ -25,7 +25,9 @@ void write(Level level, std::string_view text) {
   FILE* out = level == Level::Info ? stdout : stderr;
   std::fwrite(text.data(), 1, text.size(), out);
   std::fputc('\n', out);
-  if (level != Level::Info) std::fflush(out);
+  // Each line reaches a redirected file at once: a server's log read while it runs, or a client
+  // stopped by a signal, loses nothing.
+  std::fflush(out);
 }
 
 Sink setSink(Sink sink) {
