@@ -23,7 +23,7 @@ std::shared_ptr<StackData> makeStack(std::string id, std::string name, std::stri
     stack->width = slices.front().width;
     stack->height = slices.front().height;
   }
-  stack->slices = std::move(slices);
+  stack->slices = packSlices(slices);
   return stack;
 }
 

@@ -43,6 +43,7 @@ void addNpcModels(RecipeList& out);       // pedestrians, beachgoers and drivers
 void addCreatureModels(RecipeList& out);  // crab, shark and the drone
 
 // A finished stack: the size is the first slice's; `slices` may be empty only for a 0-layer model.
+// The images are packed into the stack's layers with their tiles pooled (see SlicePacker).
 std::shared_ptr<StackData> makeStack(std::string id, std::string name, std::string category,
                                      std::vector<Slice> slices);
 

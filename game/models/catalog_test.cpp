@@ -57,8 +57,8 @@ uint64_t fnv1a(uint64_t h, uint32_t word) {
 uint64_t checksum(const StackData& s, uint64_t h = 14695981039346656037ull) {
   h = fnv1a(h, static_cast<uint32_t>(s.width));
   h = fnv1a(h, static_cast<uint32_t>(s.height));
-  for (const Slice& slice : s.slices) {
-    for (uint32_t p : slice.pixels) h = fnv1a(h, p);
+  for (const StackSlice& slice : s.slices) {
+    for (uint32_t p : slice.image().pixels) h = fnv1a(h, p);
   }
   for (const auto& [name, frames] : s.frameSets) {
     for (const auto& frame : frames) h = checksum(*frame, h);
@@ -148,11 +148,11 @@ TEST(CatalogTest, RoadAndRailPiecesOpenToTheSidesTheAutotilerExpects) {
 // under a car of the widest traffic type (40 px) driving its lane between the stop lines.
 TEST(CatalogTest, RoadMarkingsFrameTheLanesTrafficDrives) {
   // White and yellow paint; asphalt, gutters, grates and covers are all dark.
-  const auto painted = [](const Slice& s, int x, int y) {
+  const auto painted = [](const StackSlice& s, int x, int y) {
     const Rgba c = Rgba::fromPacked(s.at(x, y));
     return std::max({c.r, c.g, c.b}) > 150;
   };
-  const Slice& straight = stackOf("road-straight").slices[0];
+  const StackSlice& straight = stackOf("road-straight").slices[0];
   const std::set<int> lines = {19, 20, 76, 77, 82, 83, 139, 140};
   for (int y = 0; y < 160; ++y) {
     std::set<int> row;
@@ -166,7 +166,7 @@ TEST(CatalogTest, RoadMarkingsFrameTheLanesTrafficDrives) {
   for (const auto& [id, bothRoads] :
        {std::pair{"road-tee", false}, std::pair{"road-cross", true}}) {
     SCOPED_TRACE(id);
-    const Slice& s = stackOf(id).slices[0];
+    const StackSlice& s = stackOf(id).slices[0];
     for (int lane : kLanes) {
       for (int across = lane - kHalfCar; across <= lane + kHalfCar; ++across) {
         for (int along = 21; along < 139; ++along) {
@@ -181,7 +181,7 @@ TEST(CatalogTest, RoadMarkingsFrameTheLanesTrafficDrives) {
     }
   }
   // The tee keeps its through road's centre line, dashed for the turns.
-  const Slice& tee = stackOf("road-tee").slices[0];
+  const StackSlice& tee = stackOf("road-tee").slices[0];
   for (int y : {76, 77, 82, 83}) {
     int dashes = 0;
     for (int x = 16; x < 144; ++x) dashes += painted(tee, x, y) ? 1 : 0;
@@ -194,7 +194,7 @@ TEST(CatalogTest, RoadMarkingsFrameTheLanesTrafficDrives) {
 TEST(CatalogTest, StraightPiecesTileWithoutASeam) {
   for (const char* id : {"road-straight", "rail-straight"}) {
     SCOPED_TRACE(id);
-    const Slice& s = stackOf(id).slices[0];
+    const StackSlice& s = stackOf(id).slices[0];
     const auto rowLight = [&](int y) {
       double sum = 0;
       for (int x = 0; x < s.width; ++x) {
@@ -249,7 +249,8 @@ TEST(CatalogTest, TreeCanopiesStayAboveShoulderHeight) {
     SCOPED_TRACE(id);
     const StackData& s = stackOf(id);
     const auto area = [&](int z) {
-      return std::count_if(s.slices[z].pixels.begin(), s.slices[z].pixels.end(),
+      const Slice image = s.slices[z].image();
+      return std::count_if(image.pixels.begin(), image.pixels.end(),
                            [](uint32_t p) { return (p >> 24) > 24; });
     };
     int canopy = 0;
@@ -349,7 +350,7 @@ TEST(CatalogTest, RidersSitOnTheSeatAndHoldTheBars) {
 TEST(CatalogTest, RailTrackDistanceMatchesTheBallast) {
   for (const char* id : {"rail-straight", "rail-turn", "rail-tee", "rail-cross"}) {
     SCOPED_TRACE(id);
-    const Slice& s = stackOf(id).slices[0];
+    const StackSlice& s = stackOf(id).slices[0];
     int ballast = 0;
     for (int y = 0; y < s.height; ++y) {
       for (int x = 0; x < s.width; ++x) {
