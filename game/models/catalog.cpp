@@ -30,6 +30,7 @@ std::shared_ptr<StackData> makeStack(std::string id, std::string name, std::stri
 RecipeList catalogRecipes() {
   RecipeList out;
   addGroundModels(out);
+  addPropModels(out);
   addVehicleModels(out);
   addCharacterModels(out);
   addNatureModels(out);
