@@ -251,9 +251,9 @@ bool familyBuilt(ModelFamily family) {
     case ModelFamily::Characters:
     case ModelFamily::Npcs:
     case ModelFamily::Creatures:
+    case ModelFamily::Props:
       return true;
     // Not painted yet.
-    case ModelFamily::Props:
     case ModelFamily::Buildings:
       return false;
   }
@@ -303,85 +303,9 @@ bool entryBuilt(const ManifestEntry& entry) {
       "military-barracks-cabin",
       "military-vehicle-hangar-depot",
   };
-  // Props painted so far.
-  static constexpr std::string_view kPaintedProps[] = {
-      "street-lamp",
-      "avenue-lamp",
-      "traffic-light",
-      "bus-stop",
-      "taxi-stop",
-      "hydrant-trash",
-      "hydrant",
-      "fire-hydrant",
-      "trash-can",
-      "trash-bag",
-      "dumpster",
-      "park-bench",
-      "bench",
-      "street-bench",
-      "teak-bench-planter",
-      "flower-bed",
-      "planter-box",
-      "stone-fountain",
-      "road-barrier",
-      "concrete-barrier",
-      "traffic-cone",
-      "wooden-crate",
-      "cyber-crate",
-      "shipping-container",
-      "oil-drums",
-      "jerry-cans-pallet",
-      "military-tires-stack",
-      "tactical-cases",
-      "traffic-barrier-gate",
-      "traffic-barrier-gate-f1",
-      "traffic-barrier-gate-f2",
-      "traffic-barrier-gate-f3",
-      "traffic-barrier-gate-f4",
-      "traffic-barrier-gate-open",
-      "military-wall",
-      "military-wall-straight",
-      "military-wall-corner",
-      "military-wall-tee",
-      "military-wall-cross",
-      "military-wall-end",
-      "military-watchtower",
-      "pickup-pistol",
-      "pickup-rifle",
-      "pickup-ammo",
-      "pickup-molotov",
-      "molotov",
-      "soccer-ball",
-      "arcade-snake",
-      "arcade-invaders",
-      "arcade-pong",
-      "vending-machine",
-      "newspaper-stand",
-      "payphone",
-      "ac-unit",
-      "generator",
-      "radar-dish",
-      "boulder",
-      "campfire",
-      "vegetable-garden",
-      "cyber-tree",
-      "tree-oak",
-      "tree",
-      "cyber-bush",
-      "pine-tree",
-      "tree-pine",
-      "oak-tree",
-      "tree-large",
-      "tree-small",
-      "palm-tree",
-      "tree-palm",
-      "steaming-manhole",
-      "wind-turbine",
-  };
   const auto listed = [&](const auto& list) {
     return std::find(std::begin(list), std::end(list), entry.id) != std::end(list);
   };
-  if (entry.family == ModelFamily::Props) return listed(kPaintedProps);
   return entry.family == ModelFamily::Buildings && listed(kPaintedBuildings);
 }
 

@@ -89,6 +89,23 @@ void dumpster(VoxelBuilder& vb) {
   for (int x : {3, 27}) vb.box(x, x + 1, 0, 17, 0, 0, BLACK);  // castors
 }
 
+// A builder's skip: sloped ends, full of rubble and offcuts.
+void constructionSkip(VoxelBuilder& vb) {
+  for (int z = 0; z <= 15; ++z) {
+    const int in = (15 - z) / 3;
+    vb.box(in, 39 - in, 0, 19, z, z, z == 15 ? shadeRgb(YELLOW, 0.8) : YELLOW);
+    if (z >= 2)
+      for (int y = 1; y <= 18; ++y)
+        for (int x = in + 1; x <= 38 - in; ++x) vb.clear(x, y, z);
+  }
+  for (int y = 2; y <= 17; ++y)
+    for (int x = 4; x <= 35; ++x) {
+      const uint32_t h = hashNoise(x, y, 21);
+      const int top = 4 + static_cast<int>(h % 6);
+      for (int z = 2; z <= top; ++z) vb.set(x, y, z, h % 7 == 0 ? WOOD : h % 3 ? STONE : CONCRETE);
+    }
+}
+
 void bench(VoxelBuilder& vb, Rgba slat, Rgba frame) {
   const int w = vb.width() - 1;
   for (int x : {2, w - 3}) vb.box(x, x + 1, 2, vb.height() - 3, 0, 6, frame);
@@ -571,6 +588,7 @@ void addStreetProps(RecipeList& out) {
   addProp(out, {"trash-can", "Lixeira", 10, 10, 13, [](VoxelBuilder& vb) { trashCan(vb, 5, 5); }});
   addProp(out, {"trash-bag", "Saco de lixo", 10, 10, 9, trashBag});
   addProp(out, {"dumpster", "Caçamba de lixo", 32, 18, 18, dumpster});
+  addProp(out, {"dudu-construction-dumpster", "Caçamba de entulho", 40, 20, 16, constructionSkip});
   addProp(out, {"park-bench", "Banco de praça", 28, 12, 14, parkBench});
   addProp(out, {"bench", "Banco", 28, 12, 14, parkBench});
   addProp(out, {"street-bench", "Banco de rua", 28, 12, 14, streetBench});
