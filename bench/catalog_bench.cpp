@@ -11,10 +11,18 @@
 
 namespace {
 
+// The memory the layers keep: tile indexes and tile pools, each shared one counted once.
 size_t sliceBytes(const std::vector<std::shared_ptr<const tw::models::StackData>>& stacks) {
   size_t bytes = 0;
+  std::set<const void*> stored;
+  const auto count = [&](const std::vector<uint32_t>* v) {
+    if (v && stored.insert(v).second) bytes += v->capacity() * sizeof(uint32_t);
+  };
   const auto add = [&](const tw::models::StackData& s) {
-    for (const auto& slice : s.slices) bytes += slice.pixels.size() * sizeof(uint32_t);
+    for (const auto& slice : s.slices) {
+      count(slice.tileIndex());
+      count(slice.tilePool());
+    }
   };
   std::set<const tw::models::StackData*> seen;  // ids sharing one stack count it once
   for (const auto& stack : stacks) {

@@ -35,7 +35,7 @@ void registerModels(tw::world::WorldMap& world) {
     auto stack = std::make_shared<tw::models::StackData>();
     stack->width = spec.w;
     stack->height = spec.h;
-    stack->slices.assign(spec.layers, tw::models::Slice(spec.w, spec.h));
+    stack->slices.assign(spec.layers, tw::models::StackSlice(spec.w, spec.h));
     world.registerModel(spec.id, stack, spec.meta);
   }
 }

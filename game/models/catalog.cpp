@@ -23,13 +23,14 @@ std::shared_ptr<StackData> makeStack(std::string id, std::string name, std::stri
     stack->width = slices.front().width;
     stack->height = slices.front().height;
   }
-  stack->slices = std::move(slices);
+  stack->slices = packSlices(slices);
   return stack;
 }
 
 RecipeList catalogRecipes() {
   RecipeList out;
   addGroundModels(out);
+  addPropModels(out);
   addVehicleModels(out);
   addCharacterModels(out);
   addNatureModels(out);

@@ -33,9 +33,11 @@ using RecipeList = std::vector<ModelRecipe>;
 // One function per family, each in its own file.
 void addGroundModels(RecipeList& out);    // roads and rails
 void addMountainModels(RecipeList& out);  // 64 x 64 x 44 blocks
-void addNatureModels(RecipeList& out);    // trees, palms, grass tufts, wild bushes, beehives
-void addDebrisModels(RecipeList& out);    // explosion debris
-void addVehicleModels(RecipeList& out);   // cars, trucks, bikes, boats, aircraft, trains, ...
+// Street furniture, themed scenery, pickups, barrier gates, walls and animated scenery.
+void addPropModels(RecipeList& out);
+void addNatureModels(RecipeList& out);   // trees, palms, grass tufts, wild bushes, beehives
+void addDebrisModels(RecipeList& out);   // explosion debris
+void addVehicleModels(RecipeList& out);  // cars, trucks, bikes, boats, aircraft, trains, ...
 // Player skins, their riders and the train engineer. A skin's `motorcycleRideFrames` holds the
 // sport pose first and the chopper pose second.
 void addCharacterModels(RecipeList& out);
@@ -43,6 +45,7 @@ void addNpcModels(RecipeList& out);       // pedestrians, beachgoers and drivers
 void addCreatureModels(RecipeList& out);  // crab, shark and the drone
 
 // A finished stack: the size is the first slice's; `slices` may be empty only for a 0-layer model.
+// The images are packed into the stack's layers with their tiles pooled (see SlicePacker).
 std::shared_ptr<StackData> makeStack(std::string id, std::string name, std::string category,
                                      std::vector<Slice> slices);
 

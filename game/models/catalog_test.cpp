@@ -57,8 +57,8 @@ uint64_t fnv1a(uint64_t h, uint32_t word) {
 uint64_t checksum(const StackData& s, uint64_t h = 14695981039346656037ull) {
   h = fnv1a(h, static_cast<uint32_t>(s.width));
   h = fnv1a(h, static_cast<uint32_t>(s.height));
-  for (const Slice& slice : s.slices) {
-    for (uint32_t p : slice.pixels) h = fnv1a(h, p);
+  for (const StackSlice& slice : s.slices) {
+    for (uint32_t p : slice.image().pixels) h = fnv1a(h, p);
   }
   for (const auto& [name, frames] : s.frameSets) {
     for (const auto& frame : frames) h = checksum(*frame, h);
@@ -148,11 +148,11 @@ TEST(CatalogTest, RoadAndRailPiecesOpenToTheSidesTheAutotilerExpects) {
 // under a car of the widest traffic type (40 px) driving its lane between the stop lines.
 TEST(CatalogTest, RoadMarkingsFrameTheLanesTrafficDrives) {
   // White and yellow paint; asphalt, gutters, grates and covers are all dark.
-  const auto painted = [](const Slice& s, int x, int y) {
+  const auto painted = [](const StackSlice& s, int x, int y) {
     const Rgba c = Rgba::fromPacked(s.at(x, y));
     return std::max({c.r, c.g, c.b}) > 150;
   };
-  const Slice& straight = stackOf("road-straight").slices[0];
+  const StackSlice& straight = stackOf("road-straight").slices[0];
   const std::set<int> lines = {19, 20, 76, 77, 82, 83, 139, 140};
   for (int y = 0; y < 160; ++y) {
     std::set<int> row;
@@ -166,7 +166,7 @@ TEST(CatalogTest, RoadMarkingsFrameTheLanesTrafficDrives) {
   for (const auto& [id, bothRoads] :
        {std::pair{"road-tee", false}, std::pair{"road-cross", true}}) {
     SCOPED_TRACE(id);
-    const Slice& s = stackOf(id).slices[0];
+    const StackSlice& s = stackOf(id).slices[0];
     for (int lane : kLanes) {
       for (int across = lane - kHalfCar; across <= lane + kHalfCar; ++across) {
         for (int along = 21; along < 139; ++along) {
@@ -181,7 +181,7 @@ TEST(CatalogTest, RoadMarkingsFrameTheLanesTrafficDrives) {
     }
   }
   // The tee keeps its through road's centre line, dashed for the turns.
-  const Slice& tee = stackOf("road-tee").slices[0];
+  const StackSlice& tee = stackOf("road-tee").slices[0];
   for (int y : {76, 77, 82, 83}) {
     int dashes = 0;
     for (int x = 16; x < 144; ++x) dashes += painted(tee, x, y) ? 1 : 0;
@@ -194,7 +194,7 @@ TEST(CatalogTest, RoadMarkingsFrameTheLanesTrafficDrives) {
 TEST(CatalogTest, StraightPiecesTileWithoutASeam) {
   for (const char* id : {"road-straight", "rail-straight"}) {
     SCOPED_TRACE(id);
-    const Slice& s = stackOf(id).slices[0];
+    const StackSlice& s = stackOf(id).slices[0];
     const auto rowLight = [&](int y) {
       double sum = 0;
       for (int x = 0; x < s.width; ++x) {
@@ -249,7 +249,8 @@ TEST(CatalogTest, TreeCanopiesStayAboveShoulderHeight) {
     SCOPED_TRACE(id);
     const StackData& s = stackOf(id);
     const auto area = [&](int z) {
-      return std::count_if(s.slices[z].pixels.begin(), s.slices[z].pixels.end(),
+      const Slice image = s.slices[z].image();
+      return std::count_if(image.pixels.begin(), image.pixels.end(),
                            [](uint32_t p) { return (p >> 24) > 24; });
     };
     int canopy = 0;
@@ -349,7 +350,7 @@ TEST(CatalogTest, RidersSitOnTheSeatAndHoldTheBars) {
 TEST(CatalogTest, RailTrackDistanceMatchesTheBallast) {
   for (const char* id : {"rail-straight", "rail-turn", "rail-tee", "rail-cross"}) {
     SCOPED_TRACE(id);
-    const Slice& s = stackOf(id).slices[0];
+    const StackSlice& s = stackOf(id).slices[0];
     int ballast = 0;
     for (int y = 0; y < s.height; ++y) {
       for (int x = 0; x < s.width; ++x) {
@@ -445,6 +446,7 @@ TEST(CatalogTest, EachFamilyHasItsRecordedChecksum) {
       {ModelFamily::Characters, 0xb0ef134fa084e97dull},
       {ModelFamily::Npcs, 0x954798fc0324a76full},
       {ModelFamily::Creatures, 0x1dfc7d3fa8486044ull},
+      {ModelFamily::Props, 0x11ed03ea37316712ull},
       {ModelFamily::Buildings, 0xe9c73ee224deeb48ull},
   };
   const RecipeList recipes = catalogRecipes();
@@ -517,6 +519,79 @@ TEST(CatalogTest, ParallelGenerationKeepsRecipeOrderAndReportsFailures) {
                      }});
   EXPECT_THROW(generateRecipes(recipes, &pool), std::runtime_error);
   EXPECT_THROW(generateRecipes(recipes, nullptr), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace tw::models
+
+namespace tw::models {
+namespace {
+
+// The barrier gate's collision boxes are fixed in model pixels: the cabinet, the catch post and,
+// while lowered, the arm. Each pose's pixels must lie where those boxes are: the lowered arm fills
+// the arm box at arm height, and the poses that let traffic by leave it empty below the arm's top.
+TEST(CatalogTest, BarrierGatePosesMatchTheirCollisionBoxes) {
+  const auto armAt = [](const StackData& s, int x) {
+    for (int z = 0; z < s.layerCount(); ++z) {
+      for (int y = 12; y <= 20; ++y) {
+        if (s.slices[z].alphaAt(x, y) > 45) return z;
+      }
+    }
+    return -1;
+  };
+  const std::pair<const char*, bool> poses[] = {
+      {"traffic-barrier-gate", true},     {"traffic-barrier-gate-f1", true},
+      {"traffic-barrier-gate-f2", true},  {"traffic-barrier-gate-f3", false},
+      {"traffic-barrier-gate-f4", false}, {"traffic-barrier-gate-open", false}};
+  for (const auto& [id, blocks] : poses) {
+    SCOPED_TRACE(id);
+    const StackData& s = stackOf(id);
+    ASSERT_EQ(s.width, 80);
+    ASSERT_EQ(s.height, 32);
+    EXPECT_GT(s.slices[10].alphaAt(14, 16), 45);  // the cabinet
+    EXPECT_GT(s.slices[8].alphaAt(70, 16), 45);   // the catch post
+    // Nothing of the gate outside its boxes on the ground.
+    for (int y = 0; y < s.height; ++y) {
+      for (int x = 0; x < s.width; ++x) {
+        const bool inBox =
+            (x >= 5 && x <= 21 && y >= 5 && y <= 27) || (x >= 67 && x <= 74 && y >= 11 && y <= 21);
+        if (!inBox) {
+          ASSERT_EQ(s.slices[0].alphaAt(x, y), 0) << x << ", " << y;
+        }
+      }
+    }
+    // Halfway along the arm: lowered, it hangs at a car's height; raised, it is far above one.
+    const int mid = armAt(s, 45);
+    if (blocks) {
+      EXPECT_GE(mid, 14);
+      EXPECT_LE(mid, 36);
+    } else {
+      EXPECT_TRUE(mid < 0 || mid > 40) << mid;
+    }
+  }
+}
+
+// Military wall pieces tile a 64 px grid like the roads: at angle 0 each opens to the same sides
+// as the road piece of its shape.
+TEST(CatalogTest, MilitaryWallPiecesJoinTheirNeighbours) {
+  enum { N = 1, E = 2, S = 4, W = 8 };
+  const std::pair<const char*, int> cases[] = {
+      {"military-wall-straight", N | S}, {"military-wall-corner", N | E},
+      {"military-wall-tee", E | S | W},  {"military-wall-cross", N | E | S | W},
+      {"military-wall-end", N},          {"military-wall", N | S}};
+  for (const auto& [id, open] : cases) {
+    SCOPED_TRACE(id);
+    const StackData& s = stackOf(id);
+    ASSERT_EQ(s.width, 64);
+    ASSERT_EQ(s.height, 64);
+    const auto solid = [&](int x, int y) { return s.slices[20].alphaAt(x, y) > 45; };
+    EXPECT_TRUE(solid(32, 32));
+    EXPECT_EQ(solid(32, 0), (open & N) != 0);
+    EXPECT_EQ(solid(63, 32), (open & E) != 0);
+    EXPECT_EQ(solid(32, 63), (open & S) != 0);
+    EXPECT_EQ(solid(0, 32), (open & W) != 0);
+    EXPECT_GE(s.layerCount(), 40);  // taller than anyone
+  }
 }
 
 }  // namespace

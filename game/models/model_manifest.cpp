@@ -217,6 +217,9 @@ std::vector<ManifestEntry> buildManifest() {
           "ac-unit vending-machine newspaper-stand payphone radar-dish generator "
           "planter-box military-wall military-wall-tee military-wall-cross "
           "military-wall-end");
+  // The property build catalogue's garden items and the arcade cabinets.
+  b.group(F::Props, "props", "avenue-lamp brick-bbq picnic-table");
+  b.group(F::Props, "props", "arcade-snake arcade-invaders arcade-pong");
   b.group(F::Props, "props", "wind-turbine", {{"animFrames", 8}});
   b.alias(F::Props, "props", "cyber-tree", "tree-oak tree");
   b.alias(F::Props, "props", "pine-tree", "tree-pine");
@@ -248,9 +251,9 @@ bool familyBuilt(ModelFamily family) {
     case ModelFamily::Characters:
     case ModelFamily::Npcs:
     case ModelFamily::Creatures:
+    case ModelFamily::Props:
       return true;
     // Not painted yet.
-    case ModelFamily::Props:
     case ModelFamily::Buildings:
       return false;
   }
@@ -300,9 +303,10 @@ bool entryBuilt(const ManifestEntry& entry) {
       "military-barracks-cabin",
       "military-vehicle-hangar-depot",
   };
-  return entry.family == ModelFamily::Buildings &&
-         std::find(std::begin(kPaintedBuildings), std::end(kPaintedBuildings), entry.id) !=
-             std::end(kPaintedBuildings);
+  const auto listed = [&](const auto& list) {
+    return std::find(std::begin(list), std::end(list), entry.id) != std::end(list);
+  };
+  return entry.family == ModelFamily::Buildings && listed(kPaintedBuildings);
 }
 
 std::string_view familyName(ModelFamily family) {

@@ -59,7 +59,8 @@ std::pair<int, int> xExtent(const StackData& s, int z0, int z1, std::optional<in
 
 int topLayer(const StackData& s) {
   for (int z = s.layerCount() - 1; z >= 0; --z) {
-    if (std::any_of(s.slices[z].pixels.begin(), s.slices[z].pixels.end(),
+    const Slice image = s.slices[z].image();
+    if (std::any_of(image.pixels.begin(), image.pixels.end(),
                     [](uint32_t p) { return (p >> 24) > 45; })) {
       return z;
     }
@@ -69,8 +70,9 @@ int topLayer(const StackData& s) {
 
 int solidCount(const StackData& s) {
   int n = 0;
-  for (const Slice& slice : s.slices) {
-    n += static_cast<int>(std::count_if(slice.pixels.begin(), slice.pixels.end(),
+  for (const StackSlice& slice : s.slices) {
+    const Slice image = slice.image();
+    n += static_cast<int>(std::count_if(image.pixels.begin(), image.pixels.end(),
                                         [](uint32_t p) { return (p >> 24) > 45; }));
   }
   return n;
@@ -79,7 +81,7 @@ int solidCount(const StackData& s) {
 bool samePixels(const StackData& a, const StackData& b) {
   if (a.layerCount() != b.layerCount()) return false;
   for (int z = 0; z < a.layerCount(); ++z) {
-    if (a.slices[z].pixels != b.slices[z].pixels) return false;
+    if (a.slices[z] != b.slices[z]) return false;
   }
   return true;
 }
@@ -107,8 +109,8 @@ TEST(PeopleTest, EveryPoseIsAFinishedFigureOfTheConventionalSize) {
       ASSERT_EQ(s->width, 24);
       ASSERT_EQ(s->height, 24);
       ASSERT_EQ(s->layerCount(), 24);
-      for (const Slice& slice : s->slices) {
-        for (uint32_t p : slice.pixels) {
+      for (const StackSlice& slice : s->slices) {
+        for (uint32_t p : slice.image().pixels) {
           const uint32_t a = p >> 24;
           ASSERT_TRUE(a == 0 || a == 255) << "alpha " << a;
         }
@@ -141,7 +143,8 @@ TEST(PeopleTest, WalkCycleAlternatesFeetAndSwingsArmsAgainstThem) {
   for (const char* id : {"human-character", "human-character-blonde", "npc-nurse"}) {
     SCOPED_TRACE(id);
     std::set<std::vector<uint32_t>> distinct;
-    for (size_t k = 0; k < 4; ++k) distinct.insert(frame(id, "walkFrames", k).slices[1].pixels);
+    for (size_t k = 0; k < 4; ++k)
+      distinct.insert(frame(id, "walkFrames", k).slices[1].image().pixels);
     EXPECT_EQ(distinct.size(), 4u) << "four different steps";
     for (size_t k : {1u, 3u}) {
       const StackData& f = frame(id, "walkFrames", k);

@@ -230,3 +230,78 @@ TEST(Variants, GoldenValuesAcrossSignsAndHalves) {
 
 }  // namespace
 }  // namespace tw::models
+
+namespace tw::models {
+namespace {
+
+// A layer reads back exactly as the image it was made from, wherever the pixels fall against the
+// tile grid: inside, on tile edges, in the ragged last row and column, and outside the layer.
+TEST(StackSlice, ReadsBackTheImageItWasMadeFrom) {
+  struct Case {
+    int w, h;
+    std::vector<std::pair<int, int>> painted;
+  };
+  const std::vector<Case> cases = {
+      {13, 11, {{0, 0}, {12, 10}, {7, 7}, {8, 8}}},  // corners and both sides of a tile edge
+      {16, 16, {{5, 9}}},                            // one pixel
+      {9, 3, {}},                                    // nothing painted
+      {21, 17, {{20, 0}, {0, 16}, {10, 8}}},         // ragged last tiles
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    Slice image(c.w, c.h);
+    uint32_t colour = 0x01020304u;
+    for (auto [x, y] : c.painted) image.at(x, y) = colour += 0x11111111u;
+    image.at(c.w / 2, 0) = 0x00ffffffu;  // transparent but not zero: kept as it is
+    const StackSlice layer(image);
+    EXPECT_EQ(layer.width, c.w);
+    EXPECT_EQ(layer.height, c.h);
+    for (int y = -1; y <= c.h; ++y) {
+      for (int x = -1; x <= c.w; ++x) {
+        const uint32_t want = image.contains(x, y) ? image.at(x, y) : 0;
+        ASSERT_EQ(layer.at(x, y), want) << x << ", " << y;
+      }
+    }
+    EXPECT_EQ(layer.image().pixels, image.pixels);
+  }
+}
+
+TEST(StackSlice, BoxIsTheSmallestAroundThePaintedPixels) {
+  Slice image(40, 30);
+  image.at(9, 4) = image.at(31, 22) = 0xff0000ffu;
+  const StackSlice layer(image);
+  EXPECT_EQ(layer.boxX(), 9);
+  EXPECT_EQ(layer.boxY(), 4);
+  EXPECT_EQ(layer.boxWidth(), 23);
+  EXPECT_EQ(layer.boxHeight(), 19);
+  EXPECT_TRUE(StackSlice(Slice(40, 30)).empty());
+  EXPECT_EQ(StackSlice(Slice(40, 30)).boxWidth(), 0);
+}
+
+// A ring of wall repeated on every layer stores its tiles once; a layer repeated whole shares
+// its index; a changed pixel is a layer of its own and compares unequal.
+TEST(StackSlice, RepeatedTilesAndLayersAreStoredOnce) {
+  Slice ring(64, 64);
+  for (int i = 0; i < 64; ++i) {
+    ring.at(i, 0) = ring.at(i, 63) = ring.at(0, i) = ring.at(63, i) = 0xff808080u;
+  }
+  Slice window = ring;
+  window.at(30, 0) = 0xffffc080u;
+  const std::vector<StackSlice> layers = packSlices({ring, ring, window, ring});
+  ASSERT_EQ(layers.size(), 4u);
+  EXPECT_EQ(layers[0].tileIndex(), layers[1].tileIndex());
+  EXPECT_EQ(layers[0].tileIndex(), layers[3].tileIndex());
+  EXPECT_NE(layers[0].tileIndex(), layers[2].tileIndex());
+  EXPECT_EQ(layers[0].tilePool(), layers[2].tilePool());
+  // The ring's distinct tiles: 4 corners, top and bottom edges, left and right edges; the window
+  // adds one.
+  const size_t tilePixels = StackSlice::kTile * StackSlice::kTile;
+  EXPECT_EQ(layers[0].tilePool()->size(), 9 * tilePixels);
+  EXPECT_TRUE(layers[0] == layers[3]);
+  EXPECT_FALSE(layers[0] == layers[2]);
+  EXPECT_EQ(layers[2].image().pixels, window.pixels);
+  EXPECT_EQ(layers[3].image().pixels, ring.pixels);
+}
+
+}  // namespace
+}  // namespace tw::models

@@ -131,7 +131,7 @@ std::optional<double> lampCentre(const StackData& s, Rgba lamp) {
   const std::set<uint32_t> colours = litVariants(lamp);
   double sum = 0;
   int n = 0;
-  for (const Slice& slice : s.slices) {
+  for (const StackSlice& slice : s.slices) {
     for (int y = 0; y < s.height; ++y) {
       for (int x = 0; x < s.width; ++x) {
         if (colours.count(slice.at(x, y))) {
@@ -153,8 +153,8 @@ uint64_t checksum(const StackData& s, uint64_t h = 1469598103934665603ull) {
     }
   };
   mix(static_cast<uint64_t>(s.width) << 32 | static_cast<uint32_t>(s.height));
-  for (const Slice& slice : s.slices) {
-    for (uint32_t p : slice.pixels) mix(p);
+  for (const StackSlice& slice : s.slices) {
+    for (uint32_t p : slice.image().pixels) mix(p);
   }
   for (const auto& [name, frames] : s.frameSets) {
     for (const StackPtr& f : frames) h = checksum(*f, h);
@@ -181,7 +181,7 @@ TEST(Vehicles, SizeCategoryAndFullHeight) {
     EXPECT_EQ(s.width, e.length);
     EXPECT_EQ(s.height, e.width);
     ASSERT_EQ(s.layerCount(), e.layers);
-    for (const Slice& slice : s.slices) {
+    for (const StackSlice& slice : s.slices) {
       EXPECT_EQ(slice.width, s.width);
       EXPECT_EQ(slice.height, s.height);
     }
@@ -324,11 +324,11 @@ TEST(Vehicles, HelicopterRotorFrames) {
       ASSERT_EQ(f.height, s.height);
       ASSERT_EQ(f.layerCount(), s.layerCount());
       // Only the rotor turns (the layer under it shades with it); the base pose is frame 0.
-      for (int z = 0; z < *s.hubZ - 1; ++z) EXPECT_EQ(f.slices[z].pixels, s.slices[z].pixels);
+      for (int z = 0; z < *s.hubZ - 1; ++z) EXPECT_EQ(f.slices[z], s.slices[z]);
       if (i == 0) {
-        EXPECT_EQ(f.slices[*s.hubZ].pixels, s.slices[*s.hubZ].pixels);
+        EXPECT_EQ(f.slices[*s.hubZ], s.slices[*s.hubZ]);
       } else {
-        EXPECT_NE(f.slices[*s.hubZ].pixels, frames[i - 1]->slices[*s.hubZ].pixels);
+        EXPECT_NE(f.slices[*s.hubZ], frames[i - 1]->slices[*s.hubZ]);
       }
     }
     // A blade reaches out to the rotor's radius at 0 degrees, along +X from the hub.
@@ -357,7 +357,7 @@ TEST(Vehicles, CarriageWalkAndIdleFrames) {
   EXPECT_EQ(distinct.size(), 10u);
   // The base pose is the first idle pose.
   for (int z = 0; z < s.layerCount(); ++z) {
-    EXPECT_EQ(s.slices[z].pixels, idle.front()->slices[z].pixels);
+    EXPECT_EQ(s.slices[z], idle.front()->slices[z]);
   }
   // The carriage part (behind the horse) does not move between steps.
   for (const StackPtr& f : walk) {

@@ -16,12 +16,16 @@ struct Bounds {
   bool empty() const { return x1 < x0 || y1 < y0; }
 };
 
-Bounds opaqueBounds(const models::Slice& s, const CropRect* crop) {
+// The box of the layer's visible pixels within the crop; none lie outside the layer's box of
+// non-zero pixels.
+Bounds opaqueBounds(const models::StackSlice& s, const CropRect* crop) {
   Bounds b{s.width, s.height, -1, -1};
-  const int cx0 = crop ? std::max(0, crop->sx) : 0;
-  const int cy0 = crop ? std::max(0, crop->sy) : 0;
-  const int cx1 = crop ? std::min(s.width, crop->sx + crop->sw) : s.width;
-  const int cy1 = crop ? std::min(s.height, crop->sy + crop->sh) : s.height;
+  int cx0 = s.boxX(), cy0 = s.boxY();
+  int cx1 = s.boxX() + s.boxWidth(), cy1 = s.boxY() + s.boxHeight();
+  if (crop) {
+    cx0 = std::max(cx0, crop->sx), cy0 = std::max(cy0, crop->sy);
+    cx1 = std::min(cx1, crop->sx + crop->sw), cy1 = std::min(cy1, crop->sy + crop->sh);
+  }
   for (int y = cy0; y < cy1; ++y) {
     for (int x = cx0; x < cx1; ++x) {
       if (s.at(x, y) >> 24) {
@@ -88,7 +92,7 @@ struct SliceMap {
   }
   // Draws the model rectangle `b` (inclusive) of the slice into `out`, sampling nearest.
   template <class Put>
-  void draw(const models::Slice& slice, const Bounds& b, models::Slice& out, Put put) const {
+  void draw(const models::StackSlice& slice, const Bounds& b, models::Slice& out, Put put) const {
     double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
     for (double u : {double(b.x0), b.x1 + 1.0}) {
       for (double v : {double(b.y0), b.y1 + 1.0}) {
@@ -171,7 +175,7 @@ BakedImage bakeStackImage(const BakeRequest& r) {
 
   const bool shaded = !r.crop && layers > 1;
   for (int i = first; i <= last; ++i) {
-    const models::Slice& slice = stack.slices[i];
+    const models::StackSlice& slice = stack.slices[i];
     const Bounds b = opaqueBounds(slice, r.crop);
     if (b.empty()) continue;
     const double lift = js::round(-i * pr.layerLift * pr.itemZoom);
@@ -208,7 +212,7 @@ BakedImage bakeShadowImage(const models::StackData& stack, double headingDeg, do
   auto pixels = std::make_shared<models::Slice>(static_cast<int>(2 * (half + reachX)),
                                                 static_cast<int>(2 * (half + reachY)));
   for (int i = 0; i < layers; ++i) {
-    const models::Slice& slice = stack.slices[i];
+    const models::StackSlice& slice = stack.slices[i];
     const Bounds b = opaqueBounds(slice, nullptr);
     if (b.empty()) continue;
     const SliceMap map(headingDeg, 1, pitchScale, image.anchorX + js::round(i * dx),

@@ -343,7 +343,7 @@ void stamp(Slice& out, int ox, int oy, const TuftStamp& s) {
 
 Slice flattenStack(const models::StackData& stack) {
   Slice flat(stack.width, stack.height);
-  for (const Slice& layer : stack.slices) {
+  for (const models::StackSlice& layer : stack.slices) {
     for (int y = 0; y < std::min(flat.height, layer.height); ++y) {
       for (int x = 0; x < std::min(flat.width, layer.width); ++x) {
         flat.at(x, y) = over(flat.at(x, y), layer.at(x, y));

@@ -322,8 +322,12 @@ std::vector<CropCell> solidCells(const models::StackData& stack, int size, int f
 
 int canopyStartLayer(const models::StackData& stack) {
   constexpr int kMinCanopy = 22;
-  const auto opaque = [](const models::Slice& s) {
-    return std::count_if(s.pixels.begin(), s.pixels.end(), [](uint32_t p) { return p >> 24; });
+  const auto opaque = [](const models::StackSlice& s) {
+    long n = 0;
+    for (int y = s.boxY(); y < s.boxY() + s.boxHeight(); ++y) {
+      for (int x = s.boxX(); x < s.boxX() + s.boxWidth(); ++x) n += (s.at(x, y) >> 24) != 0;
+    }
+    return n;
   };
   if (stack.slices.empty()) return kMinCanopy;
   const long trunk = std::max<long>(1, opaque(stack.slices[std::min(2, stack.layerCount() - 1)]));

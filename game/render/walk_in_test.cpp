@@ -159,7 +159,7 @@ TEST(WalkIn, CanopyStartsWhereTheTreeWidens) {
     tree.slices.push_back(s);
   }
   EXPECT_EQ(canopyStartLayer(tree), 30);
-  const models::Slice wide = tree.slices[35];
+  const models::StackSlice wide = tree.slices[35];
   tree.slices.resize(10);
   for (int i = 5; i < 10; ++i) tree.slices[i] = wide;
   EXPECT_EQ(canopyStartLayer(tree), 22);  // never below 22

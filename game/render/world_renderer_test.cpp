@@ -345,7 +345,9 @@ TEST_F(WorldRendererTest, InsideAStandInBuildingTheFloorShows) {
 TEST_F(WorldRendererTest, ATiltedItemLeansSliceBySlice) {
   constexpr int kLayers = 8;
   auto stack = block(12, 6, kLayers);
-  std::fill(stack->slices.back().pixels.begin(), stack->slices.back().pixels.end(), 0xff0000ffu);
+  models::Slice red(12, 6);
+  std::fill(red.pixels.begin(), red.pixels.end(), 0xff0000ffu);
+  stack->slices.back() = red;
   world_.registerModel("tow-test-car", stack, {.category = "vehicle"});
   camera_.setPitch(90);
   camera_.jumpTo(1000, 1000);

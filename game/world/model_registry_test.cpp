@@ -65,11 +65,32 @@ TEST_F(ModelRegistryTest, RegistrationMetadataFollowsTheFamilyRules) {
     const char* category;
   };
   const Case cases[] = {
-      {"road-straight", 0, false, "ground"}, {"rail-cross", 0, false, "ground"},
-      {"rail-end", 3.5, true, "props"},      {"mountain-ramp", 32, true, "mountain"},
-      {"grass-tuft", 0, false, "nature"},    {"grass-tuft-v5", 0, false, "nature"},
-      {"wild-bush-v2", 2, false, "nature"},  {"grand-oak-tree", 6, true, "nature"},
-      {"cypress-tree", 4.8, true, "nature"}, {"debris-plane-wing", 7.5, false, "debris"},
+      {"road-straight", 0, false, "ground"},
+      {"rail-cross", 0, false, "ground"},
+      {"rail-end", 3.5, true, "props"},
+      {"mountain-ramp", 32, true, "mountain"},
+      {"grass-tuft", 0, false, "nature"},
+      {"grass-tuft-v5", 0, false, "nature"},
+      {"wild-bush-v2", 2, false, "nature"},
+      {"grand-oak-tree", 6, true, "nature"},
+      {"cypress-tree", 4.8, true, "nature"},
+      {"debris-plane-wing", 7.5, false, "debris"},
+      // Props: a fifth of the larger side within 1.5 to 6, and the listed exceptions.
+      {"street-lamp", 3.6, true, "props"},
+      {"plot-corner-peg", 1.5, false, "props"},
+      {"stone-fountain", 6, true, "props"},
+      {"military-wall-straight", 24, true, "props"},
+      {"wind-turbine", 14, true, "props"},
+      {"military-watchtower", 18, true, "props"},
+      {"molotov", 1.6, false, "props"},
+      {"pickup-molotov", 2.4, false, "props"},
+      {"campfire", 3.2, false, "props"},
+      {"vegetable-garden", 6, false, "props"},
+      {"soccer-ball", 1, false, "props"},
+      {"traffic-barrier-gate", 16, true, "props"},
+      {"traffic-barrier-gate-f2", 16, true, "props"},
+      {"traffic-barrier-gate-f3", 16, false, "props"},
+      {"traffic-barrier-gate-open", 16, false, "props"},
   };
   world::WorldMap world(clock, rng);
   registerCatalog(world);

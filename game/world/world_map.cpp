@@ -678,7 +678,7 @@ void WorldMap::registerModel(std::string_view id, std::shared_ptr<const models::
   if (stack && (stack->width <= 0 || stack->height <= 0)) {
     // A stack without a size takes its first slice's, else 32 x 32.
     auto sized = std::make_shared<models::StackData>(*stack);
-    const models::Slice* first = sized->slices.empty() ? nullptr : &sized->slices.front();
+    const models::StackSlice* first = sized->slices.empty() ? nullptr : &sized->slices.front();
     if (sized->width <= 0) sized->width = first && first->width > 0 ? first->width : 32;
     if (sized->height <= 0) sized->height = first && first->height > 0 ? first->height : 32;
     stack = std::move(sized);

@@ -133,10 +133,12 @@ const VoxelGrid* voxelGridOf(const ModelEntry& model) {
     const auto& st = *model.stack;
     VoxelGrid grid(st.width, st.height, st.layerCount());
     for (int z = 0; z < st.layerCount(); ++z) {
-      const models::Slice& slice = st.slices[z];
-      const int w = std::min(slice.width, st.width), h = std::min(slice.height, st.height);
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+      const models::StackSlice& slice = st.slices[z];
+      // Only the layer's box of non-zero pixels holds any.
+      const int w = std::min(slice.boxX() + slice.boxWidth(), st.width);
+      const int h = std::min(slice.boxY() + slice.boxHeight(), st.height);
+      for (int y = slice.boxY(); y < h; ++y) {
+        for (int x = slice.boxX(); x < w; ++x) {
           if (slice.alphaAt(x, y) > kSolidAlpha) grid.set(x, y, z);
         }
       }
@@ -311,10 +313,12 @@ const ModelCollision* WorldMap::getModelCollisionData(std::string_view typeId) c
     const bool steps = model->id != "beach-volleyball-court";
     const int depth = std::min(c.scanDepth, st.layerCount());
     for (int z = 0; z < depth; ++z) {
-      const models::Slice& slice = st.slices[z];
-      const int w = std::min(slice.width, st.width), h = std::min(slice.height, st.height);
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
+      const models::StackSlice& slice = st.slices[z];
+      // Only the layer's box of non-zero pixels holds any.
+      const int w = std::min(slice.boxX() + slice.boxWidth(), st.width);
+      const int h = std::min(slice.boxY() + slice.boxHeight(), st.height);
+      for (int y = slice.boxY(); y < h; ++y) {
+        for (int x = slice.boxX(); x < w; ++x) {
           if (slice.alphaAt(x, y) <= kSolidAlpha) continue;
           const size_t i = static_cast<size_t>(y) * st.width + x;
           if (z < 4) {

@@ -643,6 +643,13 @@ class CityBuilder {
       throw std::logic_error(std::string(p.type) + " parked on tile " + std::to_string(tile));
     }
     e.isVehicle = true;
+    // A parked vehicle's category as the loader derives it: a boat is a boat even when its model
+    // is registered as a prop (the moored fishing boat).
+    if (boat) {
+      e.category = "boat";
+    } else if (e.category == "props") {
+      e.category = "vehicle";
+    }
     e.respawnTime = kParkedRespawnSeconds;
     e.spawnX = e.x;
     e.spawnZ = e.z;

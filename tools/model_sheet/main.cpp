@@ -91,11 +91,11 @@ tw::models::StackData withRider(const tw::models::StackData& vehicle,
   out.height = vehicle.height + 2 * kPad;
   const int lift = static_cast<int>(seat.lift);
   const int layers = std::max(vehicle.layerCount(), rider.layerCount() + lift);
-  for (int z = 0; z < layers; ++z) out.slices.emplace_back(out.width, out.height);
+  std::vector<tw::models::Slice> painted(layers, tw::models::Slice(out.width, out.height));
   for (int z = 0; z < vehicle.layerCount(); ++z) {
     for (int y = 0; y < vehicle.height; ++y) {
       for (int x = 0; x < vehicle.width; ++x) {
-        out.slices[z].at(x + kPad, y + kPad) = vehicle.slices[z].at(x, y);
+        painted[z].at(x + kPad, y + kPad) = vehicle.slices[z].at(x, y);
       }
     }
   }
@@ -106,12 +106,13 @@ tw::models::StackData withRider(const tw::models::StackData& vehicle,
       for (int x = 0; x < rider.width; ++x) {
         const uint32_t p = rider.slices[z].at(x, y);
         const int tx = static_cast<int>(std::floor(x + 0.5 + dx));
-        if (p >> 24 && out.slices[z + lift].contains(tx, y + dy)) {
-          out.slices[z + lift].at(tx, y + dy) = p;
+        if (p >> 24 && painted[z + lift].contains(tx, y + dy)) {
+          painted[z + lift].at(tx, y + dy) = p;
         }
       }
     }
   }
+  out.slices.assign(painted.begin(), painted.end());
   return out;
 }
 

@@ -48,7 +48,7 @@ Image renderStack(const models::StackData& stack, const View& view, int* groundY
   if (groundY) *groundY = static_cast<int>(cy);
 
   for (int z = 0; z < stack.layerCount(); ++z) {
-    const models::Slice& slice = stack.slices[z];
+    const models::StackSlice& slice = stack.slices[z];
     const double oy = cy - std::round(z * lift);
     // Inverse mapping: each screen pixel of the slice's footprint looks up its model pixel.
     for (int sy = static_cast<int>(oy) - halfH; sy <= static_cast<int>(oy) + halfH; ++sy) {
