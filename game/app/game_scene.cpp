@@ -116,7 +116,8 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     hud_.add("camera-card", [this] { drawCameraCard(camera_); });
     hud_.add("hud-clock", [this] {
       clockDisplay_.update(cycle_);
-      if (app_.isDuduJoined()) drawClock(clockDisplay_);
+      // Under the FPS meter when that shows.
+      if (app_.isDuduJoined()) drawClock(clockDisplay_, app_.showFpsCounter() ? 52.f : 12.f);
     });
     hud_.add("hud-controls-hint", [this] {
       controlsHint_.update(player_.isInVehicle(), player_.vehicleType);
@@ -157,7 +158,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
       return;
     }
     // While the player types in a field, the game's keys stay with the field.
-    if (isTypingInField()) return;
+    if (isTypingInField()) {
+      if (!event.key.repeat) passToChatInput(event.key.keysym.sym);
+      return;
+    }
     app_.onInput(toInputEvent(event.key), uiTarget());
   }
 
@@ -293,6 +297,14 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
 
   void drawHud() {
     uiFrame([this] { hud_.draw(); });
+  }
+
+  void passToChatInput(SDL_Keycode key) {
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+      chat_.onInputFieldKey(ChatSystem::InputKey::Enter);
+    } else if (key == SDLK_ESCAPE) {
+      chat_.onInputFieldKey(ChatSystem::InputKey::Escape);
+    }
   }
 
   static bool isTypingInField() { return ImGui::GetIO().WantTextInput; }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/game_system.h"
@@ -146,6 +147,12 @@ class ChatSystem final : public GameSystem {
   void openInput();
   // The view takes the request once: true when the input must get the focus this frame.
   bool takeFocusRequest();
+  // Enter or Escape pressed while the chat input has the keyboard. The panel's toolkit reads keys
+  // once a frame, so a key pressed and released between two slow frames would be missed; the
+  // window's own key event is kept here until the view takes it.
+  enum class InputKey { None, Enter, Escape };
+  void onInputFieldKey(InputKey key) { pendingKey_ = key; }
+  InputKey takeInputFieldKey() { return std::exchange(pendingKey_, InputKey::None); }
 
   void appendChatMessage(std::string sender, std::string color, std::string text) {
     log_.append(std::move(sender), std::move(color), std::move(text));
@@ -162,6 +169,7 @@ class ChatSystem final : public GameSystem {
   ToastList& toasts_;
   render::DayNightCycle& cycle_;
   bool focusRequested_ = false;
+  InputKey pendingKey_ = InputKey::None;
 };
 
 }  // namespace tw::game

@@ -15,7 +15,7 @@ namespace tw::game {
 namespace {
 
 constexpr float kChatWidth = 380;
-constexpr float kListHeight = 190;
+constexpr float kListHeight = 150;
 constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
@@ -81,7 +81,7 @@ void messages(ChatLog& log) {
   ImGui::PushTextWrapPos(0);
   for (const ChatLine& line : log.lines()) {
     ImGui::PushID(static_cast<int>(line.id));
-    ImGui::PushFont(ui::font(ui::Font::BodyLarge));
+    ImGui::PushFont(ui::font(ui::Font::Body));
     ImGui::PushStyleColor(ImGuiCol_Text, toImColour(chatColour(line.color)));
     const std::string sender = ui::emojiText(senderLabel(line.sender));
     ImGui::TextUnformatted(sender.c_str());
@@ -111,10 +111,17 @@ void input(ChatSystem& chat) {
   const ImGuiInputTextFlags flags =
       ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit;
   const std::string hint(kChatPlaceholder);
-  if (ImGui::InputTextWithHint("##chat-input", hint.c_str(), inputBuffer, sizeof inputBuffer, flags,
-                               clampCallback)) {
+  const bool entered = ImGui::InputTextWithHint("##chat-input", hint.c_str(), inputBuffer,
+                                                sizeof inputBuffer, flags, clampCallback);
+  // A key the toolkit missed between two frames (see ChatSystem::onInputFieldKey).
+  const ChatSystem::InputKey missed = chat.takeInputFieldKey();
+  const bool active = ImGui::IsItemActive();
+  if (entered || (active && missed == ChatSystem::InputKey::Enter)) {
     chat.submit(inputBuffer);
     inputBuffer[0] = '\0';
+    if (active) ImGui::SetWindowFocus(nullptr);  // the input lets go of the keyboard
+  } else if (active && missed == ChatSystem::InputKey::Escape) {
+    ImGui::SetWindowFocus(nullptr);
   }
 }
 
@@ -141,10 +148,11 @@ void drawChatPanel(ChatSystem& chat) {
   ImGui::PopStyleColor(2);
 }
 
-void drawClock(const ClockDisplay& clock) {
+void drawClock(const ClockDisplay& clock, float top) {
   if (clock.time().empty()) return;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos({viewport->Pos.x + 12, viewport->Pos.y + 12});
+  ImGui::SetNextWindowPos({viewport->Pos.x + viewport->Size.x - 12, viewport->Pos.y + top},
+                          ImGuiCond_Always, {1, 0});
   ImGui::SetNextWindowBgAlpha(0.8f);
   ImGui::PushStyleColor(ImGuiCol_Border, ui::color::kCyan);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {12, 6});
