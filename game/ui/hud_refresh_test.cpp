@@ -152,7 +152,8 @@ TEST(DayClock, SyncsFromTheServer) {
   const Case cases[] = {
       {{{"type", "time_sync"}, {"timeOfDay", 14.1}}, 14.0, ""},    // within 0.2 h: ignored
       {{{"type", "time_sync"}, {"timeOfDay", 14.25}}, 14.25, ""},  // further: taken silently
-      {{{"type", "time_sync"}, {"timeOfDay", 14.3}, {"setterId", "me"}}, 14.3, ""},
+      // A setter is always followed, even within 0.2 h; the own setting shows no toast.
+      {{{"type", "time_sync"}, {"timeOfDay", 14.1}, {"setterId", "me"}}, 14.1, ""},
       {{{"type", "time_sync"}, {"timeOfDay", 20}, {"setterId", "x"}, {"setterName", "Ana"}},
        20,
        "🕒 Ana ajustou o horário para 20:00 (NOITE)"},
