@@ -4,35 +4,6 @@
 
 namespace tw::game {
 
-using render::CameraKey;
-
-std::optional<CameraKey> cameraKeyOf(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_LEFTBRACKET:
-      return CameraKey::BracketLeft;
-    case SDLK_PAGEDOWN:
-      return CameraKey::PageDown;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS:
-      return CameraKey::Minus;
-    case SDLK_RIGHTBRACKET:
-      return CameraKey::BracketRight;
-    case SDLK_PAGEUP:
-      return CameraKey::PageUp;
-    case SDLK_PLUS:
-    case SDLK_KP_PLUS:
-      return CameraKey::Plus;
-    case SDLK_EQUALS:
-      return CameraKey::Equal;
-    case SDLK_v:
-      return CameraKey::V;
-    case SDLK_r:
-      return CameraKey::R;
-    default:
-      return std::nullopt;
-  }
-}
-
 void CameraInput::onPointerEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -75,12 +46,6 @@ void CameraInput::onPointerEvent(const SDL_Event& event) {
 double CameraInput::fingerDistance() const {
   const SDL_FPoint a = fingers_.begin()->second, b = std::next(fingers_.begin())->second;
   return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-std::optional<std::string> CameraInput::onKey(const SDL_KeyboardEvent& key) {
-  const auto action = cameraKeyOf(key.keysym.sym);
-  if (!action) return std::nullopt;
-  return controls_.key(*action, key.repeat != 0);
 }
 
 }  // namespace tw::game

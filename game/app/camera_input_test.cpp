@@ -7,38 +7,11 @@
 namespace tw::game {
 namespace {
 
-using render::CameraKey;
-
-TEST(CameraInputTest, EveryCameraKeyHasOneAction) {
-  struct Case {
-    SDL_Keycode key;
-    std::optional<CameraKey> action;
-  };
-  for (const Case& c :
-       {Case{SDLK_LEFTBRACKET, CameraKey::BracketLeft}, Case{SDLK_PAGEDOWN, CameraKey::PageDown},
-        Case{SDLK_MINUS, CameraKey::Minus}, Case{SDLK_KP_MINUS, CameraKey::Minus},
-        Case{SDLK_RIGHTBRACKET, CameraKey::BracketRight}, Case{SDLK_PAGEUP, CameraKey::PageUp},
-        Case{SDLK_KP_PLUS, CameraKey::Plus}, Case{SDLK_EQUALS, CameraKey::Equal},
-        Case{SDLK_v, CameraKey::V}, Case{SDLK_r, CameraKey::R}, Case{SDLK_m, std::nullopt},
-        Case{SDLK_ESCAPE, std::nullopt}}) {
-    EXPECT_EQ(cameraKeyOf(c.key), c.action) << SDL_GetKeyName(c.key);
-  }
-}
-
 TEST(CameraInputTest, EventsReachTheCamera) {
   FakeClock clock{1000};
   render::Camera camera;
   render::CameraControls controls(camera, clock);
   CameraInput input(controls);
-
-  SDL_Event key{};
-  key.type = SDL_KEYDOWN;
-  key.key.keysym.sym = SDLK_v;
-  EXPECT_EQ(input.onKey(key.key), "Câmera: 90° (2D Top-Down)");
-  EXPECT_EQ(camera.pitchDeg(), 90);
-  key.key.repeat = 1;  // held V does not toggle again
-  EXPECT_EQ(input.onKey(key.key), std::nullopt);
-  EXPECT_EQ(camera.pitchDeg(), 90);
 
   // A right-button drag of 40 px to the right turns one step.
   SDL_Event e{};

@@ -12,8 +12,10 @@
 #include "game/actors/player_controller.h"
 #include "game/app/camera_input.h"
 #include "game/app/game_app.h"
+#include "game/app/global_keys.h"
 #include "game/app/network_link.h"
 #include "game/app/player_feedback.h"
+#include "game/audio/audio_system.h"
 #include "game/audio/sdl_audio_output.h"
 #include "game/net/client/network_client.h"
 #include "game/net/client/remote_players.h"
@@ -22,11 +24,16 @@
 #include "game/render/bush_regrowth.h"
 #include "game/render/camera.h"
 #include "game/render/canvas.h"
+#include "game/render/day_night_cycle.h"
 #include "game/render/local_player.h"
 #include "game/render/remote_actors.h"
 #include "game/render/world_view.h"
 #include "game/ui/camera_card.h"
+#include "game/ui/chat.h"
+#include "game/ui/chat_view.h"
+#include "game/ui/day_clock.h"
 #include "game/ui/hud.h"
+#include "game/ui/hud_refresh.h"
 #include "game/ui/hud_view.h"
 #include "game/ui/pause_menu_view.h"
 #include "game/ui/preload_splash.h"
@@ -85,11 +92,15 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     player_.hooks.isJoined = [this] { return app_.isDuduJoined(); };
     player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
     wireNetwork();
+    wireChatAndKeys();
     network_.beforeConnect = std::move(beforeServerConnect);
     // Entering the city: there is no saved session or server position yet, so the player and the
     // camera start at the city's spawn.
     app_.addSystem(joinStep_, FramePhase::Update, "[GameApp] Erro ao entrar na cidade:");
     app_.addSystem(player_, FramePhase::Update, "[GameApp] Erro no jogador local:");
+    app_.addSystem(dayClock_, FramePhase::Update, "[GameApp] Erro no relógio do dia:");
+    app_.addSystem(chat_, FramePhase::Update, "[GameApp] Erro no chat:");
+    app_.addSystem(globalKeys_, FramePhase::Update, "[GameApp] Erro nos atalhos do teclado:");
     app_.addSystem(playerFeedback_, FramePhase::Update, "[GameApp] Erro nos sons do jogador:");
     app_.addSystem(playerEffects_, FramePhase::Update, "[GameApp] Erro nos efeitos do jogador:");
     // The world, then the HUD over it, after the simulations and the sound.
@@ -104,6 +115,18 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
       if (app_.showFpsCounter()) drawFpsMeter(app_.currentRealFps(), app_.fpsMeterTooltip());
     });
     hud_.add("camera-card", [this] { drawCameraCard(camera_); });
+    hud_.add("hud-clock", [this] {
+      clockDisplay_.update(cycle_);
+      // Under the FPS meter when that shows.
+      if (app_.isDuduJoined()) drawClock(clockDisplay_, app_.showFpsCounter() ? 52.f : 12.f);
+    });
+    hud_.add("hud-controls-hint", [this] {
+      controlsHint_.update(player_.isInVehicle(), player_.vehicleType);
+      if (app_.isDuduJoined()) drawControlsHint(controlsHint_.text());
+    });
+    hud_.add("chat-panel", [this] {
+      if (app_.isDuduJoined()) drawChatPanel(chat_);
+    });
     hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen()); });
     hud_.add("hud-mode-badge", [this] {
       if (app_.isDuduJoined()) drawModeBadge(vehicleHud_.badge());
@@ -135,9 +158,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
       app_.desktopPerf().toggleFullscreen();
       return;
     }
-    if (ImGui::GetIO().WantTextInput) return;
-    if (app_.isDuduJoined()) {
-      if (auto toast = cameraInput_.onKey(event.key)) app_.showToast(*toast);
+    // While the player types in a field, the game's keys stay with the field.
+    if (isTypingInField()) {
+      if (!event.key.repeat) passToChatInput(event.key.keysym.sym);
+      return;
     }
     app_.onInput(toInputEvent(event.key), uiTarget());
   }
@@ -160,7 +184,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   // The city server: its messages reach their systems between frames; its players are drawn with
   // the local one; the local player's seats and state go to it.
   void wireNetwork() {
-    network_.onMessage = [this](const nlohmann::json& message) { app_.onNetworkMessage(message); };
+    network_.onMessage = [this](const nlohmann::json& message) {
+      if (net::messageType(message) == net::type::kWelcome) dayClock_.onWelcome(message);
+      app_.onNetworkMessage(message);
+    };
     network_.onStatus = [this](std::string_view status) {
       if (status == "disconnected") remotePlayers_.clear();
     };
@@ -184,6 +211,40 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     player_.hooks.isActiveDriver = [this](std::string_view id) {
       const net::RemotePlayer* rp = remotePlayers_.find(id);
       return rp && rp->mode == "vehicle" && !rp->isDetained;
+    };
+  }
+
+  // The chat and the game-wide keys reach the sound, the server, the clock and the camera.
+  void wireChatAndKeys() {
+    ChatHooks& chat = chat_.hooks;
+    chat.isJoined = [this] { return app_.isDuduJoined(); };
+    chat.isConnected = [this] { return network_.connected(); };
+    chat.ownId = [this] { return network_.myId(); };
+    chat.ownColor = [this] { return player_.color; };
+    chat.sendChat = [this](std::string_view text) { network_.sendChat(text); };
+    chat.sendSetTimeOfDay = [this](double hours) { network_.sendSetTimeOfDay(hours); };
+    chat.showBubble = [this](const std::string& id, std::string_view text,
+                             const std::string& color) {
+      worldView_.stacks().bubbles().add(id, text, color, ctx_.clock->nowMs());
+    };
+    chat.playClick = [this] { app_.playUIClick(); };
+    dayClock_.ownId = [this] { return network_.myId(); };
+
+    GlobalKeyHooks& keys = globalKeys_.hooks;
+    keys.isJoined = [this] { return app_.isDuduJoined(); };
+    keys.isConnected = [this] { return network_.connected(); };
+    keys.toggleSiren = [this](const std::string& type) { return app_.audio().toggleSiren(type); };
+    keys.startHorn = [this] { app_.audio().startHorn(); };
+    keys.stopHorn = [this] { app_.audio().stopHorn(); };
+    keys.sendHorn = [this](bool on, double x, double y) { network_.sendHorn(on, x, y); };
+    keys.sendSiren = [this](bool on, double x, double y) { network_.sendSiren(on, x, y); };
+    keys.sendSetTimeOfDay = [this](double hours) { network_.sendSetTimeOfDay(hours); };
+    keys.toggleShadows = [this] {
+      worldView_.stacks().toggleShadows();
+      return std::optional(worldView_.stacks().shadowsEnabled());
+    };
+    keys.cameraKey = [this](render::CameraKey key, bool repeat) {
+      return controls_.key(key, repeat);
     };
   }
 
@@ -238,6 +299,16 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   void drawHud() {
     uiFrame([this] { hud_.draw(); });
   }
+
+  void passToChatInput(SDL_Keycode key) {
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+      chat_.onInputFieldKey(ChatSystem::InputKey::Enter);
+    } else if (key == SDLK_ESCAPE) {
+      chat_.onInputFieldKey(ChatSystem::InputKey::Escape);
+    }
+  }
+
+  static bool isTypingInField() { return ImGui::GetIO().WantTextInput; }
 
   // Where keys are aimed: a text field or another panel of ImGui may hold the keyboard.
   static UiEventTarget uiTarget() {
@@ -317,6 +388,12 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
                                [this] { return serverAddress_.getServerWsUrl(); }}};
   net::RemotePlayers remotePlayers_{&app_.world(), *ctx_.clock};
   VehicleSeatLink seats_{player_, network_, remotePlayers_, app_.world(), app_.toasts()};
+  render::DayNightCycle cycle_;
+  DayClock dayClock_{cycle_, app_.toasts()};
+  ChatSystem chat_{*ctx_.store, app_.toasts(), cycle_};
+  GlobalKeys globalKeys_{player_, cycle_, app_.toasts()};
+  ControlsHint controlsHint_;
+  ClockDisplay clockDisplay_;
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;

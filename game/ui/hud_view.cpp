@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <string>
 
+#include "game/ui/hud_refresh.h"
 #include "game/ui/theme.h"
 #include "game/ui/toasts.h"
 #include "game/ui/vehicle_hud.h"
@@ -67,9 +68,16 @@ void drawFpsMeter(int fps, std::string_view tooltip) {
                           ImGuiCond_Always, {1, 0});
   ImGui::SetNextWindowBgAlpha(0.7f);
   ImGui::Begin("hud-fps-meter", nullptr, kOverlayFlags);
+  // `hud-fps-val` with the meter's class as its colour and dot.
+  const FpsMeterClass cls = fpsMeterClass(fps);
+  const ImU32 colour = cls.cls == "fps-good"   ? ui::color::kGreen
+                       : cls.cls == "fps-warn" ? ui::color::kAmber
+                                               : ui::color::kRed;
   ImGui::PushFont(ui::font(ui::Font::Mono));
-  const std::string text = std::to_string(fps) + " FPS";
+  const std::string text = ui::emojiText(std::string(cls.dot) + " " + std::to_string(fps) + " FPS");
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::TextUnformatted(text.c_str());
+  ImGui::PopStyleColor();
   ImGui::PopFont();
   if (ImGui::IsWindowHovered() && !tooltip.empty()) {
     ImGui::BeginTooltip();

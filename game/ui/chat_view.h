@@ -1,0 +1,20 @@
+// The chat box (bottom left) and the HUD's small texts: the clock (top right) and the controls
+// hint of the vehicle (bottom right).
+#pragma once
+
+#include <string>
+
+namespace tw::game {
+
+class ChatSystem;
+class ClockDisplay;
+
+// `chat-panel`: the header with the unread badge and the minimise toggle, the message list and
+// the input. Names and texts are shown as plain text, never as markup or a format string.
+void drawChatPanel(ChatSystem& chat);
+// `clock-icon`, `clock-time`, `clock-period`, at the top right, `top` px down.
+void drawClock(const ClockDisplay& clock, float top);
+// `hud-controls-hint`; nothing when the text is empty (on foot).
+void drawControlsHint(const std::string& text);
+
+}  // namespace tw::game
