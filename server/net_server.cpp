@@ -129,7 +129,7 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
   }
 
   void send(const SharedText& text) override {
-    if (closing_ || finished_) return;
+    if (closing_ || finished_ || aborted_) return;
     if (queue_.size() >= server_.config.writeQueueMessages ||
         queuedBytes_ + text->size() > server_.config.writeQueueBytes) {
       ++server_.stats.slowClientsDropped;
