@@ -1,6 +1,7 @@
 #include "server/city_server.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@ constexpr double kBudgetSlack = 16;     // px: rounding on the wire and small co
 constexpr double kEnterLag = 60;        // px of reach added for the time the request travelled
 constexpr double kExitPoseReach = 160;  // px: an exit pose farther from the vehicle is ignored
 constexpr double kPutBackIntervalMs = 1000;
+constexpr double kViewStaleMs = 2000;  // a view not renewed for this long falls back to the player
 
 // A token bucket: `capacity` actions at once, refilled at `perSecond`.
 struct Bucket {
@@ -73,6 +75,13 @@ std::string clockText(int64_t epochMs) {
 
 }  // namespace
 
+// What a receiver has of one sender: the sender's move number it last got (0: nothing beyond
+// what welcome or player_joined carried... or nothing at all) and when a far move last went out.
+struct PeerState {
+  uint32_t seq = 0;
+  double farSentMs = -1e18;
+};
+
 struct CityServer::Session {
   SessionId sid = 0;
   uint32_t slot = 0;
@@ -87,11 +96,37 @@ struct CityServer::Session {
   double lastPutBackMs = -1e18;
   std::optional<std::string> seatVehicle;
   std::string seatRole;
-  std::vector<double> farSentMs;  // by sender slot: when that sender's far update last went out
+  // The record as others last got it: a move number, and for each field the move that last
+  // changed it, so that a receiver gets only what changed since the move it has.
+  uint32_t seq = 0;
+  std::array<uint32_t, static_cast<size_t>(net::RecordField::kCount)> changedSeq{};
+  net::RecordFields lastChanged = 0;     // the fields move `seq` changed
+  net::RecordFields pendingChanged = 0;  // changed by the server since (a teleport)
+  std::vector<PeerState> peers;          // by sender slot
+  // The view circle from traffic_view.
+  bool hasView = false;
+  double viewX = 0, viewY = 0, viewRadius = 0, viewAtMs = 0;
   Bucket chat{5, 0.5};
   Bucket clockSet{3, 0.2};
   Bucket enter{10, 5};
   Bucket admin{5, 0.2};
+  Bucket view{3, 5};
+  Bucket far{20, 20};
+
+  PeerState& peer(uint32_t slot) {
+    if (peers.size() <= slot) peers.resize(slot + 1);
+    return peers[slot];
+  }
+  // The fields a receiver that has move `known` lacks.
+  net::RecordFields fieldsSince(uint32_t known) const {
+    if (known == 0) return net::kAllRecordFields;
+    if (known + 1 == seq) return lastChanged;
+    net::RecordFields f = 0;
+    for (size_t i = 0; i < changedSeq.size(); ++i) {
+      if (changedSeq[i] > known) f |= net::RecordFields{1} << i;
+    }
+    return f;
+  }
 };
 
 CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& clock, Outbox& out)
@@ -158,7 +193,10 @@ void CityServer::open(SessionId id) {
   auto s = std::make_unique<Session>();
   s->sid = id;
   const double now = clock_.nowMs();
-  for (Bucket* b : {&s->chat, &s->clockSet, &s->enter, &s->admin}) b->lastMs = now;
+  s->far = Bucket(settings_.farPerSecond, settings_.farPerSecond);
+  for (Bucket* b : {&s->chat, &s->clockSet, &s->enter, &s->admin, &s->view, &s->far}) {
+    b->lastMs = now;
+  }
   sessions_[id] = std::move(s);
 }
 
@@ -203,6 +241,7 @@ void CityServer::message(SessionId id, std::string_view text) {
   if (type == net::type::kSetTimeOfDay) return handleSetTime(s, *m);
   if (type == net::type::kVehicleEnter) return handleVehicleEnter(s, *m);
   if (type == net::type::kVehicleExit) return handleVehicleExit(s, *m);
+  if (type == net::type::kTrafficView) return handleTrafficView(s, *m);
   ++counters_.refused;  // a family this server does not run yet
 }
 
@@ -277,9 +316,10 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   } else {
     s.slot = nextSlot_++;
   }
-  for (auto& [sid, other] : sessions_) {
-    if (other->farSentMs.size() > s.slot) other->farSentMs[s.slot] = -1e18;
-  }
+  s.seq = 1;
+  s.changedSeq.fill(1);
+  s.lastChanged = net::kAllRecordFields;
+  s.peers.clear();
   s.joined = true;
   byPlayerId_[s.playerId] = &s;
 
@@ -296,7 +336,9 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   net::Welcome w;
   w.playerId = s.playerId;
   for (const auto& [sid, other] : sessions_) {
-    if (other->joined && other.get() != &s) w.players.push_back(recordOf(*other));
+    if (!other->joined || other.get() == &s) continue;
+    w.players.push_back(recordOf(*other));
+    s.peer(other->slot).seq = other->seq;
   }
   for (const auto& [id, v] : vehicles_) {
     if (!v.destroyed) w.vehicles.push_back(v.state);
@@ -306,6 +348,9 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   sendTo(s, net::buildWelcome(w));
   sendTo(s, net::buildAccountData({s.name, stored}));
   broadcast(net::buildPlayerJoined(recordOf(s)), &s);
+  for (auto& [sid, other] : sessions_) {
+    if (other.get() != &s) other->peer(s.slot) = PeerState{s.seq, -1e18};
+  }
   log::info("[Server] Jogador entrou: " + s.name + " (id " + s.playerId + ")");
 }
 
@@ -316,6 +361,7 @@ void CityServer::handleUpdate(Session& s, const net::Json& m) {
     return;
   }
   net::PlayerUpdate& u = *parsed;
+  net::quantizeUpdate(u);
   // Mode, role and vehicle must match the seat table; the vehicle's type is the server's.
   const bool seated = u.mode == "vehicle" || u.mode == "passenger";
   VehicleSeats* v = nullptr;
@@ -360,7 +406,14 @@ void CityServer::handleUpdate(Session& s, const net::Json& m) {
   s.lastAcceptMs = now;
   s.hasState = true;
   s.positionDirty = true;
+  net::PlayerRecord before = recordOf(s);
   s.state = std::move(u);
+  s.lastChanged = net::changedRecordFields(before, recordOf(s)) | s.pendingChanged;
+  s.pendingChanged = 0;
+  ++s.seq;
+  for (size_t i = 0; i < s.changedSeq.size(); ++i) {
+    if (s.lastChanged & (net::RecordFields{1} << i)) s.changedSeq[i] = s.seq;
+  }
   if (v && s.seatRole == "driver") {
     v->state.x = s.state.x;
     v->state.y = s.state.y;
@@ -381,23 +434,66 @@ void CityServer::putBack(Session& s) {
 }
 
 void CityServer::relayMoved(Session& from) {
-  const auto text = std::make_shared<const std::string>(
-      net::stampServerTime(net::buildPlayerMoved(recordOf(from)), serverTime()));
   const double now = clock_.nowMs();
-  const double r2 = settings_.viewRadius * settings_.viewRadius;
+  const net::PlayerRecord record = recordOf(from);
+  // One text per set of fields, shared by every receiver that needs that set.
+  std::vector<std::pair<net::RecordFields, SharedText>> texts;
+  auto textFor = [&](net::RecordFields fields) -> const SharedText& {
+    for (const auto& [f, t] : texts) {
+      if (f == fields) return t;
+    }
+    ++counters_.playerMovedBuilt;
+    texts.emplace_back(fields, std::make_shared<const std::string>(net::stampServerTime(
+                                   net::buildPlayerMovedFields(record, fields), serverTime())));
+    return texts.back().second;
+  };
   for (auto& [sid, to] : sessions_) {
     Session& r = *to;
     if (!r.joined || &r == &from) continue;
-    const double dx = r.state.x - from.state.x, dy = r.state.y - from.state.y;
-    if (!(r.hasState && dx * dx + dy * dy <= r2)) {
-      if (r.farSentMs.size() <= from.slot) r.farSentMs.resize(from.slot + 1, -1e18);
-      double& last = r.farSentMs[from.slot];
-      if (now - last < settings_.farIntervalMs) continue;
-      last = now;
+    PeerState& peer = r.peer(from.slot);
+    if (!sees(r, from.state.x, from.state.y, now)) {
+      if (now - peer.farSentMs < settings_.farIntervalMs || !r.far.take(now)) continue;
+      peer.farSentMs = now;
     }
-    out_.send(sid, text);
+    out_.send(sid, textFor(from.fieldsSince(peer.seq)));
+    peer.seq = from.seq;
     ++counters_.playerMovedSent;
   }
+}
+
+bool CityServer::sees(const Session& r, double x, double y, double nowMs) const {
+  double cx = 0, cy = 0, radius = 0;
+  if (r.hasView && nowMs - r.viewAtMs <= kViewStaleMs) {
+    cx = r.viewX;
+    cy = r.viewY;
+    radius = r.viewRadius;
+  } else if (r.hasState) {
+    cx = r.state.x;
+    cy = r.state.y;
+    radius = settings_.defaultViewRadius;
+  } else {
+    return false;
+  }
+  const double dx = x - cx, dy = y - cy;
+  return dx * dx + dy * dy <= radius * radius;
+}
+
+void CityServer::handleTrafficView(Session& s, const net::Json& m) {
+  const std::optional<net::TrafficView> v = net::parseTrafficView(m);
+  if (!v) {
+    ++counters_.refused;
+    return;
+  }
+  const double now = clock_.nowMs();
+  if (!s.view.take(now)) {
+    ++counters_.rateLimited;
+    return;
+  }
+  s.hasView = true;
+  s.viewX = v->x;
+  s.viewY = v->y;
+  s.viewRadius = std::min(v->radius, settings_.viewRadius);
+  s.viewAtMs = now;
 }
 
 void CityServer::handleChat(Session& s, const net::Json& m) {
@@ -614,6 +710,7 @@ CityServer::AdminOutcome CityServer::teleport(std::string_view playerId, double 
   s->state.x = x;
   s->state.y = y;
   s->state.elevation = elevation;
+  s->pendingChanged |= net::fieldBit(net::RecordField::kElevation);
   s->hasState = true;
   s->positionDirty = true;
   s->lastAcceptMs = clock_.nowMs();

@@ -39,9 +39,13 @@ class Outbox {
 };
 
 struct CitySettings {
-  double viewRadius = 2000;     // px: player_moved at full rate inside, low rate beyond
-  double farIntervalMs = 2000;  // the low rate
-  double timeScale = 0.02;      // game hours per real second
+  // A client's view circle (its traffic_view; until one arrives, or when it goes stale, this
+  // radius around its own player): others' moves at full rate inside, at a low rate beyond.
+  double defaultViewRadius = 900;  // px: a screen's worth at zoom 1
+  double viewRadius = 2000;        // px: the largest view a client may ask for
+  double farIntervalMs = 2000;     // a player beyond the view: at most one move this often...
+  double farPerSecond = 20;        // ...and at most this many such moves a second per client
+  double timeScale = 0.02;         // game hours per real second
   double startTimeOfDay = 14;
   double timeSyncIntervalMs = 30000;
   double saveIntervalMs = 30000;  // positions written to the store
@@ -108,7 +112,8 @@ class CityServer {
     uint64_t refused = 0;       // a message that failed its checks
     uint64_t refusedMoves = 0;  // implausible updates (the sender was put back)
     uint64_t rateLimited = 0;
-    uint64_t playerMovedSent = 0;  // copies of player_moved queued
+    uint64_t playerMovedSent = 0;   // copies of player_moved queued
+    uint64_t playerMovedBuilt = 0;  // player_moved texts written (shared by their receivers)
   };
   const Counters& counters() const { return counters_; }
   // The account key of a guest: its cleaned name, lower case.
@@ -125,10 +130,13 @@ class CityServer {
   void handleVehicleEnter(Session& s, const net::Json& m);
   void handleVehicleExit(Session& s, const net::Json& m);
   void handleAdminCommand(Session& s, const net::Json& m);
+  void handleTrafficView(Session& s, const net::Json& m);
 
   void sendTo(const Session& s, std::string text);
   void broadcast(std::string text, const Session* except = nullptr);
   void relayMoved(Session& from);
+  // Whether (x, y) lies in the receiver's view circle.
+  bool sees(const Session& r, double x, double y, double nowMs) const;
   void putBack(Session& s);
   void freeSeats(Session& s);
   // The driver leaves: the first passenger takes the wheel.
