@@ -87,7 +87,11 @@ struct CityServer::Session {
   uint32_t slot = 0;
   bool joined = false;
   bool kicked = false;
-  std::string playerId, name, color, accountKey;
+  std::string playerId, name, color;
+  // The account of a guest is the name typed: bans follow it, and its last position is kept
+  // under it. A second session that types the name of a guest who is online plays as a guest of
+  // its own whose position is not kept (accountKey empty), so the two never share a record.
+  std::string nameKey, accountKey;
   net::PlayerUpdate state;
   bool hasState = false;  // a plausible position is known
   bool positionDirty = false;
@@ -206,11 +210,13 @@ void CityServer::close(SessionId id) {
   Session& s = *it->second;
   if (s.joined) {
     freeSeats(s);
-    if (store_ && s.hasState) {
+    if (store_ && s.hasState && !s.accountKey.empty()) {
       store_->savePositions(
           {{s.accountKey, {s.state.x, s.state.y, s.state.elevation, s.state.angle}}}, serverTime());
     }
     byPlayerId_.erase(s.playerId);
+    if (!s.accountKey.empty()) onlineAccounts_.erase(s.accountKey);
+    std::erase(joined_, &s);
     freeSlots_.push_back(s.slot);
     broadcast(net::buildPlayerLeft(s.playerId), &s);
     log::info("[Server] Jogador saiu: " + s.name + " (id " + s.playerId + ")");
@@ -295,11 +301,11 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   s.color = net::isHexColor(p.color) ? lowerAscii(p.color) : std::string(net::kDefaultColor);
   // Identity tokens are not verified yet, so a claimed uid is not trusted: everyone is a guest
   // whose account is their name.
-  s.accountKey = guestKey(s.name);
+  s.nameKey = guestKey(s.name);
+  s.accountKey = onlineAccounts_.contains(s.nameKey) ? std::string() : s.nameKey;
 
   const int64_t now = serverTime();
-  std::optional<ServerStore::Ban> ban =
-      store_ ? store_->activeBan(s.accountKey, now) : std::nullopt;
+  std::optional<ServerStore::Ban> ban = store_ ? store_->activeBan(s.nameKey, now) : std::nullopt;
   if (ban) {
     net::AdminKicked k{ban->reason, std::nullopt};
     if (ban->untilMs != 0) k.bannedUntil = ban->untilMs;
@@ -322,16 +328,24 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   s.peers.clear();
   s.joined = true;
   byPlayerId_[s.playerId] = &s;
+  joined_.push_back(&s);
 
-  std::optional<net::StoredPosition> stored =
-      store_ ? store_->lastPosition(s.accountKey) : std::nullopt;
+  std::optional<net::StoredPosition> stored;
+  if (!s.accountKey.empty()) {
+    onlineAccounts_.insert(s.accountKey);
+    if (store_) {
+      stored = store_->lastPosition(s.accountKey);
+      store_->touchAccount(s.accountKey, s.name, s.color, now);
+    }
+  } else {
+    log::info("[Server] " + s.name + " já está na cidade; a nova sessão entra como visitante");
+  }
   if (stored) {
     s.state.x = stored->x;
     s.state.y = stored->y;
     s.state.elevation = stored->elevation;
     s.state.angle = stored->angle;
   }
-  if (store_) store_->touchAccount(s.accountKey, s.name, s.color, now);
 
   net::Welcome w;
   w.playerId = s.playerId;
@@ -447,15 +461,15 @@ void CityServer::relayMoved(Session& from) {
                                    net::buildPlayerMovedFields(record, fields), serverTime())));
     return texts.back().second;
   };
-  for (auto& [sid, to] : sessions_) {
+  for (Session* to : joined_) {
     Session& r = *to;
-    if (!r.joined || &r == &from) continue;
+    if (&r == &from) continue;
     PeerState& peer = r.peer(from.slot);
     if (!sees(r, from.state.x, from.state.y, now)) {
       if (now - peer.farSentMs < settings_.farIntervalMs || !r.far.take(now)) continue;
       peer.farSentMs = now;
     }
-    out_.send(sid, textFor(from.fieldsSince(peer.seq)));
+    out_.send(r.sid, textFor(from.fieldsSince(peer.seq)));
     peer.seq = from.seq;
     ++counters_.playerMovedSent;
   }
@@ -682,7 +696,7 @@ CityServer::AdminOutcome CityServer::ban(std::string_view playerId, double minut
   if (!std::isfinite(minutes) || minutes < 0) return {false, "Duração inválida."};
   const int64_t now = serverTime();
   const int64_t until = minutes > 0 ? now + static_cast<int64_t>(minutes * 60000.0) : 0;
-  if (!store_ || !store_->ban(s->accountKey, reason, until, now)) {
+  if (!store_ || !store_->ban(s->nameKey, reason, until, now)) {
     return {false, "Não foi possível gravar o banimento."};
   }
   net::AdminKicked k{std::string(reason), std::nullopt};
@@ -745,7 +759,9 @@ void CityServer::savePositions(bool all) {
   if (!store_) return;
   std::vector<ServerStore::PositionRow> rows;
   for (auto& [sid, s] : sessions_) {
-    if (!s->joined || !s->hasState || (!all && !s->positionDirty)) continue;
+    if (!s->joined || !s->hasState || s->accountKey.empty() || (!all && !s->positionDirty)) {
+      continue;
+    }
     rows.push_back({s->accountKey, {s->state.x, s->state.y, s->state.elevation, s->state.angle}});
     s->positionDirty = false;
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "game/net/protocol.h"
@@ -116,7 +117,8 @@ class CityServer {
     uint64_t playerMovedBuilt = 0;  // player_moved texts written (shared by their receivers)
   };
   const Counters& counters() const { return counters_; }
-  // The account key of a guest: its cleaned name, lower case.
+  // The account key of a guest: its cleaned name, lower case. A second session with the name of
+  // a guest who is online plays without a kept position (and still under that name's ban).
   static std::string guestKey(std::string_view name);
   // The speed (px/s) an update may claim for its mode and vehicle.
   static double speedLimit(const net::PlayerUpdate& u);
@@ -156,6 +158,8 @@ class CityServer {
   std::map<std::string, VehicleSeats, std::less<>> vehicles_;
   std::unordered_map<SessionId, std::unique_ptr<Session>> sessions_;
   std::unordered_map<std::string, Session*> byPlayerId_;
+  std::unordered_set<std::string> onlineAccounts_;
+  std::vector<Session*> joined_;  // in joining order
   uint64_t nextPlayerId_ = 1;
   uint32_t nextSlot_ = 0;
   std::vector<uint32_t> freeSlots_;
