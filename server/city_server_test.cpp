@@ -295,7 +295,7 @@ TEST_F(CityTest, ATakenSeatAndAFullCarAreDenied) {
   EXPECT_EQ(out.count(1, net::type::kVehicleEnterAck), 1u);
   EXPECT_EQ(out.count(2, net::type::kVehicleEnterDenied), 1u);
   EXPECT_EQ(out.count(3, net::type::kVehicleEnterAck), 1u);
-  EXPECT_EQ(out.count(4, net::type::kVehicleEnterDenied), 1u);
+  ASSERT_EQ(out.count(4, net::type::kVehicleEnterDenied), 1u);
   EXPECT_EQ(out.to(4, net::type::kVehicleEnterDenied)[0]["reason"], "Veículo lotado.");
 }
 
