@@ -31,6 +31,10 @@ constexpr double kViewStaleMs = 2000;  // a view not renewed for this long falls
 struct Bucket {
   double capacity = 1, perSecond = 1, tokens = 1, lastMs = 0;
   Bucket(double cap, double rate) : capacity(cap), perSecond(rate), tokens(cap) {}
+  // When the next action will be allowed.
+  double readyAtMs() const {
+    return tokens >= 1 ? lastMs : lastMs + (1 - tokens) / perSecond * 1000.0;
+  }
   bool take(double nowMs) {
     tokens = std::min(capacity, tokens + (nowMs - lastMs) / 1000.0 * perSecond);
     lastMs = nowMs;
@@ -85,6 +89,7 @@ struct PeerState {
 struct CityServer::Session {
   SessionId sid = 0;
   uint32_t slot = 0;
+  size_t viewer = 0;  // index in viewers_
   bool joined = false;
   bool kicked = false;
   std::string playerId, name, color;
@@ -107,9 +112,6 @@ struct CityServer::Session {
   net::RecordFields lastChanged = 0;     // the fields move `seq` changed
   net::RecordFields pendingChanged = 0;  // changed by the server since (a teleport)
   std::vector<PeerState> peers;          // by sender slot
-  // The view circle from traffic_view.
-  bool hasView = false;
-  double viewX = 0, viewY = 0, viewRadius = 0, viewAtMs = 0;
   Bucket chat{5, 0.5};
   Bucket clockSet{3, 0.2};
   Bucket enter{10, 5};
@@ -216,7 +218,9 @@ void CityServer::close(SessionId id) {
     }
     byPlayerId_.erase(s.playerId);
     if (!s.accountKey.empty()) onlineAccounts_.erase(s.accountKey);
-    std::erase(joined_, &s);
+    viewers_[s.viewer] = viewers_.back();
+    viewers_[s.viewer].session->viewer = s.viewer;
+    viewers_.pop_back();
     freeSlots_.push_back(s.slot);
     broadcast(net::buildPlayerLeft(s.playerId), &s);
     log::info("[Server] Jogador saiu: " + s.name + " (id " + s.playerId + ")");
@@ -328,7 +332,8 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   s.peers.clear();
   s.joined = true;
   byPlayerId_[s.playerId] = &s;
-  joined_.push_back(&s);
+  s.viewer = viewers_.size();
+  viewers_.push_back(Viewer{&s});
 
   std::optional<net::StoredPosition> stored;
   if (!s.accountKey.empty()) {
@@ -422,6 +427,10 @@ void CityServer::handleUpdate(Session& s, const net::Json& m) {
   s.positionDirty = true;
   net::PlayerRecord before = recordOf(s);
   s.state = std::move(u);
+  Viewer& self = viewerOf(s);
+  self.ownX = s.state.x;
+  self.ownY = s.state.y;
+  self.hasState = true;
   s.lastChanged = net::changedRecordFields(before, recordOf(s)) | s.pendingChanged;
   s.pendingChanged = 0;
   ++s.seq;
@@ -461,35 +470,35 @@ void CityServer::relayMoved(Session& from) {
                                    net::buildPlayerMovedFields(record, fields), serverTime())));
     return texts.back().second;
   };
-  for (Session* to : joined_) {
-    Session& r = *to;
+  for (Viewer& v : viewers_) {
+    Session& r = *v.session;
     if (&r == &from) continue;
-    PeerState& peer = r.peer(from.slot);
-    if (!sees(r, from.state.x, from.state.y, now)) {
+    if (!sees(v, from.state.x, from.state.y, now)) {
+      if (now < v.farReadyMs) continue;
+      PeerState& peer = r.peer(from.slot);
       if (now - peer.farSentMs < settings_.farIntervalMs || !r.far.take(now)) continue;
+      v.farReadyMs = r.far.readyAtMs();
       peer.farSentMs = now;
     }
+    PeerState& peer = r.peer(from.slot);
     out_.send(r.sid, textFor(from.fieldsSince(peer.seq)));
     peer.seq = from.seq;
     ++counters_.playerMovedSent;
   }
 }
 
-bool CityServer::sees(const Session& r, double x, double y, double nowMs) const {
-  double cx = 0, cy = 0, radius = 0;
-  if (r.hasView && nowMs - r.viewAtMs <= kViewStaleMs) {
-    cx = r.viewX;
-    cy = r.viewY;
-    radius = r.viewRadius;
-  } else if (r.hasState) {
-    cx = r.state.x;
-    cy = r.state.y;
-    radius = settings_.defaultViewRadius;
-  } else {
-    return false;
+CityServer::Viewer& CityServer::viewerOf(const Session& s) {
+  return viewers_[s.viewer];
+}
+
+bool CityServer::sees(const Viewer& v, double x, double y, double nowMs) const {
+  if (nowMs - v.viewAtMs <= kViewStaleMs) {
+    const double dx = x - v.viewX, dy = y - v.viewY;
+    return dx * dx + dy * dy <= v.viewR2;
   }
-  const double dx = x - cx, dy = y - cy;
-  return dx * dx + dy * dy <= radius * radius;
+  if (!v.hasState) return false;
+  const double dx = x - v.ownX, dy = y - v.ownY;
+  return dx * dx + dy * dy <= settings_.defaultViewRadius * settings_.defaultViewRadius;
 }
 
 void CityServer::handleTrafficView(Session& s, const net::Json& m) {
@@ -503,11 +512,12 @@ void CityServer::handleTrafficView(Session& s, const net::Json& m) {
     ++counters_.rateLimited;
     return;
   }
-  s.hasView = true;
-  s.viewX = v->x;
-  s.viewY = v->y;
-  s.viewRadius = std::min(v->radius, settings_.viewRadius);
-  s.viewAtMs = now;
+  Viewer& view = viewerOf(s);
+  const double radius = std::min(v->radius, settings_.viewRadius);
+  view.viewX = v->x;
+  view.viewY = v->y;
+  view.viewR2 = radius * radius;
+  view.viewAtMs = now;
 }
 
 void CityServer::handleChat(Session& s, const net::Json& m) {
@@ -726,6 +736,10 @@ CityServer::AdminOutcome CityServer::teleport(std::string_view playerId, double 
   s->state.elevation = elevation;
   s->pendingChanged |= net::fieldBit(net::RecordField::kElevation);
   s->hasState = true;
+  Viewer& view = viewerOf(*s);
+  view.ownX = x;
+  view.ownY = y;
+  view.hasState = true;
   s->positionDirty = true;
   s->lastAcceptMs = clock_.nowMs();
   s->moveBudget = speedLimit(s->state) * kBurstSeconds + kBudgetSlack;

@@ -137,8 +137,17 @@ class CityServer {
   void sendTo(const Session& s, std::string text);
   void broadcast(std::string text, const Session* except = nullptr);
   void relayMoved(Session& from);
+  // A receiver's view, in one dense array so that relaying a move reads little memory.
+  struct Viewer {
+    Session* session = nullptr;
+    double viewX = 0, viewY = 0, viewR2 = 0, viewAtMs = -1e18;  // the last traffic_view
+    double ownX = 0, ownY = 0;                                  // its own player
+    bool hasState = false;
+    double farReadyMs = 0;  // when its budget of far moves has one again
+  };
   // Whether (x, y) lies in the receiver's view circle.
-  bool sees(const Session& r, double x, double y, double nowMs) const;
+  bool sees(const Viewer& v, double x, double y, double nowMs) const;
+  Viewer& viewerOf(const Session& s);
   void putBack(Session& s);
   void freeSeats(Session& s);
   // The driver leaves: the first passenger takes the wheel.
@@ -159,7 +168,7 @@ class CityServer {
   std::unordered_map<SessionId, std::unique_ptr<Session>> sessions_;
   std::unordered_map<std::string, Session*> byPlayerId_;
   std::unordered_set<std::string> onlineAccounts_;
-  std::vector<Session*> joined_;  // in joining order
+  std::vector<Viewer> viewers_;  // one per joined session
   uint64_t nextPlayerId_ = 1;
   uint32_t nextSlot_ = 0;
   std::vector<uint32_t> freeSlots_;
