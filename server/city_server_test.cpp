@@ -503,11 +503,11 @@ TEST_F(CityTest, MovesCarryOnlyWhatTheReceiverLacks) {
   // The near receiver: the changes of each move.
   EXPECT_TRUE(nearMoves[1].contains("isSprinting"));
   EXPECT_FALSE(nearMoves[1].contains("equippedWeapon"));
-  EXPECT_EQ(nearMoves[2]["equippedWeapon"], "pistol");
+  EXPECT_EQ(nearMoves[2].value("equippedWeapon", ""), "pistol");
   EXPECT_FALSE(nearMoves[2].contains("isSprinting"));
   EXPECT_FALSE(nearMoves[3].contains("equippedWeapon"));
   // The far receiver missed the weapon's move: the next one it gets carries the weapon.
-  EXPECT_EQ(farMoves[2]["equippedWeapon"], "pistol");
+  EXPECT_EQ(farMoves[2].value("equippedWeapon", ""), "pistol");
   EXPECT_FALSE(farMoves[2].contains("isSprinting"));
   for (const auto& m : {nearMoves[3], farMoves[2]}) {
     EXPECT_EQ(m["id"], id);
@@ -533,8 +533,8 @@ TEST_F(CityTest, TwoSessionsWithOneNameDoNotShareAnAccount) {
   ASSERT_FALSE(second.empty());
   update(1, onFoot(100, 100));
   update(2, onFoot(900, 900));
-  city->close(2);
   city->close(1);
+  city->close(2);
   // Only the first session's position is kept under the name.
   const auto kept = store->lastPosition(CityServer::guestKey("Ana"));
   ASSERT_TRUE(kept);
