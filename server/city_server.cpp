@@ -1,6 +1,7 @@
 #include "server/city_server.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -24,11 +25,16 @@ constexpr double kBudgetSlack = 16;     // px: rounding on the wire and small co
 constexpr double kEnterLag = 60;        // px of reach added for the time the request travelled
 constexpr double kExitPoseReach = 160;  // px: an exit pose farther from the vehicle is ignored
 constexpr double kPutBackIntervalMs = 1000;
+constexpr double kViewStaleMs = 2000;  // a view not renewed for this long falls back to the player
 
 // A token bucket: `capacity` actions at once, refilled at `perSecond`.
 struct Bucket {
   double capacity = 1, perSecond = 1, tokens = 1, lastMs = 0;
   Bucket(double cap, double rate) : capacity(cap), perSecond(rate), tokens(cap) {}
+  // When the next action will be allowed.
+  double readyAtMs() const {
+    return tokens >= 1 ? lastMs : lastMs + (1 - tokens) / perSecond * 1000.0;
+  }
   bool take(double nowMs) {
     tokens = std::min(capacity, tokens + (nowMs - lastMs) / 1000.0 * perSecond);
     lastMs = nowMs;
@@ -73,12 +79,24 @@ std::string clockText(int64_t epochMs) {
 
 }  // namespace
 
+// What a receiver has of one sender: the sender's move number it last got (0: nothing beyond
+// what welcome or player_joined carried... or nothing at all) and when a far move last went out.
+struct PeerState {
+  uint32_t seq = 0;
+  double farSentMs = -1e18;
+};
+
 struct CityServer::Session {
   SessionId sid = 0;
   uint32_t slot = 0;
+  size_t viewer = 0;  // index in viewers_
   bool joined = false;
   bool kicked = false;
-  std::string playerId, name, color, accountKey;
+  std::string playerId, name, color;
+  // The account of a guest is the name typed: bans follow it, and its last position is kept
+  // under it. A second session that types the name of a guest who is online plays as a guest of
+  // its own whose position is not kept (accountKey empty), so the two never share a record.
+  std::string nameKey, accountKey;
   net::PlayerUpdate state;
   bool hasState = false;  // a plausible position is known
   bool positionDirty = false;
@@ -87,11 +105,34 @@ struct CityServer::Session {
   double lastPutBackMs = -1e18;
   std::optional<std::string> seatVehicle;
   std::string seatRole;
-  std::vector<double> farSentMs;  // by sender slot: when that sender's far update last went out
+  // The record as others last got it: a move number, and for each field the move that last
+  // changed it, so that a receiver gets only what changed since the move it has.
+  uint32_t seq = 0;
+  std::array<uint32_t, static_cast<size_t>(net::RecordField::kCount)> changedSeq{};
+  net::RecordFields lastChanged = 0;     // the fields move `seq` changed
+  net::RecordFields pendingChanged = 0;  // changed by the server since (a teleport)
+  std::vector<PeerState> peers;          // by sender slot
   Bucket chat{5, 0.5};
   Bucket clockSet{3, 0.2};
   Bucket enter{10, 5};
   Bucket admin{5, 0.2};
+  Bucket view{3, 5};
+  Bucket far{20, 20};
+
+  PeerState& peer(uint32_t slot) {
+    if (peers.size() <= slot) peers.resize(slot + 1);
+    return peers[slot];
+  }
+  // The fields a receiver that has move `known` lacks.
+  net::RecordFields fieldsSince(uint32_t known) const {
+    if (known == 0) return net::kAllRecordFields;
+    if (known + 1 == seq) return lastChanged;
+    net::RecordFields f = 0;
+    for (size_t i = 0; i < changedSeq.size(); ++i) {
+      if (changedSeq[i] > known) f |= net::RecordFields{1} << i;
+    }
+    return f;
+  }
 };
 
 CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& clock, Outbox& out)
@@ -158,7 +199,10 @@ void CityServer::open(SessionId id) {
   auto s = std::make_unique<Session>();
   s->sid = id;
   const double now = clock_.nowMs();
-  for (Bucket* b : {&s->chat, &s->clockSet, &s->enter, &s->admin}) b->lastMs = now;
+  s->far = Bucket(settings_.farPerSecond, settings_.farPerSecond);
+  for (Bucket* b : {&s->chat, &s->clockSet, &s->enter, &s->admin, &s->view, &s->far}) {
+    b->lastMs = now;
+  }
   sessions_[id] = std::move(s);
 }
 
@@ -168,11 +212,15 @@ void CityServer::close(SessionId id) {
   Session& s = *it->second;
   if (s.joined) {
     freeSeats(s);
-    if (store_ && s.hasState) {
+    if (store_ && s.hasState && !s.accountKey.empty()) {
       store_->savePositions(
           {{s.accountKey, {s.state.x, s.state.y, s.state.elevation, s.state.angle}}}, serverTime());
     }
     byPlayerId_.erase(s.playerId);
+    if (!s.accountKey.empty()) onlineAccounts_.erase(s.accountKey);
+    viewers_[s.viewer] = viewers_.back();
+    viewers_[s.viewer].session->viewer = s.viewer;
+    viewers_.pop_back();
     freeSlots_.push_back(s.slot);
     broadcast(net::buildPlayerLeft(s.playerId), &s);
     log::info("[Server] Jogador saiu: " + s.name + " (id " + s.playerId + ")");
@@ -203,6 +251,7 @@ void CityServer::message(SessionId id, std::string_view text) {
   if (type == net::type::kSetTimeOfDay) return handleSetTime(s, *m);
   if (type == net::type::kVehicleEnter) return handleVehicleEnter(s, *m);
   if (type == net::type::kVehicleExit) return handleVehicleExit(s, *m);
+  if (type == net::type::kTrafficView) return handleTrafficView(s, *m);
   ++counters_.refused;  // a family this server does not run yet
 }
 
@@ -256,11 +305,11 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   s.color = net::isHexColor(p.color) ? lowerAscii(p.color) : std::string(net::kDefaultColor);
   // Identity tokens are not verified yet, so a claimed uid is not trusted: everyone is a guest
   // whose account is their name.
-  s.accountKey = guestKey(s.name);
+  s.nameKey = guestKey(s.name);
+  s.accountKey = onlineAccounts_.contains(s.nameKey) ? std::string() : s.nameKey;
 
   const int64_t now = serverTime();
-  std::optional<ServerStore::Ban> ban =
-      store_ ? store_->activeBan(s.accountKey, now) : std::nullopt;
+  std::optional<ServerStore::Ban> ban = store_ ? store_->activeBan(s.nameKey, now) : std::nullopt;
   if (ban) {
     net::AdminKicked k{ban->reason, std::nullopt};
     if (ban->untilMs != 0) k.bannedUntil = ban->untilMs;
@@ -277,26 +326,38 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   } else {
     s.slot = nextSlot_++;
   }
-  for (auto& [sid, other] : sessions_) {
-    if (other->farSentMs.size() > s.slot) other->farSentMs[s.slot] = -1e18;
-  }
+  s.seq = 1;
+  s.changedSeq.fill(1);
+  s.lastChanged = net::kAllRecordFields;
+  s.peers.clear();
   s.joined = true;
   byPlayerId_[s.playerId] = &s;
+  s.viewer = viewers_.size();
+  viewers_.push_back(Viewer{&s});
 
-  std::optional<net::StoredPosition> stored =
-      store_ ? store_->lastPosition(s.accountKey) : std::nullopt;
+  std::optional<net::StoredPosition> stored;
+  if (!s.accountKey.empty()) {
+    onlineAccounts_.insert(s.accountKey);
+    if (store_) {
+      stored = store_->lastPosition(s.accountKey);
+      store_->touchAccount(s.accountKey, s.name, s.color, now);
+    }
+  } else {
+    log::info("[Server] " + s.name + " já está na cidade; a nova sessão entra como visitante");
+  }
   if (stored) {
     s.state.x = stored->x;
     s.state.y = stored->y;
     s.state.elevation = stored->elevation;
     s.state.angle = stored->angle;
   }
-  if (store_) store_->touchAccount(s.accountKey, s.name, s.color, now);
 
   net::Welcome w;
   w.playerId = s.playerId;
   for (const auto& [sid, other] : sessions_) {
-    if (other->joined && other.get() != &s) w.players.push_back(recordOf(*other));
+    if (!other->joined || other.get() == &s) continue;
+    w.players.push_back(recordOf(*other));
+    s.peer(other->slot).seq = other->seq;
   }
   for (const auto& [id, v] : vehicles_) {
     if (!v.destroyed) w.vehicles.push_back(v.state);
@@ -306,6 +367,9 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   sendTo(s, net::buildWelcome(w));
   sendTo(s, net::buildAccountData({s.name, stored}));
   broadcast(net::buildPlayerJoined(recordOf(s)), &s);
+  for (auto& [sid, other] : sessions_) {
+    if (other.get() != &s) other->peer(s.slot) = PeerState{s.seq, -1e18};
+  }
   log::info("[Server] Jogador entrou: " + s.name + " (id " + s.playerId + ")");
 }
 
@@ -316,6 +380,7 @@ void CityServer::handleUpdate(Session& s, const net::Json& m) {
     return;
   }
   net::PlayerUpdate& u = *parsed;
+  net::quantizeUpdate(u);
   // Mode, role and vehicle must match the seat table; the vehicle's type is the server's.
   const bool seated = u.mode == "vehicle" || u.mode == "passenger";
   VehicleSeats* v = nullptr;
@@ -360,7 +425,18 @@ void CityServer::handleUpdate(Session& s, const net::Json& m) {
   s.lastAcceptMs = now;
   s.hasState = true;
   s.positionDirty = true;
+  net::PlayerRecord before = recordOf(s);
   s.state = std::move(u);
+  Viewer& self = viewerOf(s);
+  self.ownX = s.state.x;
+  self.ownY = s.state.y;
+  self.hasState = true;
+  s.lastChanged = net::changedRecordFields(before, recordOf(s)) | s.pendingChanged;
+  s.pendingChanged = 0;
+  ++s.seq;
+  for (size_t i = 0; i < s.changedSeq.size(); ++i) {
+    if (s.lastChanged & (net::RecordFields{1} << i)) s.changedSeq[i] = s.seq;
+  }
   if (v && s.seatRole == "driver") {
     v->state.x = s.state.x;
     v->state.y = s.state.y;
@@ -381,23 +457,67 @@ void CityServer::putBack(Session& s) {
 }
 
 void CityServer::relayMoved(Session& from) {
-  const auto text = std::make_shared<const std::string>(
-      net::stampServerTime(net::buildPlayerMoved(recordOf(from)), serverTime()));
   const double now = clock_.nowMs();
-  const double r2 = settings_.viewRadius * settings_.viewRadius;
-  for (auto& [sid, to] : sessions_) {
-    Session& r = *to;
-    if (!r.joined || &r == &from) continue;
-    const double dx = r.state.x - from.state.x, dy = r.state.y - from.state.y;
-    if (!(r.hasState && dx * dx + dy * dy <= r2)) {
-      if (r.farSentMs.size() <= from.slot) r.farSentMs.resize(from.slot + 1, -1e18);
-      double& last = r.farSentMs[from.slot];
-      if (now - last < settings_.farIntervalMs) continue;
-      last = now;
+  const net::PlayerRecord record = recordOf(from);
+  // One text per set of fields, shared by every receiver that needs that set.
+  std::vector<std::pair<net::RecordFields, SharedText>> texts;
+  auto textFor = [&](net::RecordFields fields) -> const SharedText& {
+    for (const auto& [f, t] : texts) {
+      if (f == fields) return t;
     }
-    out_.send(sid, text);
+    ++counters_.playerMovedBuilt;
+    texts.emplace_back(fields, std::make_shared<const std::string>(net::stampServerTime(
+                                   net::buildPlayerMovedFields(record, fields), serverTime())));
+    return texts.back().second;
+  };
+  for (Viewer& v : viewers_) {
+    Session& r = *v.session;
+    if (&r == &from) continue;
+    if (!sees(v, from.state.x, from.state.y, now)) {
+      if (now < v.farReadyMs) continue;
+      PeerState& peer = r.peer(from.slot);
+      if (now - peer.farSentMs < settings_.farIntervalMs || !r.far.take(now)) continue;
+      v.farReadyMs = r.far.readyAtMs();
+      peer.farSentMs = now;
+    }
+    PeerState& peer = r.peer(from.slot);
+    out_.send(r.sid, textFor(from.fieldsSince(peer.seq)));
+    peer.seq = from.seq;
     ++counters_.playerMovedSent;
   }
+}
+
+CityServer::Viewer& CityServer::viewerOf(const Session& s) {
+  return viewers_[s.viewer];
+}
+
+bool CityServer::sees(const Viewer& v, double x, double y, double nowMs) const {
+  if (nowMs - v.viewAtMs <= kViewStaleMs) {
+    const double dx = x - v.viewX, dy = y - v.viewY;
+    return dx * dx + dy * dy <= v.viewR2;
+  }
+  if (!v.hasState) return false;
+  const double dx = x - v.ownX, dy = y - v.ownY;
+  return dx * dx + dy * dy <= settings_.defaultViewRadius * settings_.defaultViewRadius;
+}
+
+void CityServer::handleTrafficView(Session& s, const net::Json& m) {
+  const std::optional<net::TrafficView> v = net::parseTrafficView(m);
+  if (!v) {
+    ++counters_.refused;
+    return;
+  }
+  const double now = clock_.nowMs();
+  if (!s.view.take(now)) {
+    ++counters_.rateLimited;
+    return;
+  }
+  Viewer& view = viewerOf(s);
+  const double radius = std::min(v->radius, settings_.viewRadius);
+  view.viewX = v->x;
+  view.viewY = v->y;
+  view.viewR2 = radius * radius;
+  view.viewAtMs = now;
 }
 
 void CityServer::handleChat(Session& s, const net::Json& m) {
@@ -586,7 +706,7 @@ CityServer::AdminOutcome CityServer::ban(std::string_view playerId, double minut
   if (!std::isfinite(minutes) || minutes < 0) return {false, "Duração inválida."};
   const int64_t now = serverTime();
   const int64_t until = minutes > 0 ? now + static_cast<int64_t>(minutes * 60000.0) : 0;
-  if (!store_ || !store_->ban(s->accountKey, reason, until, now)) {
+  if (!store_ || !store_->ban(s->nameKey, reason, until, now)) {
     return {false, "Não foi possível gravar o banimento."};
   }
   net::AdminKicked k{std::string(reason), std::nullopt};
@@ -614,7 +734,12 @@ CityServer::AdminOutcome CityServer::teleport(std::string_view playerId, double 
   s->state.x = x;
   s->state.y = y;
   s->state.elevation = elevation;
+  s->pendingChanged |= net::fieldBit(net::RecordField::kElevation);
   s->hasState = true;
+  Viewer& view = viewerOf(*s);
+  view.ownX = x;
+  view.ownY = y;
+  view.hasState = true;
   s->positionDirty = true;
   s->lastAcceptMs = clock_.nowMs();
   s->moveBudget = speedLimit(s->state) * kBurstSeconds + kBudgetSlack;
@@ -648,7 +773,9 @@ void CityServer::savePositions(bool all) {
   if (!store_) return;
   std::vector<ServerStore::PositionRow> rows;
   for (auto& [sid, s] : sessions_) {
-    if (!s->joined || !s->hasState || (!all && !s->positionDirty)) continue;
+    if (!s->joined || !s->hasState || s->accountKey.empty() || (!all && !s->positionDirty)) {
+      continue;
+    }
     rows.push_back({s->accountKey, {s->state.x, s->state.y, s->state.elevation, s->state.angle}});
     s->positionDirty = false;
   }

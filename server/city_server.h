@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "game/net/protocol.h"
@@ -39,9 +40,13 @@ class Outbox {
 };
 
 struct CitySettings {
-  double viewRadius = 2000;     // px: player_moved at full rate inside, low rate beyond
-  double farIntervalMs = 2000;  // the low rate
-  double timeScale = 0.02;      // game hours per real second
+  // A client's view circle (its traffic_view; until one arrives, or when it goes stale, this
+  // radius around its own player): others' moves at full rate inside, at a low rate beyond.
+  double defaultViewRadius = 900;  // px: a screen's worth at zoom 1
+  double viewRadius = 2000;        // px: the largest view a client may ask for
+  double farIntervalMs = 2000;     // a player beyond the view: at most one move this often...
+  double farPerSecond = 20;        // ...and at most this many such moves a second per client
+  double timeScale = 0.02;         // game hours per real second
   double startTimeOfDay = 14;
   double timeSyncIntervalMs = 30000;
   double saveIntervalMs = 30000;  // positions written to the store
@@ -108,10 +113,12 @@ class CityServer {
     uint64_t refused = 0;       // a message that failed its checks
     uint64_t refusedMoves = 0;  // implausible updates (the sender was put back)
     uint64_t rateLimited = 0;
-    uint64_t playerMovedSent = 0;  // copies of player_moved queued
+    uint64_t playerMovedSent = 0;   // copies of player_moved queued
+    uint64_t playerMovedBuilt = 0;  // player_moved texts written (shared by their receivers)
   };
   const Counters& counters() const { return counters_; }
-  // The account key of a guest: its cleaned name, lower case.
+  // The account key of a guest: its cleaned name, lower case. A second session with the name of
+  // a guest who is online plays without a kept position (and still under that name's ban).
   static std::string guestKey(std::string_view name);
   // The speed (px/s) an update may claim for its mode and vehicle.
   static double speedLimit(const net::PlayerUpdate& u);
@@ -125,10 +132,22 @@ class CityServer {
   void handleVehicleEnter(Session& s, const net::Json& m);
   void handleVehicleExit(Session& s, const net::Json& m);
   void handleAdminCommand(Session& s, const net::Json& m);
+  void handleTrafficView(Session& s, const net::Json& m);
 
   void sendTo(const Session& s, std::string text);
   void broadcast(std::string text, const Session* except = nullptr);
   void relayMoved(Session& from);
+  // A receiver's view, in one dense array so that relaying a move reads little memory.
+  struct Viewer {
+    Session* session = nullptr;
+    double viewX = 0, viewY = 0, viewR2 = 0, viewAtMs = -1e18;  // the last traffic_view
+    double ownX = 0, ownY = 0;                                  // its own player
+    bool hasState = false;
+    double farReadyMs = 0;  // when its budget of far moves has one again
+  };
+  // Whether (x, y) lies in the receiver's view circle.
+  bool sees(const Viewer& v, double x, double y, double nowMs) const;
+  Viewer& viewerOf(const Session& s);
   void putBack(Session& s);
   void freeSeats(Session& s);
   // The driver leaves: the first passenger takes the wheel.
@@ -148,6 +167,8 @@ class CityServer {
   std::map<std::string, VehicleSeats, std::less<>> vehicles_;
   std::unordered_map<SessionId, std::unique_ptr<Session>> sessions_;
   std::unordered_map<std::string, Session*> byPlayerId_;
+  std::unordered_set<std::string> onlineAccounts_;
+  std::vector<Viewer> viewers_;  // one per joined session
   uint64_t nextPlayerId_ = 1;
   uint32_t nextSlot_ = 0;
   std::vector<uint32_t> freeSlots_;

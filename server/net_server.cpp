@@ -10,6 +10,7 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -104,48 +105,79 @@ struct NetServer::Impl final : Outbox {
 
 namespace {
 
+// Appends one unmasked WebSocket frame (the server never masks).
+void appendFrame(std::string& out, uint8_t opcode, std::string_view payload) {
+  out += static_cast<char>(0x80 | opcode);
+  const size_t n = payload.size();
+  if (n < 126) {
+    out += static_cast<char>(n);
+  } else if (n <= 0xffff) {
+    out += static_cast<char>(126);
+    out += static_cast<char>((n >> 8) & 0xff);
+    out += static_cast<char>(n & 0xff);
+  } else {
+    out += static_cast<char>(127);
+    for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((n >> shift) & 0xff);
+  }
+  out.append(payload);
+}
+
+enum Opcode : uint8_t {
+  kContinuation = 0x0,
+  kText = 0x1,
+  kBinary = 0x2,
+  kClose = 0x8,
+  kPing = 0x9,
+  kPong = 0xa,
+};
+
+// A city session. Beast answers the upgrade; after it the session reads and writes the frames
+// itself, so that everything queued for a client while the loop was busy leaves in one write
+// (hundreds of small moves a second per client would otherwise cost a system call each).
 template <class Stream>
 class WsSession final : public Connection, public std::enable_shared_from_this<WsSession<Stream>> {
  public:
   WsSession(Stream&& stream, NetServer::Impl& server, SessionId id)
-      : ws_(std::move(stream)), server_(server), id_(id) {}
+      : ws_(std::move(stream)), server_(server), id_(id), pingTimer_(ws_.get_executor()) {}
 
   void run(http::request<http::string_body> req) {
     websocket::stream_base::timeout t{};
     t.handshake_timeout = std::chrono::seconds(10);
-    t.idle_timeout = std::chrono::seconds(server_.config.idleTimeoutSeconds);
-    t.keep_alive_pings = true;
+    t.idle_timeout = websocket::stream_base::none();
+    t.keep_alive_pings = false;
     ws_.set_option(t);
     ws_.set_option(websocket::stream_base::decorator(
         [](websocket::response_type& res) { res.set(http::field::server, "tidewell-server"); }));
-    ws_.read_message_max(net::kMaxFrameBytes);
-    ws_.text(true);
     beast::get_lowest_layer(ws_).expires_never();
     ws_.async_accept(req, [self = this->shared_from_this()](beast::error_code ec) {
       if (ec) return self->finish();
+      self->lastHeardMs_ = self->server_.clock.nowMs();
       self->server_.opened(self->id_, self);
       self->doRead();
+      self->schedulePing();
     });
   }
 
   void send(const SharedText& text) override {
-    if (closing_ || finished_) return;
-    if (queue_.size() >= server_.config.writeQueueMessages ||
-        queuedBytes_ + text->size() > server_.config.writeQueueBytes) {
+    if (closeWhenFlushed_ || finished_ || aborted_) return;
+    if (pendingMessages_ + writingMessages_ >= server_.config.writeQueueMessages ||
+        pending_.size() + writing_.size() + text->size() > server_.config.writeQueueBytes) {
       ++server_.stats.slowClientsDropped;
       log::warn("[Server] Cliente lento desconectado (sessão " + std::to_string(id_) + ", " +
-                std::to_string(queue_.size()) + " mensagens na fila)");
+                std::to_string(pendingMessages_ + writingMessages_) + " mensagens na fila)");
       abort();
       return;
     }
-    queuedBytes_ += text->size();
-    queue_.push_back(text);
-    if (!writing_) doWrite();
+    appendFrame(pending_, kText, *text);
+    ++pendingMessages_;
+    scheduleFlush();
   }
 
   void closeAfterFlush() override {
+    if (closeWhenFlushed_ || finished_ || aborted_) return;
     closeWhenFlushed_ = true;
-    if (!writing_ && queue_.empty()) startClose();
+    appendFrame(pending_, kClose, std::string_view("\x03\xe8", 2));  // 1000: normal closure
+    scheduleFlush();
   }
 
   // Closes the socket at once; handlers in flight end with errors. The session leaves the city
@@ -154,79 +186,200 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
     if (finished_ || aborted_) return;
     aborted_ = true;
     beast::error_code ec;
+    pingTimer_.cancel();
     beast::get_lowest_layer(ws_).socket().close(ec);
     asio::post(ws_.get_executor(), [self = this->shared_from_this()] { self->finish(); });
   }
 
  private:
+  Stream& stream() { return ws_.next_layer(); }
+
+  // ---- reading ----
   void doRead() {
-    ws_.async_read(buffer_, [self = this->shared_from_this()](beast::error_code ec, size_t) {
-      self->onRead(ec);
-    });
+    if (in_.size() - inLen_ < 4096) in_.resize(std::max<size_t>(in_.size() * 2, 16 * 1024));
+    stream().async_read_some(
+        asio::buffer(in_.data() + inLen_, in_.size() - inLen_),
+        [self = this->shared_from_this()](beast::error_code ec, size_t n) { self->onRead(ec, n); });
   }
 
-  void onRead(beast::error_code ec) {
-    if (ec) {
-      if (ec == websocket::error::message_too_big) {
+  void onRead(beast::error_code ec, size_t n) {
+    if (ec) return finish();
+    lastHeardMs_ = server_.clock.nowMs();
+    inLen_ += n;
+    const size_t used = readFrames();
+    if (finished_ || aborted_) return;
+    if (used > 0) {
+      std::memmove(in_.data(), in_.data() + used, inLen_ - used);
+      inLen_ -= used;
+    }
+    doRead();
+  }
+
+  // Handles the complete frames at the front of in_; returns the bytes they took.
+  size_t readFrames() {
+    const auto* b = reinterpret_cast<const uint8_t*>(in_.data());
+    size_t at = 0;
+    while (!finished_ && !aborted_) {
+      const size_t avail = inLen_ - at;
+      if (avail < 2) break;
+      const uint8_t b0 = b[at], b1 = b[at + 1];
+      const bool fin = (b0 & 0x80) != 0;
+      const uint8_t op = b0 & 0x0f;
+      size_t header = 2;
+      uint64_t len = b1 & 0x7f;
+      if (len == 126) {
+        if (avail < 4) break;
+        len = (uint64_t{b[at + 2]} << 8) | b[at + 3];
+        header = 4;
+      } else if (len == 127) {
+        if (avail < 10) break;
+        len = 0;
+        for (size_t i = 0; i < 8; ++i) len = (len << 8) | b[at + 2 + i];
+        header = 10;
+      }
+      // Clients mask every frame; reserved bits and unknown opcodes are errors; control frames
+      // are short and whole.
+      const bool control = (op & 0x8) != 0;
+      if ((b1 & 0x80) == 0 || (b0 & 0x70) != 0 || (op > kBinary && !control) || op > kPong ||
+          (control && (!fin || len > 125))) {
+        abort();
+        break;
+      }
+      if (!control && message_.size() + len > net::kMaxFrameBytes) {
         ++server_.stats.oversizedFrames;
         log::warn("[Server] Quadro acima do limite; conexão encerrada (sessão " +
                   std::to_string(id_) + ")");
+        abort();
+        break;
       }
-      return finish();
+      header += 4;
+      if (avail < header + len) {
+        if (in_.size() < header + len) in_.resize(header + len + 4096);
+        break;
+      }
+      const uint8_t* mask = b + at + header - 4;
+      const uint8_t* payload = b + at + header;
+      std::string* into = control ? &control_ : &message_;
+      if (control) control_.clear();
+      const size_t base = into->size();
+      into->resize(base + len);
+      for (size_t i = 0; i < len; ++i)
+        (*into)[base + i] = static_cast<char>(payload[i] ^ mask[i & 3]);
+      at += header + len;
+      if (control) {
+        onControl(op);
+        continue;
+      }
+      if (op != kContinuation) {
+        if (inMessage_) {  // a new message inside a fragmented one
+          abort();
+          break;
+        }
+        messageText_ = op == kText;
+        inMessage_ = true;
+      } else if (!inMessage_) {
+        abort();
+        break;
+      }
+      if (!fin) continue;
+      inMessage_ = false;
+      if (!closeWhenFlushed_) {
+        // Binary frames count as unparseable.
+        server_.city->message(id_, messageText_ ? std::string_view(message_) : std::string_view());
+      }
+      message_.clear();
     }
-    if (ws_.got_text()) {
-      const auto data = buffer_.cdata();
-      server_.city->message(id_,
-                            std::string_view(static_cast<const char*>(data.data()), data.size()));
-    } else {
-      server_.city->message(id_, std::string_view());  // binary frames count as unparseable
+    return at;
+  }
+
+  void onControl(uint8_t op) {
+    if (op == kPing) {
+      if (!closeWhenFlushed_) {
+        appendFrame(pending_, kPong, control_);
+        scheduleFlush();
+      }
+    } else if (op == kClose) {
+      // The client closes: answer and let the read end with the socket.
+      closeAfterFlush();
     }
-    buffer_.consume(buffer_.size());
-    if (!finished_) doRead();
+  }
+
+  // ---- writing ----
+  void scheduleFlush() {
+    if (writing_.size() > 0 || flushPosted_) return;
+    flushPosted_ = true;
+    asio::post(ws_.get_executor(), [self = this->shared_from_this()] {
+      self->flushPosted_ = false;
+      self->doWrite();
+    });
   }
 
   void doWrite() {
-    writing_ = true;
-    ws_.async_write(
-        asio::buffer(*queue_.front()),
+    if (!writing_.empty() || pending_.empty() || aborted_ || finished_) return;
+    std::swap(pending_, writing_);
+    writingMessages_ = pendingMessages_;
+    pendingMessages_ = 0;
+    writingClose_ = closeWhenFlushed_;
+    asio::async_write(
+        stream(), asio::buffer(writing_),
         [self = this->shared_from_this()](beast::error_code ec, size_t) { self->onWrite(ec); });
   }
 
   void onWrite(beast::error_code ec) {
-    writing_ = false;
+    writing_.clear();
+    writingMessages_ = 0;
     if (ec) return abort();
-    queuedBytes_ -= queue_.front()->size();
-    queue_.pop_front();
-    if (!queue_.empty()) {
-      doWrite();
-    } else if (closeWhenFlushed_) {
-      startClose();
+    if (writingClose_) {
+      // The close frame is out: stop sending, and let the client's close or a short wait end
+      // the socket, so what was sent before it is not lost to a reset.
+      if constexpr (!kIsTls<Stream>) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+      }
+      pingTimer_.expires_after(std::chrono::seconds(2));
+      pingTimer_.async_wait([self = this->shared_from_this()](beast::error_code e) {
+        if (!e) self->abort();
+      });
+      return;
     }
+    doWrite();
   }
 
-  void startClose() {
-    if (closing_ || finished_) return;
-    closing_ = true;
-    ws_.async_close(websocket::close_code::normal,
-                    [self = this->shared_from_this()](beast::error_code) { self->abort(); });
+  // ---- liveness ----
+  void schedulePing() {
+    const int idleS = std::max(2, server_.config.idleTimeoutSeconds);
+    pingTimer_.expires_after(std::chrono::milliseconds(idleS * 500));
+    pingTimer_.async_wait([self = this->shared_from_this(), idleS](beast::error_code ec) {
+      if (ec || self->closeWhenFlushed_ || self->aborted_ || self->finished_) return;
+      if (self->server_.clock.nowMs() - self->lastHeardMs_ > idleS * 1000.0) return self->abort();
+      appendFrame(self->pending_, kPing, {});
+      self->scheduleFlush();
+      self->schedulePing();
+    });
   }
 
   void finish() {
     if (finished_) return;
     finished_ = true;
+    pingTimer_.cancel();
     --server_.openSockets;
     server_.closed(id_);
   }
 
-  websocket::stream<Stream> ws_;
-  beast::flat_buffer buffer_;
+  websocket::stream<Stream> ws_;  // used for the upgrade only
   NetServer::Impl& server_;
   SessionId id_;
-  std::deque<SharedText> queue_;
-  size_t queuedBytes_ = 0;
-  bool writing_ = false;
+  asio::steady_timer pingTimer_;
+  double lastHeardMs_ = 0;
+  std::vector<char> in_;
+  size_t inLen_ = 0;
+  std::string message_, control_;
+  bool inMessage_ = false, messageText_ = true;
+  std::string pending_, writing_;  // frames waiting, frames being written
+  size_t pendingMessages_ = 0, writingMessages_ = 0;
+  bool flushPosted_ = false;
+  bool writingClose_ = false;
   bool closeWhenFlushed_ = false;
-  bool closing_ = false;
   bool aborted_ = false;
   bool finished_ = false;
 };

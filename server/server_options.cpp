@@ -45,6 +45,12 @@ bool applyConfigFile(const std::string& path, const CLI::App& app, ServerConfig&
   }
   if (auto v = t["view_radius"].value<double>(); v && unset("--view-radius"))
     c.city.viewRadius = *v;
+  if (auto v = t["default_view_radius"].value<double>(); v && unset("--default-view-radius")) {
+    c.city.defaultViewRadius = *v;
+  }
+  if (auto v = t["far_per_second"].value<double>(); v && unset("--far-per-second")) {
+    c.city.farPerSecond = *v;
+  }
   if (auto v = t["far_interval_ms"].value<double>(); v && unset("--far-interval-ms")) {
     c.city.farIntervalMs = *v;
   }
@@ -103,12 +109,21 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv,
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   app.add_option("--view-radius", c.city.viewRadius,
-                 "px around a player inside which others' moves arrive at full rate")
+                 "Largest view circle (px) a client may report with traffic_view; others' moves "
+                 "arrive at full rate inside its view")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_option("--default-view-radius", c.city.defaultViewRadius,
+                 "View radius (px) around a client's own player until its traffic_view arrives")
       ->check(CLI::PositiveNumber)
       ->capture_default_str();
   app.add_option("--far-interval-ms", c.city.farIntervalMs,
-                 "Interval between moves sent about players beyond the view radius")
+                 "Interval between moves sent about one player beyond a client's view")
       ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--far-per-second", c.city.farPerSecond,
+                 "Moves about players beyond its view a client gets per second at most")
+      ->check(CLI::PositiveNumber)
       ->capture_default_str();
   app.add_option("--time-scale", c.city.timeScale, "Game hours per real second of the clock")
       ->check(CLI::NonNegativeNumber)

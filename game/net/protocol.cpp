@@ -1,5 +1,6 @@
 #include "game/net/protocol.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "common/json_util.h"
@@ -434,6 +435,162 @@ std::optional<PlayerRecord> parsePlayerMoved(const Json& m) {
   return r;
 }
 
+namespace {
+
+double roundTo(double v, double scale) {
+  const double r = std::round(v * scale) / scale;
+  return r == 0 ? 0 : r;  // no "-0"
+}
+
+// Appends `"key":` to a JSON text being written by hand.
+void appendKey(std::string& out, std::string_view key) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+}
+
+void appendNumber(std::string& out, std::string_view key, double v, double scale = 10) {
+  appendKey(out, key);
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, roundTo(v, scale));
+  out.append(buf, res.ptr);
+}
+
+void appendBool(std::string& out, std::string_view key, bool v) {
+  appendKey(out, key);
+  out += v ? "true" : "false";
+}
+
+void appendText(std::string& out, std::string_view key, std::string_view v) {
+  appendKey(out, key);
+  out += Json(v).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void appendOptionalText(std::string& out, std::string_view key,
+                        const std::optional<std::string>& v) {
+  if (v) {
+    appendText(out, key, *v);
+  } else {
+    appendKey(out, key);
+    out += "null";
+  }
+}
+
+// One optional field of a record: how it is written and compared.
+struct FieldCodec {
+  RecordField field;
+  void (*write)(std::string&, const PlayerRecord&);
+  bool (*same)(const PlayerRecord&, const PlayerRecord&);
+};
+
+#define TW_NUM(F, KEY, MEMBER, SCALE)                                              \
+  FieldCodec {                                                                     \
+    RecordField::F,                                                                \
+        [](std::string& o, const PlayerRecord& r) {                                \
+          appendNumber(o, KEY, r.state.MEMBER, SCALE);                             \
+        },                                                                         \
+        [](const PlayerRecord& a, const PlayerRecord& b) {                         \
+          return roundTo(a.state.MEMBER, SCALE) == roundTo(b.state.MEMBER, SCALE); \
+        }                                                                          \
+  }
+#define TW_FIELD(F, KEY, EXPR, APPEND)                                                     \
+  FieldCodec {                                                                             \
+    RecordField::F, [](std::string& o, const PlayerRecord& r) { APPEND(o, KEY, r.EXPR); }, \
+        [](const PlayerRecord& a, const PlayerRecord& b) { return a.EXPR == b.EXPR; }      \
+  }
+
+const FieldCodec kFieldCodecs[] = {
+    TW_FIELD(kName, "name", name, appendText),
+    TW_FIELD(kColor, "color", color, appendText),
+    TW_NUM(kElevation, "elevation", elevation, 10),
+    TW_NUM(kWalkTimer, "walkTimer", walkTimer, 100),
+    TW_FIELD(kIsMoving, "isMoving", state.isMoving, appendBool),
+    TW_FIELD(kMode, "mode", state.mode, appendText),
+    TW_FIELD(kVehicleRole, "vehicleRole", state.vehicleRole, appendText),
+    TW_FIELD(kVehicleType, "vehicleType", state.vehicleType, appendText),
+    TW_FIELD(kVehicleId, "vehicleId", state.vehicleId, appendOptionalText),
+    TW_NUM(kFuel, "fuel", fuel, 10),
+    TW_FIELD(kIsDrifting, "isDrifting", state.isDrifting, appendBool),
+    TW_NUM(kDriftIntensity, "driftIntensity", driftIntensity, 100),
+    TW_FIELD(kIsNitroActive, "isNitroActive", state.isNitroActive, appendBool),
+    FieldCodec{RecordField::kTuning,
+               [](std::string& o, const PlayerRecord& r) {
+                 appendKey(o, "tuning");
+                 o += r.state.tuning.value_or("null");
+               },
+               [](const PlayerRecord& a, const PlayerRecord& b) {
+                 return a.state.tuning.value_or("null") == b.state.tuning.value_or("null");
+               }},
+    TW_NUM(kRotorAngle, "rotorAngle", rotorAngle, 10),
+    TW_NUM(kRotorRpm, "rotorRpm", rotorRpm, 10),
+    TW_NUM(kFlightAltitude, "flightAltitude", flightAltitude, 10),
+    TW_NUM(kTiltForward, "tiltForward", tiltForward, 10),
+    TW_NUM(kTiltRoll, "tiltRoll", tiltRoll, 10),
+    TW_NUM(kTurretAngle, "turretAngle", turretAngle, 10),
+    TW_FIELD(kEquippedWeapon, "equippedWeapon", state.equippedWeapon, appendText),
+    TW_FIELD(kIsSprinting, "isSprinting", state.isSprinting, appendBool),
+    TW_FIELD(kIsParachuting, "isParachuting", state.isParachuting, appendBool),
+    TW_FIELD(kIsFreefalling, "isFreefalling", state.isFreefalling, appendBool),
+    TW_FIELD(kIsSwimming, "isSwimming", state.isSwimming, appendBool),
+    TW_NUM(kSwimTimer, "swimTimer", swimTimer, 10),
+    TW_FIELD(kIsPoliceOnDuty, "isPoliceOnDuty", state.isPoliceOnDuty, appendBool),
+    TW_FIELD(kIsSanitationOnDuty, "isSanitationOnDuty", state.isSanitationOnDuty, appendBool),
+    TW_FIELD(kCarryingTrashBag, "carryingTrashBag", state.carryingTrashBag, appendBool),
+    TW_FIELD(kCharacterSkin, "characterSkin", state.characterSkin, appendText),
+    TW_FIELD(kIsSitting, "isSitting", state.isSitting, appendBool),
+    TW_FIELD(kIsSunbathing, "isSunbathing", state.isSunbathing, appendBool),
+    TW_FIELD(kIsLying, "isLying", state.isLying, appendBool),
+    TW_FIELD(kSeatedSeatId, "seatedSeatId", state.seatedSeatId, appendOptionalText),
+    TW_FIELD(kIsDetained, "isDetained", custody.isDetained, appendBool),
+    TW_FIELD(kIsHandcuffed, "isHandcuffed", custody.isHandcuffed, appendBool),
+    TW_FIELD(kDetainedInVehicle, "detainedInVehicle", custody.detainedInVehicle,
+             appendOptionalText),
+    TW_FIELD(kEscortedBy, "escortedBy", custody.escortedBy, appendOptionalText),
+};
+#undef TW_NUM
+#undef TW_FIELD
+static_assert(std::size(kFieldCodecs) == static_cast<size_t>(RecordField::kCount));
+
+}  // namespace
+
+void quantizeUpdate(PlayerUpdate& u) {
+  for (double* v : {&u.x, &u.y, &u.elevation, &u.angle, &u.speed, &u.vx, &u.vy, &u.vz, &u.av,
+                    &u.fuel, &u.rotorAngle, &u.rotorRpm, &u.flightAltitude, &u.tiltForward,
+                    &u.tiltRoll, &u.turretAngle, &u.swimTimer}) {
+    *v = roundTo(*v, 10);
+  }
+  u.driftIntensity = roundTo(u.driftIntensity, 100);
+  u.walkTimer = roundTo(u.walkTimer, 100);
+}
+
+RecordFields changedRecordFields(const PlayerRecord& a, const PlayerRecord& b) {
+  RecordFields changed = 0;
+  for (const FieldCodec& c : kFieldCodecs) {
+    if (!c.same(a, b)) changed |= fieldBit(c.field);
+  }
+  return changed;
+}
+
+std::string buildPlayerMovedFields(const PlayerRecord& r, RecordFields fields) {
+  std::string out;
+  out.reserve(fields == kAllRecordFields ? 900 : 160);
+  out += "{\"type\":\"player_moved\"";
+  appendText(out, "id", r.id);
+  const PlayerUpdate& u = r.state;
+  appendNumber(out, "x", u.x);
+  appendNumber(out, "y", u.y);
+  appendNumber(out, "angle", u.angle);
+  appendNumber(out, "speed", u.speed);
+  for (auto [key, v] : {std::pair{"vx", u.vx}, {"vy", u.vy}, {"vz", u.vz}, {"av", u.av}}) {
+    if (roundTo(v, 10) != 0) appendNumber(out, key, v);
+  }
+  for (const FieldCodec& c : kFieldCodecs) {
+    if (fields & fieldBit(c.field)) c.write(out, r);
+  }
+  out += '}';
+  return out;
+}
+
 std::string buildPlayerJoined(const PlayerRecord& r) {
   Json j = message(type::kPlayerJoined);
   Json p = Json::object();
@@ -553,6 +710,23 @@ std::string buildAuthError(const AuthError& e) {
   j["reason"] = e.reason;
   j["message"] = e.message;
   return text(j);
+}
+
+std::string buildTrafficView(const TrafficView& v) {
+  Json j = message(type::kTrafficView);
+  j["x"] = v.x;
+  j["y"] = v.y;
+  j["radius"] = v.radius;
+  return text(j);
+}
+
+std::optional<TrafficView> parseTrafficView(const Json& m) {
+  TrafficView v;
+  if (!requireNumber(m, "x", v.x) || !requireNumber(m, "y", v.y) ||
+      !requireNumber(m, "radius", v.radius) || !(v.radius > 0)) {
+    return std::nullopt;
+  }
+  return v;
 }
 
 // ---- chat and clock ----

@@ -34,6 +34,7 @@ inline constexpr std::string_view kPlayerLeft = "player_left";
 inline constexpr std::string_view kUpdate = "update";
 inline constexpr std::string_view kPlayerMoved = "player_moved";
 inline constexpr std::string_view kPlayerProfileUpdated = "player_profile_updated";
+inline constexpr std::string_view kTrafficView = "traffic_view";
 // chat and clock
 inline constexpr std::string_view kChat = "chat";
 inline constexpr std::string_view kChatMessage = "chat_message";  // older name of chat
@@ -151,6 +152,66 @@ std::string buildPlayerMoved(const PlayerRecord& r);
 std::optional<PlayerRecord> parsePlayerMoved(const Json& m);
 std::string buildPlayerJoined(const PlayerRecord& r);
 std::optional<PlayerRecord> parsePlayerJoined(const Json& m);
+// The fields of a record a player_moved may leave out: a receiver keeps what it has for a field
+// that is absent. The motion (x, y, angle, speed, vx, vy, vz, av) is always sent; a velocity
+// that is zero is left out, as receivers read a missing one as zero.
+enum class RecordField : uint8_t {
+  kName,
+  kColor,
+  kElevation,
+  kWalkTimer,
+  kIsMoving,
+  kMode,
+  kVehicleRole,
+  kVehicleType,
+  kVehicleId,
+  kFuel,
+  kIsDrifting,
+  kDriftIntensity,
+  kIsNitroActive,
+  kTuning,
+  kRotorAngle,
+  kRotorRpm,
+  kFlightAltitude,
+  kTiltForward,
+  kTiltRoll,
+  kTurretAngle,
+  kEquippedWeapon,
+  kIsSprinting,
+  kIsParachuting,
+  kIsFreefalling,
+  kIsSwimming,
+  kSwimTimer,
+  kIsPoliceOnDuty,
+  kIsSanitationOnDuty,
+  kCarryingTrashBag,
+  kCharacterSkin,
+  kIsSitting,
+  kIsSunbathing,
+  kIsLying,
+  kSeatedSeatId,
+  kIsDetained,
+  kIsHandcuffed,
+  kDetainedInVehicle,
+  kEscortedBy,
+  kCount
+};
+using RecordFields = uint64_t;  // a set of RecordField bits
+inline constexpr RecordFields kAllRecordFields =
+    (RecordFields{1} << static_cast<int>(RecordField::kCount)) - 1;
+constexpr RecordFields fieldBit(RecordField f) {
+  return RecordFields{1} << static_cast<int>(f);
+}
+// Numbers rounded as the position sender rounds them: one decimal, drift intensity and walk
+// timer two.
+void quantizeUpdate(PlayerUpdate& u);
+// The fields in which two records differ.
+RecordFields changedRecordFields(const PlayerRecord& a, const PlayerRecord& b);
+// A player_moved with the id, the motion and the given fields, numbers rounded as
+// quantizeUpdate does. Written directly, without a JSON document: the server builds one per
+// accepted update.
+std::string buildPlayerMovedFields(const PlayerRecord& r, RecordFields fields);
+
 std::string buildPlayerLeft(std::string_view id);
 // The id of `player_left` (`id`, else `playerId`).
 std::optional<std::string> parsePlayerLeft(const Json& m);
@@ -197,6 +258,14 @@ struct AuthError {
   std::string reason, message;
 };
 std::string buildAuthError(const AuthError& e);
+
+// The camera's view circle a client reports a few times a second (world px).
+struct TrafficView {
+  double x = 0, y = 0, radius = 0;
+};
+std::string buildTrafficView(const TrafficView& v);
+// Only with finite x, y and a finite radius above zero.
+std::optional<TrafficView> parseTrafficView(const Json& m);
 
 // ---- chat and clock ----
 std::string buildChat(std::string_view text);  // client → server

@@ -7,15 +7,16 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
-#include <unordered_map>
 
 #include "common/clock.h"
 #include "common/rng.h"
@@ -58,25 +59,14 @@ struct Histogram {
   }
 };
 
-// A field of a message as the server writes it, without a full parse: "key":"text" or
-// "key":number.
-std::string_view rawField(std::string_view text, std::string_view key) {
-  std::string pattern = "\"" + std::string(key) + "\":";
-  const size_t at = text.find(pattern);
+// The `type` of a message as the server writes it, without a full parse.
+std::string_view rawType(std::string_view text) {
+  constexpr std::string_view kKey = "\"type\":\"";
+  const size_t at = text.find(kKey);
   if (at == std::string_view::npos) return {};
-  size_t start = at + pattern.size();
-  if (start < text.size() && text[start] == '"') {
-    const size_t end = text.find('"', start + 1);
-    return end == std::string_view::npos ? std::string_view()
-                                         : text.substr(start + 1, end - start - 1);
-  }
-  size_t end = start;
-  while (end < text.size() && text[end] != ',' && text[end] != '}') ++end;
-  return text.substr(start, end - start);
-}
-
-double toNumber(std::string_view s) {
-  return s.empty() ? std::nan("") : std::strtod(std::string(s).c_str(), nullptr);
+  const size_t start = at + kKey.size();
+  const size_t end = text.find('"', start);
+  return end == std::string_view::npos ? std::string_view() : text.substr(start, end - start);
 }
 
 double round1(double v) {
@@ -92,7 +82,9 @@ struct Bot : std::enable_shared_from_this<Bot> {
   int index;
   websocket::stream<beast::tcp_stream> ws;
   asio::steady_timer timer;
-  beast::flat_buffer buffer;
+  std::vector<char> in;
+  size_t inLen = 0;
+  double nextViewS = 0;
   std::deque<std::shared_ptr<const std::string>> outbox;
   bool writing = false;
   bool joined = false;
@@ -109,6 +101,8 @@ struct Bot : std::enable_shared_from_this<Bot> {
   size_t recentNext = 0;
 
   void start();
+  void read();
+  size_t readFrames();
   void onMessage(std::string_view text);
   void step();
   void write(std::string text);
@@ -121,7 +115,7 @@ struct Swarm {
   const std::vector<std::pair<double, double>>& roads;
   asio::io_context ioc{1};
   std::vector<std::shared_ptr<Bot>> bots;
-  std::unordered_map<std::string, Bot*> byId;
+  std::vector<Bot*> byId;  // by player id (this server's ids are numbers)
   std::set<std::pair<int64_t, int64_t>> roadCells;
   std::vector<net::VehicleState> parked;
   std::mt19937 rng;
@@ -177,32 +171,98 @@ void Bot::start() {
           p.name = "bot" + std::to_string(self->index);
           p.color = "#40a0ff";
           self->write(net::buildProfile(p));
-          // Read loop.
-          struct Reader {
-            std::shared_ptr<Bot> bot;
-            void operator()(beast::error_code e3, size_t n) const {
-              if (e3) return bot->fail();
-              bot->swarm.bytesReceived += n;
-              ++bot->swarm.received;
-              const auto data = bot->buffer.cdata();
-              bot->onMessage(std::string_view(static_cast<const char*>(data.data()), data.size()));
-              bot->buffer.consume(bot->buffer.size());
-              if (!bot->dead) bot->ws.async_read(bot->buffer, *this);
-            }
-          };
-          self->ws.async_read(self->buffer, Reader{self});
+          self->read();
         });
       });
 }
 
+// The bot reads the frames itself from the socket (the server's frames are never masked): a
+// bot swarm on one core gets hundreds of thousands of moves a second, and a read operation per
+// message would be the bottleneck of the measurement rather than the server.
+void Bot::read() {
+  if (in.size() - inLen < 16 * 1024) in.resize(std::max<size_t>(in.size() * 2, 256 * 1024));
+  auto self = shared_from_this();
+  beast::get_lowest_layer(ws).socket().async_read_some(
+      asio::buffer(in.data() + inLen, in.size() - inLen), [self](beast::error_code e, size_t n) {
+        if (e) return self->fail();
+        self->swarm.bytesReceived += n;
+        self->inLen += n;
+        const size_t used = self->readFrames();
+        if (self->dead) return;
+        std::memmove(self->in.data(), self->in.data() + used, self->inLen - used);
+        self->inLen -= used;
+        self->read();
+      });
+}
+
+size_t Bot::readFrames() {
+  const auto* b = reinterpret_cast<const uint8_t*>(in.data());
+  size_t at = 0;
+  while (!dead) {
+    const size_t avail = inLen - at;
+    if (avail < 2) break;
+    const uint8_t op = b[at] & 0x0f;
+    uint64_t len = b[at + 1] & 0x7f;
+    size_t header = 2;
+    if (len == 126) {
+      if (avail < 4) break;
+      len = (uint64_t{b[at + 2]} << 8) | b[at + 3];
+      header = 4;
+    } else if (len == 127) {
+      if (avail < 10) break;
+      len = 0;
+      for (size_t i = 0; i < 8; ++i) len = (len << 8) | b[at + 2 + i];
+      header = 10;
+    }
+    if ((b[at + 1] & 0x80) != 0 || (b[at] & 0x80) == 0) {  // masked or fragmented: not ours
+      fail();
+      break;
+    }
+    if (avail < header + len) {
+      if (in.size() < header + len) in.resize(header + len + 4096);
+      break;
+    }
+    const std::string_view payload(in.data() + at + header, len);
+    at += header + len;
+    if (op == 0x1) {
+      ++swarm.received;
+      onMessage(payload);
+    } else if (op == 0x8) {
+      fail();
+    }  // pings are not answered: the bot's updates keep the connection alive
+  }
+  return at;
+}
+
 void Bot::onMessage(std::string_view text) {
-  const std::string_view type = rawField(text, "type");
+  const std::string_view type = rawType(text);
   if (type == net::type::kPlayerMoved) {
-    const auto it = swarm.byId.find(std::string(rawField(text, "id")));
-    if (it == swarm.byId.end()) return;
-    const double x = toNumber(rawField(text, "x")), y = toNumber(rawField(text, "y"));
-    for (const auto& [sx, sy, at] : it->second->recent) {
-      if (sx == x && sy == y && at != SteadyTime{}) {
+    // The server writes id, x and y first, in that order.
+    const size_t idAt = text.find("\"id\":\"");
+    if (idAt == std::string_view::npos) return;
+    uint64_t sender = 0;
+    const char* p = text.data() + idAt + 6;
+    const char* end = text.data() + text.size();
+    const auto idEnd = std::from_chars(p, end, sender);
+    if (idEnd.ec != std::errc() || sender >= swarm.byId.size() || !swarm.byId[sender]) return;
+    double x = 0, y = 0;
+    p = idEnd.ptr;
+    if (std::string_view(p, std::min<size_t>(6, static_cast<size_t>(end - p))) != "\",\"x\":")
+      return;
+    const auto xEnd = std::from_chars(p + 6, end, x);
+    if (xEnd.ec != std::errc() ||
+        std::string_view(xEnd.ptr, std::min<size_t>(5, static_cast<size_t>(end - xEnd.ptr))) !=
+            ",\"y\":") {
+      return;
+    }
+    if (std::from_chars(xEnd.ptr + 5, end, y).ec != std::errc()) return;
+    const Bot& from = *swarm.byId[sender];
+    // Newest first: the match is almost always one of the last few sent.
+    for (size_t k = 1; k <= from.recent.size(); ++k) {
+      const auto& [sx, sy, at] =
+          from.recent[(from.recentNext + from.recent.size() - k) % from.recent.size()];
+      if (at == SteadyTime{}) break;
+      if (sx == x && sy == y) {
         swarm.latency.add(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at)
                 .count());
@@ -216,7 +276,11 @@ void Bot::onMessage(std::string_view text) {
     auto w = m ? net::parseWelcome(*m) : std::nullopt;
     if (!w) return fail();
     id = w->playerId;
-    swarm.byId[id] = this;
+    uint64_t n = 0;
+    if (std::from_chars(id.data(), id.data() + id.size(), n).ec == std::errc() && n < 1000000) {
+      if (swarm.byId.size() <= n) swarm.byId.resize(n + 1, nullptr);
+      swarm.byId[n] = this;
+    }
     if (swarm.parked.empty()) swarm.parked = w->vehicles;
     return;
   }
@@ -309,6 +373,11 @@ void Bot::step() {
   recent[recentNext] = {state.x, state.y, std::chrono::steady_clock::now()};
   recentNext = (recentNext + 1) % recent.size();
   write(net::buildUpdate(state));
+  if (swarm.elapsedS() >= nextViewS) {
+    // The camera follows the player: a 1280×720 window at zoom 1, seen from above.
+    nextViewS = swarm.elapsedS() + 0.2;
+    write(net::buildTrafficView({state.x, state.y, std::hypot(640.0, 360.0) + 120.0}));
+  }
   if (swarm.config.chatEverySeconds > 0 && swarm.elapsedS() >= nextChatS) {
     nextChatS = swarm.elapsedS() + swarm.config.chatEverySeconds *
                                        std::uniform_real_distribution<double>(0.5, 1.5)(swarm.rng);

@@ -74,7 +74,10 @@ TEST_F(ServerIntegration, TwoPlayersJoinAndSeeEachOtherMove) {
       b.waitFor(net::type::kPlayerMoved, 2s, [&](const json& m) { return m["id"] == idA; });
   ASSERT_TRUE(moved);
   EXPECT_EQ((*moved)["x"], 300);
-  EXPECT_EQ((*moved)["name"], "Ana");
+  // Beto's welcome carried Ana's name and colour; her moves do not repeat them.
+  ASSERT_EQ(b.welcome["players"].size(), 1u);
+  EXPECT_EQ(b.welcome["players"][0]["name"], "Ana");
+  EXPECT_FALSE(moved->contains("name"));
   EXPECT_TRUE(moved->contains("serverTime"));
   b.send(net::buildUpdate(at(320, 400)));
   EXPECT_TRUE(

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# A load run of the city server: the release server pinned to core 0, the bots pinned to core 1.
+# Prints the bots' JSON line, then the server's processor time (% of one core) and memory.
+#   bash scripts/load_run.sh [bots] [seconds] [extra tidewell-bots flags...]
+# Build first: cmake --preset release && cmake --build --preset release --target tidewell-server tidewell-bots
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bots=${1:-500}
+seconds=${2:-60}
+shift $(( $# >= 2 ? 2 : $# ))
+port=${TW_LOAD_PORT:-3917}
+server=build/release/server/tidewell-server
+swarm=build/release/tools/bots/tidewell-bots
+data=$(mktemp -d /tmp/tw-load.XXXXXX)
+trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$data"' EXIT
+
+taskset -c 0 "$server" --port "$port" --data-dir "$data" --no-console >"$data/server.log" 2>&1 &
+pid=$!
+for _ in $(seq 100); do
+  curl -sf "http://127.0.0.1:$port/api/status" >/dev/null && break
+  sleep 0.1
+done
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+t0=$(ticks)
+s0=$(date +%s.%N)
+taskset -c 1 "$swarm" --url "ws://127.0.0.1:$port" --bots "$bots" --seconds "$seconds" "$@" || true
+t1=$(ticks)
+s1=$(date +%s.%N)
+rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+awk -v t="$((t1 - t0))" -v hz="$hz" -v s0="$s0" -v s1="$s1" -v rss="$rss" -v hwm="$hwm" \
+  'BEGIN { printf "server: %.1f %% of one core, RSS %.1f MiB (peak %.1f MiB)\n", 100 * t / hz / (s1 - s0), rss / 1024, hwm / 1024 }'
+grep -c "Cliente lento" "$data/server.log" | sed 's/^/slow clients dropped: /' || true
