@@ -247,16 +247,17 @@ void PixelSpeedometer::drawCar(const actors::PlayerController& player, double no
   // Readout and gear.
   const std::array<char, 3> digits = readoutDigits(static_cast<int>(std::lround(shownKmh_)));
   for (int i = 0; i < 3; ++i) segmentDigit(c, 114 + i * (kDigitW + kDigitGap), 27, digits[i]);
-  label("KM/H", 171, 44, kMuted, 6);
+  label("KM/H", 167, 47, kMuted, 4.5);
   const uint32_t gearColour = gear_.gear == 'R' ? kRed : gear_.gear == 'P' ? kYellow : kGreen;
-  c.fillRect(190, 27, 30, 24, kPanelDark);
-  c.strokeRect(190, 27, 30, 24, gearColour);
-  label(std::string(1, gear_.gear), 205, 39, gearColour, 14, false);
+  c.fillRect(186, 27, 34, 24, kPanelDark);
+  c.strokeRect(186, 27, 34, 24, gearColour);
+  label(std::string(1, gear_.gear), 203, 39, gearColour, 14, false);
 
   // Badge and lamps.
   std::string badge = "MODE: ";
   for (char ch : player.vehicleType) badge += ch == '-' ? ' ' : static_cast<char>(std::toupper(ch));
-  label(badge, 114, 60, kText, 6);
+  // Five-pixel type: as much of the name as fits before the panel's edge.
+  label(badge.substr(0, (222 - 114) / 5), 114, 60, kText, 5);
   const bool passenger = player.mode() == actors::PlayerMode::Passenger;
   const bool lights = player.vehicleType == "tow-truck" || std::abs(player.speed) > 1;
   auto lamp = [&](double x, const std::string& text, bool on, uint32_t colour) {

@@ -265,20 +265,20 @@ void RadarMinimap::drawEntities(PixelCanvas& c, double px, double py, double yaw
   const world::WorldMap* world = inputs.world;
   if (!world) return;
   const actors::PlayerController& player = *inputs.player;
+  // The vehicles someone sits in: the local player's and each remote player's.
+  std::vector<std::string_view> occupiedIds;
+  if (player.occupiedEntityId) occupiedIds.push_back(*player.occupiedEntityId);
+  if (inputs.remotePlayers) {
+    for (const auto& [id, rp] : *inputs.remotePlayers) {
+      if (rp.occupiedEntityId) occupiedIds.push_back(*rp.occupiedEntityId);
+      if (!rp.drivenEntityId.empty()) occupiedIds.push_back(rp.drivenEntityId);
+    }
+  }
   auto occupied = [&](const world::Entity& e) {
     const std::string idText = e.idText();
-    auto is = [&](const std::optional<std::string>& id) {
-      return id && (*id == idText || (!e.uniqueId.empty() && *id == e.uniqueId));
-    };
-    if (is(player.occupiedEntityId)) return true;
-    if (inputs.remotePlayers) {
-      for (const auto& [id, rp] : *inputs.remotePlayers) {
-        if (is(rp.occupiedEntityId) || (!rp.drivenEntityId.empty() && is(rp.drivenEntityId))) {
-          return true;
-        }
-      }
-    }
-    return false;
+    return std::any_of(occupiedIds.begin(), occupiedIds.end(), [&](std::string_view id) {
+      return id == idText || (!e.uniqueId.empty() && id == e.uniqueId);
+    });
   };
   for (const world::Entity* e : world->getCollidablesNear(px, py, (kRadius + 12) / kScale)) {
     const RadarMark mark = radarMarkFor(e->type, e->uniqueId);
