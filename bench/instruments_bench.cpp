@@ -1,6 +1,6 @@
 // The HUD instruments' CPU work per redraw, in the densest radar view of the shipped city: the
-// point whose 220-px radar circle holds the most marks (buildings, fields, badges, parked
-// vehicles), with the ground painted around it, 50 remote players (half of them beyond the rim,
+// point whose radar query returns the most collidable entities (the most marks breaking ties),
+// with the ground painted around it, 50 remote players (half of them beyond the rim,
 // all wanted, the local player on police duty), 30 traffic cars with their sirens on and 4 balls.
 //   - radar: one full frame of the 180-px radar;
 //   - gauge: one redraw of the ground panel at 230 km/h and of the aircraft panel.
@@ -31,8 +31,11 @@ struct City {
   FakeClock clock;
   SeededRng rng{1};
   world::WorldMap world{clock, rng, citygen::kCityTiles, citygen::kCityTiles};
-  double x = 0, z = 0;
-  size_t marks = 0;
+  struct View {
+    double x = 0, z = 0;
+    size_t collidables = 0, marks = 0;
+  };
+  View crowded, marked;  // the most collidables; the most marks
   render::TerrainThumbs thumbs;
   double originX = 0, originZ = 0;
 
@@ -40,26 +43,31 @@ struct City {
     world::registerCatalog(world);
     citygen::registerFootprints(world);
     citygen::generateCity(world, TW_CITY_SEED);
+    // The densest views: the most collidable entities within the radar's query (what a frame
+    // looks through), and the most marks drawn (buildings, fields, badges, parked vehicles).
     const double half = world.width() * world.tileSize() / 2.0;
+    const double queryReach = (render::radar::kRadius + 12) / render::radar::kScale;
     for (double cx = -half; cx < half; cx += 80) {
       for (double cz = -half; cz < half; cz += 80) {
-        size_t n = 0;
-        for (const auto& e : world.entities()) {
-          if (std::hypot(e->x - cx, e->z - cz) > render::radar::kRange + 30) continue;
-          if (render::radarMarkFor(e->type, e->uniqueId) != render::RadarMark::None) ++n;
+        View v{cx, cz};
+        for (const world::Entity* e : world.getCollidablesNear(cx, cz, queryReach)) {
+          ++v.collidables;
+          if (render::radarMarkFor(e->type, e->uniqueId) != render::RadarMark::None) ++v.marks;
         }
-        if (n > marks) marks = n, x = cx, z = cz;
+        if (v.collidables > crowded.collidables) crowded = v;
+        if (v.marks > marked.marks) marked = v;
       }
     }
-    // The ground's chunks within reach, painted and shrunk as the renderer does.
+    // The ground's chunks within reach of both views, painted and shrunk as the renderer does.
     const auto grid = render::TerrainGrid::fromTiles(world.width(), world.height(), world.tiles());
     originX = -grid.pixelWidth() / 2.0, originZ = -grid.pixelHeight() / 2.0;
     const int reach = static_cast<int>(render::radar::kRange * 1.5);
-    for (int cy = static_cast<int>(std::floor((z - originZ - reach) / render::kChunkPx));
-         cy <= static_cast<int>(std::floor((z - originZ + reach) / render::kChunkPx)); ++cy) {
-      for (int cx = static_cast<int>(std::floor((x - originX - reach) / render::kChunkPx));
-           cx <= static_cast<int>(std::floor((x - originX + reach) / render::kChunkPx)); ++cx) {
-        thumbs.put(cx, cy, render::paintTerrainChunk(grid, cx, cy, {}));
+    for (const View& v : {crowded, marked}) {
+      auto chunk = [](double at) { return static_cast<int>(std::floor(at / render::kChunkPx)); };
+      for (int cy = chunk(v.z - originZ - reach); cy <= chunk(v.z - originZ + reach); ++cy) {
+        for (int cx = chunk(v.x - originX - reach); cx <= chunk(v.x - originX + reach); ++cx) {
+          thumbs.put(cx, cy, render::paintTerrainChunk(grid, cx, cy, {}));
+        }
       }
     }
   }
@@ -71,15 +79,18 @@ City& city() {
 }
 
 void BM_RadarRedraw(benchmark::State& state) {
-  City& c = city();
-  actors::PlayerController player{c.world, c.clock, c.rng};
+  City& c0 = city();
+  const City::View& c = state.range(0) == 0 ? c0.crowded : c0.marked;
+  actors::PlayerController player{c0.world, c0.clock, c0.rng};
   player.setPosition(c.x, c.z, 30);
   player.duty = "police";
   std::map<std::string, net::RemotePlayer, std::less<>> remotes;
   for (int i = 0; i < 50; ++i) {
     const double a = i * 2 * std::numbers::pi / 50, r = i % 2 ? 120 : 400;
-    net::RemotePlayer& rp = remotes["p" + std::to_string(i)];
-    rp.id = "p" + std::to_string(i);
+    std::string id = std::to_string(i);
+    id.insert(id.begin(), 'p');
+    net::RemotePlayer& rp = remotes[id];
+    rp.id = id;
     rp.x = c.x + std::cos(a) * r, rp.y = c.z + std::sin(a) * r, rp.angle = i * 7;
   }
   std::vector<render::RadarTrafficCar> traffic;
@@ -90,11 +101,11 @@ void BM_RadarRedraw(benchmark::State& state) {
       {c.x + 20, c.z}, {c.x - 60, c.z + 30}, {c.x, c.z - 90}, {c.x + 100, c.z + 100}};
   render::RadarMinimap radar;
   radar.inputs = {&player,
-                  &c.world,
+                  &c0.world,
                   &remotes,
-                  &c.thumbs,
-                  c.originX,
-                  c.originZ,
+                  &c0.thumbs,
+                  c0.originX,
+                  c0.originZ,
                   [&] { return balls; },
                   [&] { return traffic; },
                   [](std::string_view) { return 3; }};
@@ -104,15 +115,17 @@ void BM_RadarRedraw(benchmark::State& state) {
     benchmark::DoNotOptimize(radar.image().pixels.data());
   }
   state.counters["marks_in_view"] = static_cast<double>(c.marks);
+  state.counters["collidables_in_view"] = static_cast<double>(c.collidables);
   state.counters["view_x"] = c.x;
   state.counters["view_y"] = c.z;
+  state.SetLabel(state.range(0) == 0 ? "most collidables" : "most marks");
 }
-BENCHMARK(BM_RadarRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RadarRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_GaugeRedraw(benchmark::State& state) {
   City& c = city();
   actors::PlayerController player{c.world, c.clock, c.rng};
-  player.setPosition(c.x, c.z, 30);
+  player.setPosition(c.crowded.x, c.crowded.z, 30);
   const bool aircraft = state.range(0) == 1;
   player.takeDriverSeat(aircraft ? "military-helicopter" : "fire-truck", std::nullopt);
   player.speed = aircraft ? 150 : 1000;

@@ -51,6 +51,11 @@ class PixelCanvas {
 
  private:
   bool inside(int x, int y) const;
+  // The pixel box [x0, x1] x [y0, y1] a shape may touch: the image, narrowed to the clip circle.
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  Box bounds(double left, double top, double right, double bottom) const;
 
   models::Slice& image_;
   bool clip_ = false;

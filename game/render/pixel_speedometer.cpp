@@ -361,7 +361,9 @@ void PixelSpeedometer::drawAircraft(const actors::PlayerController& player) {
   c.strokeRect(ax + 1, 55, 40, 12, kGreen);
   label(std::to_string(static_cast<int>(std::lround(altitude_))), ax + 21, 61, kGreen, 7);
   const int vs = static_cast<int>(std::lround(verticalSpeed_));
-  label((vs > 0 ? "+" : "") + std::to_string(vs), ax + 21, 101, vs < 0 ? kAmber : kGreen, 5);
+  std::string climb = std::to_string(vs);
+  if (vs > 0) climb.insert(climb.begin(), '+');
+  label(std::move(climb), ax + 21, 101, vs < 0 ? kAmber : kGreen, 5);
 
   // Artificial horizon: sky over earth, the line moved by pitch and turned by roll.
   const double hx = 120, hy = 60, r = 36;

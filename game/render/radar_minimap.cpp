@@ -196,9 +196,8 @@ void RadarMinimap::render(double viewAngle, double nowMs) {
   const actors::PlayerController* player = inputs.player;
   if (!player) return;
   const double yaw = viewAngle;
+  drawTerrain(player->x, player->y, yaw);
   c.clipCircle(kCentre, kCentre, kRadius);
-  c.fillRect(0, 0, kSize, kSize, kBackground);
-  drawTerrain(c, player->x, player->y, yaw);
   drawEntities(c, player->x, player->y, yaw);
 
   if (inputs.balls) {
@@ -239,24 +238,40 @@ void RadarMinimap::render(double viewAngle, double nowMs) {
   drawOverlay(c, yaw);
 }
 
-void RadarMinimap::drawTerrain(PixelCanvas& c, double px, double py, double yaw) {
+// Straight into the image, row by row across the circle: the ground is opaque, and where
+// neither painted ground nor a tile is known the radar's background shows.
+void RadarMinimap::drawTerrain(double px, double py, double yaw) {
   const world::WorldMap* world = inputs.world;
   const double cs = std::cos(yaw * kDeg), sn = std::sin(yaw * kDeg);
-  const double r2 = kRadius * kRadius;
+  uint32_t row[kSize];
   for (int y = 0; y < kSize; ++y) {
     const double sy = y + 0.5 - kCentre;
-    for (int x = 0; x < kSize; ++x) {
-      const double sx = x + 0.5 - kCentre;
-      if (sx * sx + sy * sy > r2) continue;
-      // Back from the radar to the world: turn by +yaw and unscale.
-      const double wx = px + (sx * cs - sy * sn) / kScale;
-      const double wy = py + (sx * sn + sy * cs) / kScale;
-      std::optional<uint32_t> colour;
-      if (inputs.terrain) {
-        colour = inputs.terrain->at(wx - inputs.terrainOriginX, wy - inputs.terrainOriginY);
+    if (sy * sy > kRadius * kRadius) continue;
+    const double half = std::sqrt(kRadius * kRadius - sy * sy);
+    const int x0 = std::max(0, static_cast<int>(std::ceil(kCentre - half - 0.5)));
+    const int x1 = std::min(kSize - 1, static_cast<int>(std::floor(kCentre + half - 0.5)));
+    if (x1 < x0) continue;
+    // Back from the radar to the world: turn by +yaw and unscale; x steps along a line.
+    const double sx = x0 + 0.5 - kCentre;
+    const double wx = px + (sx * cs - sy * sn) / kScale, wy = py + (sx * sn + sy * cs) / kScale;
+    const double stepX = cs / kScale, stepY = sn / kScale;
+    const int n = x1 - x0 + 1;
+    if (inputs.terrain) {
+      inputs.terrain->sampleRow(wx - inputs.terrainOriginX, wy - inputs.terrainOriginY, stepX,
+                                stepY, n, row);
+    } else {
+      std::fill(row, row + n, 0u);
+    }
+    uint32_t* out = &image_.at(x0, y);
+    for (int i = 0; i < n; ++i) {
+      uint32_t colour = row[i];
+      if ((colour >> 24) == 0) {
+        const std::optional<uint32_t> tile =
+            world ? flatTileColour(world->getTileAtWorld(wx + stepX * i, wy + stepY * i))
+                  : std::nullopt;
+        colour = tile.value_or(kBackground);
       }
-      if (!colour && world) colour = flatTileColour(world->getTileAtWorld(wx, wy));
-      if (colour) c.blend(x, y, *colour | 0xFF000000u);
+      out[i] = colour | 0xFF000000u;
     }
   }
 }

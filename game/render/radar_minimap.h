@@ -95,7 +95,7 @@ class RadarMinimap {
   uint64_t frames() const { return frames_; }
 
  private:
-  void drawTerrain(PixelCanvas& c, double px, double py, double yaw);
+  void drawTerrain(double px, double py, double yaw);
   void drawEntities(PixelCanvas& c, double px, double py, double yaw);
   void drawPlayers(PixelCanvas& c, double px, double py, double yaw, double nowMs);
   void drawOverlay(PixelCanvas& c, double yaw);

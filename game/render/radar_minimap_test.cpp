@@ -7,6 +7,8 @@
 #include "game/actors/player_controller.h"
 #include "game/actors/test_world.h"
 #include "game/net/client/remote_players.h"
+#include "game/render/terrain_painter.h"
+#include "game/render/terrain_thumbs.h"
 
 namespace tw::render {
 namespace {
@@ -167,6 +169,32 @@ TEST_F(RadarFrameTest, NothingWithoutAPlayerAndRedrawEvery55Ms) {
   EXPECT_EQ(at(kCentre, kCentre), 0u);
   EXPECT_FALSE(radar.due(1054.9));
   EXPECT_TRUE(radar.due(1055));
+}
+
+}  // namespace
+}  // namespace tw::render
+
+namespace tw::render {
+namespace {
+
+// A painted chunk shrinks to one pixel per 4 x 4 (averaged); unpainted chunks read as missing.
+TEST(TerrainThumbs, ShrinksChunksAndReadsBackByTerrainPixel) {
+  models::Slice chunk(kChunkImagePx, kChunkImagePx);
+  std::fill(chunk.pixels.begin(), chunk.pixels.end(), 0xFF102030u);
+  for (int y = 4; y < 8; ++y) {
+    for (int x = 8; x < 12; ++x) chunk.at(x, y) = (x < 10) ? 0xFF000000u : 0xFF0000FFu;
+  }
+  TerrainThumbs thumbs;
+  thumbs.put(1, 0, chunk);
+  EXPECT_EQ(thumbs.at(256 + 3, 5), 0xFF102030u);
+  EXPECT_EQ(thumbs.at(256 + 9.5, 7.9), 0xFF000080u);  // half black, half red: averaged
+  EXPECT_EQ(thumbs.at(256 + 12, 7.9), 0xFF102030u);   // the next block
+  EXPECT_EQ(thumbs.at(255.9, 5), std::nullopt);       // chunk 0 was never painted
+  EXPECT_EQ(thumbs.at(512, 5), std::nullopt);
+  uint32_t row[3];
+  thumbs.sampleRow(250, 5, 4, 0, 3, row);  // 250 (missing), 254 (missing), 258
+  EXPECT_EQ(row[0], 0u);
+  EXPECT_EQ(row[2], 0xFF102030u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "game/render/terrain_thumbs.h"
 
+#include <climits>
 #include <cmath>
 
 #include "game/render/terrain_painter.h"
@@ -33,25 +34,39 @@ void TerrainThumbs::put(int chunkX, int chunkY, const models::Slice& chunk) {
     }
   }
   thumbs_[{chunkX, chunkY}] = std::move(thumb);
-  last_ = nullptr;
-  lastKey_ = {INT32_MIN, INT32_MIN};
 }
 
 std::optional<uint32_t> TerrainThumbs::at(double terrainX, double terrainY) const {
-  const int px = static_cast<int>(std::floor(terrainX)),
-            py = static_cast<int>(std::floor(terrainY));
-  const int cx = px >= 0 ? px / kChunkPx : -((-px + kChunkPx - 1) / kChunkPx);
-  const int cy = py >= 0 ? py / kChunkPx : -((-py + kChunkPx - 1) / kChunkPx);
-  if (lastKey_ != std::pair(cx, cy)) {
-    const auto it = thumbs_.find({cx, cy});
-    lastKey_ = {cx, cy};
-    last_ = it == thumbs_.end() ? nullptr : &it->second;
-  }
-  if (!last_) return std::nullopt;
-  const int lx = (px - cx * kChunkPx) / kShrink, ly = (py - cy * kChunkPx) / kShrink;
-  const uint32_t p = (*last_)[static_cast<size_t>(ly) * kThumbPx + lx];
+  uint32_t p = 0;
+  sampleRow(terrainX, terrainY, 0, 0, 1, &p);
   if ((p >> 24) == 0) return std::nullopt;
   return p;
+}
+
+}  // namespace tw::render
+
+namespace tw::render {
+
+void TerrainThumbs::sampleRow(double terrainX, double terrainY, double stepX, double stepY,
+                              int count, uint32_t* out) const {
+  int lastCx = INT32_MIN, lastCy = INT32_MIN;
+  const std::vector<uint32_t>* thumb = nullptr;
+  for (int i = 0; i < count; ++i) {
+    const double tx = terrainX + stepX * i, ty = terrainY + stepY * i;
+    const int px = static_cast<int>(std::floor(tx)), py = static_cast<int>(std::floor(ty));
+    // Chunk and position within it, for negative pixels too.
+    const int cx = px >> 8, cy = py >> 8;
+    static_assert(kChunkPx == 256);
+    if (cx != lastCx || cy != lastCy) {
+      lastCx = cx, lastCy = cy;
+      const auto it = thumbs_.find({cx, cy});
+      thumb = it == thumbs_.end() ? nullptr : &it->second;
+    }
+    out[i] =
+        thumb
+            ? (*thumb)[static_cast<size_t>((py & 255) / kShrink) * kThumbPx + (px & 255) / kShrink]
+            : 0;
+  }
 }
 
 }  // namespace tw::render

@@ -24,12 +24,13 @@ class TerrainThumbs {
   size_t size() const { return thumbs_.size(); }
   // The colour at a terrain pixel (0xAABBGGRR), or nothing where no chunk was painted.
   std::optional<uint32_t> at(double terrainX, double terrainY) const;
+  // `count` samples from (terrainX, terrainY) in steps of (stepX, stepY) into `out`; 0 (fully
+  // transparent) where no chunk was painted.
+  void sampleRow(double terrainX, double terrainY, double stepX, double stepY, int count,
+                 uint32_t* out) const;
 
  private:
   std::map<std::pair<int, int>, std::vector<uint32_t>> thumbs_;
-  // The last thumbnail looked up: neighbouring pixels mostly share one.
-  mutable std::pair<int, int> lastKey_{INT32_MIN, INT32_MIN};
-  mutable const std::vector<uint32_t>* last_ = nullptr;
 };
 
 }  // namespace tw::render
