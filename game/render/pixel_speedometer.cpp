@@ -260,25 +260,26 @@ void PixelSpeedometer::drawCar(const actors::PlayerController& player, double no
   label(badge.substr(0, (222 - 114) / 5), 114, 60, kText, 5);
   const bool passenger = player.mode() == actors::PlayerMode::Passenger;
   const bool lights = player.vehicleType == "tow-truck" || std::abs(player.speed) > 1;
-  auto lamp = [&](double x, const std::string& text, bool on, uint32_t colour) {
-    c.fillRect(x, 69, 34, 13, on ? colour : kPanelDark);
-    c.strokeRect(x, 69, 34, 13, on ? kWhite : kScrew);
-    label(text, x + 17, 75.5, on ? kPanelDark : kMuted, text.size() > 5 ? 5 : 6, false);
+  // Three lamps across 114..220, the last one wide enough for "SIREN [H]".
+  auto lamp = [&](double x, double w, const std::string& text, bool on, uint32_t colour) {
+    c.fillRect(x, 69, w, 13, on ? colour : kPanelDark);
+    c.strokeRect(x, 69, w, 13, on ? kWhite : kScrew);
+    label(text, x + w / 2, 75.5, on ? kPanelDark : kMuted, text.size() > 6 ? 4.5 : 5, false);
   };
-  lamp(114, "BRAKE", braking_, kRed);
-  lamp(150, "LIGHTS", lights, kYellow);
+  lamp(114, 28, "BRAKE", braking_, kRed);
+  lamp(144, 32, "LIGHTS", lights, kYellow);
   static constexpr std::string_view kSirenTypes[] = {
       "police-car", "police-cruiser", "police-transport-van", "ambulance", "fire-truck"};
   const bool sirenVehicle = std::find(std::begin(kSirenTypes), std::end(kSirenTypes),
                                       player.vehicleType) != std::end(kSirenTypes);
   if (sirenVehicle && !passenger) {
     if (sirenOn && sirenOn()) {
-      lamp(186, "🚨 ON", true, blink(nowMs, 180) ? kRed : kBlue);
+      lamp(178, 42, "🚨 ON", true, blink(nowMs, 180) ? kRed : kBlue);
     } else {
-      lamp(186, "SIREN [H]", false, kRed);
+      lamp(178, 42, "SIREN [H]", false, kRed);
     }
   } else {
-    lamp(186, passenger ? "PASS" : "DRIVE", true, kCyan);
+    lamp(178, 42, passenger ? "PASS" : "DRIVE", true, kCyan);
   }
 
   // Fuel: E, 14 segments, F, status.
