@@ -35,6 +35,7 @@
 #include "game/ui/hud.h"
 #include "game/ui/hud_refresh.h"
 #include "game/ui/hud_view.h"
+#include "game/ui/instrument_panels.h"
 #include "game/ui/pause_menu_view.h"
 #include "game/ui/preload_splash.h"
 #include "game/ui/splash_view.h"
@@ -110,6 +111,8 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     app_.addSystem(remotePlayers_, FramePhase::Update, "[GameApp] Erro nos jogadores remotos:");
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
     app_.addSystem(viewStep_, FramePhase::World, "[GameApp] Erro ao enviar a área de visão:");
+    app_.addSystem(radarPanel_, FramePhase::World, "[GameApp] Erro na renderização do minimapa:");
+    app_.addSystem(gaugePanel_, FramePhase::World, "[GameApp] Erro na atualização do HUD:");
     app_.addSystem(hudStep_, FramePhase::Hud, "[GameApp] Erro na atualização do HUD:");
     hud_.add("hud-fps-meter", [this] {
       if (app_.showFpsCounter()) drawFpsMeter(app_.currentRealFps(), app_.fpsMeterTooltip());
@@ -127,6 +130,8 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     hud_.add("chat-panel", [this] {
       if (app_.isDuduJoined()) drawChatPanel(chat_);
     });
+    hud_.add("minimap-wrapper", [this] { radarPanel_.draw(); });
+    hud_.add("hud-speedometer-container", [this] { gaugePanel_.draw(); });
     hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen()); });
     hud_.add("hud-mode-badge", [this] {
       if (app_.isDuduJoined()) drawModeBadge(vehicleHud_.badge());
@@ -206,6 +211,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
         player_.fuel = fuel;
       }
     };
+    radarPanel_.follow(player_, app_.world(), remotePlayers_.players());
     player_.hooks.isConnected = [this] { return network_.connected(); };
     player_.hooks.localPlayerId = [this] { return network_.myId(); };
     player_.hooks.isActiveDriver = [this](std::string_view id) {
@@ -387,6 +393,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
                                net::makeBeastTransport(),
                                [this] { return serverAddress_.getServerWsUrl(); }}};
   net::RemotePlayers remotePlayers_{&app_.world(), *ctx_.clock};
+  RadarPanel radarPanel_{{ctx_.renderer, &worldView_.ground(),
+                          [this] { return app_.showMinimap() && app_.isDuduJoined(); },
+                          [this] { return camera_.viewAngle(); }}};
+  GaugePanel gaugePanel_{ctx_.renderer, player_, [this] { return app_.isDuduJoined(); }};
   VehicleSeatLink seats_{player_, network_, remotePlayers_, app_.world(), app_.toasts()};
   render::DayNightCycle cycle_;
   DayClock dayClock_{cycle_, app_.toasts()};

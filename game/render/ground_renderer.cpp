@@ -128,6 +128,7 @@ void GroundRenderer::snapshot(const world::WorldMap& world) {
 void GroundRenderer::refreshFullTerrain(const world::WorldMap& world) {
   snapshot(world);
   chunks_.clear();
+  thumbs_.clear();
 }
 
 void GroundRenderer::tilesChanged(const world::WorldMap& world, int tx0, int ty0, int tx1,
@@ -176,6 +177,7 @@ void GroundRenderer::collectPainted() {
     Chunk& chunk = it->second;
     chunk.pending = false;
     if (p.version < chunk.painted) continue;
+    thumbs_.put(p.cx, p.cy, *p.pixels);
     canvas_.updateTexture(chunk.texture, std::move(p.pixels));
     chunk.painted = p.version;
   }

@@ -14,6 +14,7 @@
 #include "game/render/canvas.h"
 #include "game/render/terrain_painter.h"
 #include "game/render/terrain_shore.h"
+#include "game/render/terrain_thumbs.h"
 #include "game/render/water_index.h"
 
 namespace tw {
@@ -56,6 +57,11 @@ class GroundRenderer {
   // Chunks held (painted or on their way); the least recently drawn go beyond kKeptChunks.
   static constexpr size_t kKeptChunks = 64;
   size_t chunkCount() const { return chunks_.size(); }
+  // Every chunk painted so far, shrunk (the radar's terrain); kept when chunks are evicted.
+  const TerrainThumbs& thumbs() const { return thumbs_; }
+  // Terrain pixel (0, 0) in world px: the map's top-left corner.
+  double terrainOriginX() const { return grid_ ? -grid_->pixelWidth() / 2.0 : 0; }
+  double terrainOriginY() const { return grid_ ? -grid_->pixelHeight() / 2.0 : 0; }
 
  private:
   struct Chunk {
@@ -98,6 +104,7 @@ class GroundRenderer {
   uint64_t version_ = 0;
   uint64_t draws_ = 0;
   std::map<std::pair<int, int>, Chunk> chunks_;
+  TerrainThumbs thumbs_;
   Texture waterLayers_[2];
   Texture waterFrames_;  // the 16 overlay frames side by side
   std::vector<School> schools_;
