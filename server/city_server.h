@@ -25,6 +25,7 @@ class Clock;
 namespace tw::server {
 
 class ServerStore;
+class VehicleLife;
 
 using SessionId = uint64_t;
 using SharedText = std::shared_ptr<const std::string>;
@@ -44,8 +45,9 @@ struct CitySettings {
   double timeScale = 0.02;      // game hours per real second
   double startTimeOfDay = 14;
   double timeSyncIntervalMs = 30000;
-  double saveIntervalMs = 30000;  // positions written to the store
-  std::string adminToken;         // empty: administration only from the console
+  double saveIntervalMs = 30000;                // positions written to the store
+  std::string adminToken;                       // empty: administration only from the console
+  std::optional<double> vehicleRespawnSeconds;  // set: every lost vehicle is back after this
 };
 
 // A parked or driven vehicle of the map and its seats.
@@ -54,6 +56,7 @@ struct VehicleSeats {
   int maxPassengers = 0;
   double reach = 60;  // px from its centre within which a player may board
   bool destroyed = false;
+  std::optional<double> respawnTime;  // s before it is back after being lost
 };
 
 class CityServer {
@@ -100,6 +103,7 @@ class CityServer {
   };
   std::vector<PlayerSummary> players() const;
   const VehicleSeats* vehicle(std::string_view id) const;
+  VehicleLife& vehicleLife() { return *life_; }
   double timeOfDay() const;
 
   struct Counters {
@@ -157,6 +161,7 @@ class CityServer {
   double lastTimeSyncMs_ = 0;
   double lastSaveMs_ = 0;
   Counters counters_;
+  std::unique_ptr<VehicleLife> life_;  // lost vehicles and their return
 };
 
 }  // namespace tw::server
