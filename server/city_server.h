@@ -45,9 +45,11 @@ struct CitySettings {
   double timeScale = 0.02;      // game hours per real second
   double startTimeOfDay = 14;
   double timeSyncIntervalMs = 30000;
-  double saveIntervalMs = 30000;                // positions written to the store
-  std::string adminToken;                       // empty: administration only from the console
-  std::optional<double> vehicleRespawnSeconds;  // set: every lost vehicle is back after this
+  double saveIntervalMs = 30000;  // positions written to the store
+  std::string adminToken;         // empty: administration only from the console
+
+  // When set, every lost vehicle is back after this many seconds, whatever its own time.
+  std::optional<double> vehicleRespawnSeconds;
 };
 
 // A parked or driven vehicle of the map and its seats.
