@@ -214,6 +214,8 @@ TEST(LostVehicles, LostOnceThenBackAtTheMapPose) {
 TEST(LostVehicles, BackOnDryLandAfterItsOwnTime) {
   City w;
   ASSERT_TRUE(w.report(2, "drowned"));
+  EXPECT_FALSE(w.report(1, "drowned"));  // every game sees it go under; one report counts
+  EXPECT_FALSE(w.report(2, "drowned"));
   w.wait(2999);
   EXPECT_TRUE(w.out.to(2, "vehicle_respawn").empty());
   w.wait(1);
