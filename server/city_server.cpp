@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "game/actors/vehicle_catalog.h"
 #include "server/store.h"
+#include "server/vehicle_life.h"
 
 namespace tw::server {
 
@@ -141,6 +142,18 @@ CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& c
   clockOriginMs_ = clock_.nowMs();
   lastTimeSyncMs_ = clockOriginMs_;
   lastSaveMs_ = clockOriginMs_;
+  life_ = std::make_unique<VehicleLife>(
+      clock_, VehicleLife::City{[this](std::string_view id) { return findVehicle(id); },
+                                [this](const std::string& playerId) {
+                                  // Thrown out as by an exit the client makes by itself.
+                                  Session* p = findPlayer(playerId);
+                                  if (!p) return;
+                                  p->seatVehicle.reset();
+                                  p->seatRole.clear();
+                                  p->moveBudget = kOnFootSpeed * kBurstSeconds + kExitPoseReach;
+                                },
+                                [this](std::string text) { broadcast(std::move(text)); }});
+  life_->respawnSecondsOverride = settings_.vehicleRespawnSeconds;
 }
 
 CityServer::~CityServer() = default;
@@ -188,6 +201,7 @@ void CityServer::setMap(std::string document, std::vector<VehicleSeats> vehicles
     next.emplace(std::move(id), std::move(v));
   }
   vehicles_ = std::move(next);
+  life_->onMap(vehicles_);
   for (auto& [sid, s] : sessions_) {
     if (s->seatVehicle && !vehicles_.contains(*s->seatVehicle)) s->seatVehicle.reset();
   }
@@ -252,6 +266,10 @@ void CityServer::message(SessionId id, std::string_view text) {
   if (type == net::type::kVehicleEnter) return handleVehicleEnter(s, *m);
   if (type == net::type::kVehicleExit) return handleVehicleExit(s, *m);
   if (type == net::type::kTrafficView) return handleTrafficView(s, *m);
+  if (type == net::type::kVehicleDestroyed) {
+    if (!life_->onDestroyed(s.playerId, *m)) ++counters_.refused;
+    return;
+  }
   ++counters_.refused;  // a family this server does not run yet
 }
 
@@ -755,6 +773,7 @@ void CityServer::broadcastMapUpdated() {
 
 void CityServer::tick() {
   const double now = clock_.nowMs();
+  life_->tick();
   if (now - lastTimeSyncMs_ >= settings_.timeSyncIntervalMs) {
     lastTimeSyncMs_ = now;
     broadcast(net::buildTimeSync(timeSync()));

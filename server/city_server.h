@@ -26,6 +26,7 @@ class Clock;
 namespace tw::server {
 
 class ServerStore;
+class VehicleLife;
 
 using SessionId = uint64_t;
 using SharedText = std::shared_ptr<const std::string>;
@@ -51,6 +52,9 @@ struct CitySettings {
   double timeSyncIntervalMs = 30000;
   double saveIntervalMs = 30000;  // positions written to the store
   std::string adminToken;         // empty: administration only from the console
+
+  // When set, every lost vehicle is back after this many seconds, whatever its own time.
+  std::optional<double> vehicleRespawnSeconds;
 };
 
 // A parked or driven vehicle of the map and its seats.
@@ -59,6 +63,7 @@ struct VehicleSeats {
   int maxPassengers = 0;
   double reach = 60;  // px from its centre within which a player may board
   bool destroyed = false;
+  std::optional<double> respawnTime;  // s before it is back after being lost
 };
 
 class CityServer {
@@ -105,6 +110,7 @@ class CityServer {
   };
   std::vector<PlayerSummary> players() const;
   const VehicleSeats* vehicle(std::string_view id) const;
+  VehicleLife& vehicleLife() { return *life_; }
   double timeOfDay() const;
 
   struct Counters {
@@ -178,6 +184,7 @@ class CityServer {
   double lastTimeSyncMs_ = 0;
   double lastSaveMs_ = 0;
   Counters counters_;
+  std::unique_ptr<VehicleLife> life_;  // lost vehicles and their return
 };
 
 }  // namespace tw::server

@@ -26,6 +26,7 @@
 #include "game/world/shipped_world.h"
 #include "game/world/world_map.h"
 #include "server/store.h"
+#include "server/vehicle_life.h"
 
 #ifndef TW_VERSION
 #define TW_VERSION "0.0.0"
@@ -482,6 +483,7 @@ bool NetServer::Impl::loadMap() {
     v.state.angle = e->angle;
     v.state.elevation = e->elevation.value_or(0);
     v.destroyed = e->isDestroyed;
+    v.respawnTime = e->respawnTime;
     v.maxPassengers = std::max(0, actors::getVehicleCapacity(e->type, &world).maxPassengers);
     const actors::VehicleDimensions d = actors::getVehicleDimensions(e->type);
     v.reach = std::max(d.halfLength, d.radius) * e->scale + 20;
@@ -489,6 +491,10 @@ bool NetServer::Impl::loadMap() {
   }
   log::info("[Server] Mapa carregado: " + std::to_string(document.size()) + " bytes, " +
             std::to_string(vehicles.size()) + " veículos estacionados");
+  std::vector<bool> water(world.tiles().size());
+  for (size_t i = 0; i < water.size(); ++i) water[i] = world.tiles()[i] == world::WATER;
+  city->vehicleLife().setWater(
+      WaterMap(world.width(), world.height(), world.tileSize(), std::move(water)));
   city->setMap(std::move(document), std::move(vehicles));
   return true;
 }

@@ -1,10 +1,12 @@
 // Boarding and leaving vehicles, and vehicles lost to the water.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "common/clock.h"
 #include "common/log.h"
 #include "common/rng.h"
+#include "game/actors/lost_vehicles.h"
 #include "game/actors/player_controller.h"
 #include "game/world/world_map.h"
 
@@ -414,60 +416,39 @@ void PlayerController::finalizeSinking(const std::string& id, double sinkX, doub
 
   SunkVehicle s;
   s.id = e->uniqueId.empty() ? e->idText() : e->uniqueId;
+  s.type = e->type;
   s.x = e->spawnX.value_or(e->x);
   s.y = e->spawnZ.value_or(e->z);
   s.angle = e->spawnAngle.value_or(e->angle);
-  if (world_.getTileAtWorld(s.x, s.y) == world::WATER) {
+  const auto isWater = [this](double px, double py) {
+    return world_.getTileAtWorld(px, py) == world::WATER;
+  };
+  if (isWater(s.x, s.y)) {
     // The first dry tile on rings around the sink point.
-    bool found = false;
-    for (double r : {32, 64, 96, 140, 200, 280, 360}) {
-      for (double deg : {0, 45, 90, 135, 180, -135, -90, -45}) {
-        const double px = std::round(sinkX + std::cos(rad(deg)) * r);
-        const double py = std::round(sinkY - std::sin(rad(deg)) * r);
-        if (world_.getTileAtWorld(px, py) != world::WATER) {
-          s.x = px;
-          s.y = py;
-          found = true;
-          break;
-        }
-      }
-      if (found) break;
-    }
+    if (const auto dry = dryLandNear(sinkX, sinkY, isWater)) std::tie(s.x, s.y) = *dry;
   }
   s.respawnAtMs = clock_.nowMs() + e->respawnTime.value_or(15) * 1000;
-  PlayerEvent& gone = events_.emplace_back();
-  gone.kind = PlayerEvent::Kind::VehicleDestroyed;
-  gone.vehicle.type = e->type;
-  gone.vehicle.entityId = s.id;
-  gone.vehicle.x = std::round(sinkX * 10) / 10;
-  gone.vehicle.y = std::round(sinkY * 10) / 10;
-  gone.vehicle.isSunken = true;
-  e->isDestroyed = true;
-  e->visible = e->isAvailable = e->hasCollision = false;
-  e->driverId.reset();
-  e->passengers.clear();
-  e->tiltForward = e->tiltRoll = 0;
-  e->x = e->z = -999999;
-  world_.invalidateEntityCaches();
+  if (!options.fromServer) {
+    PlayerEvent& gone = events_.emplace_back();
+    gone.kind = PlayerEvent::Kind::VehicleDestroyed;
+    gone.vehicle.type = e->type;
+    gone.vehicle.entityId = s.id;
+    gone.vehicle.x = std::round(sinkX * 10) / 10;
+    gone.vehicle.y = std::round(sinkY * 10) / 10;
+    gone.vehicle.isSunken = true;
+  }
+  takeOffWorld(world_, *e);
   // While connected the server brings the vehicle back; offline the client does.
-  if (!(hooks.isConnected && hooks.isConnected())) sunk_.push_back(std::move(s));
+  if (!options.fromServer && !(hooks.isConnected && hooks.isConnected())) {
+    sunk_.push_back(std::move(s));
+  }
 }
 
 void PlayerController::updateSunkVehicles() {
   const double now = clock_.nowMs();
   std::erase_if(sunk_, [&](const SunkVehicle& s) {
     if (now < s.respawnAtMs) return false;
-    if (world::Entity* e = world_.getEntityById(std::string_view(s.id))) {
-      e->isDestroyed = false;
-      e->visible = e->isAvailable = e->hasCollision = true;
-      e->x = s.x;
-      e->z = s.y;
-      e->angle = s.angle;
-      e->elevation = 0;
-      e->tiltForward = e->tiltRoll = 0;
-      world_.invalidateEntityCaches();
-      world_.notifyEntityMoved(e);
-    }
+    respawnVehicle(world_, {s.id, "", s.type, s.x, s.y, s.angle});
     return true;
   });
 }

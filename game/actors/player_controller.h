@@ -129,6 +129,8 @@ struct TrafficCarRef {
 struct SinkOptions {
   bool finalize = false;
   bool silent = false;
+  // The city server said so: nothing to report, and it brings the vehicle back.
+  bool fromServer = false;
 };
 
 // A boarding waiting for the server's answer.
@@ -355,6 +357,7 @@ class PlayerController final : public GameSystem {
   // brings them back otherwise).
   struct SunkVehicle {
     std::string id;
+    std::string type;
     double respawnAtMs = 0;
     double x = 0, y = 0, angle = 0;
   };

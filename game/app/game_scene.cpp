@@ -9,6 +9,7 @@
 #include "common/rng.h"
 #include "common/task_queue.h"
 #include "common/thread_pool.h"
+#include "game/actors/lost_vehicles.h"
 #include "game/actors/player_controller.h"
 #include "game/app/camera_input.h"
 #include "game/app/game_app.h"
@@ -106,6 +107,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     app_.addSystem(playerEffects_, FramePhase::Update, "[GameApp] Erro nos efeitos do jogador:");
     // The world, then the HUD over it, after the simulations and the sound.
     app_.addSystem(seats_, FramePhase::Update, "[GameApp] Erro nos assentos de veículos:");
+    app_.addSystem(lostVehicles_, FramePhase::Update, "[GameApp] Erro nos veículos perdidos:");
     app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
     // The other players move after everything else of the frame's simulation.
     app_.addSystem(remotePlayers_, FramePhase::Update, "[GameApp] Erro nos jogadores remotos:");
@@ -404,6 +406,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   GlobalKeys globalKeys_{player_, cycle_, app_.toasts()};
   ControlsHint controlsHint_;
   ClockDisplay clockDisplay_;
+  actors::LostVehicles lostVehicles_{player_, app_.world()};
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;

@@ -166,6 +166,10 @@ void VehicleSeatLink::update(const FrameStep&) {
       exit.elevation = e.vehicle.elevation;
       exit.fuel = e.vehicle.fuel;
       network_.sendVehicleExit(exit);
+    } else if (e.kind == Kind::VehicleDestroyed && network_.connected()) {
+      // Lost to the water: the server takes it out for everyone and brings it back.
+      network_.sendVehicleDestroyed(e.vehicle.entityId, e.vehicle.type, e.vehicle.x, e.vehicle.y,
+                                    std::nullopt, e.vehicle.isSunken);
     }
   }
   followDriver();

@@ -39,7 +39,8 @@ class VehicleSeatLink final : public GameSystem {
 
   std::vector<std::string> messageTypes() const override;
   void onMessage(const nlohmann::json& message) override;
-  // Tells the server of the player's last step's boardings and exits; carries a passenger.
+  // Tells the server of the player's last step's boardings, exits and vehicles lost to the water;
+  // carries a passenger.
   void update(const FrameStep& step) override;
 
  private:

@@ -160,5 +160,31 @@ TEST(NetworkLink, APassengerRidesWithItsRemoteDriver) {
   EXPECT_EQ(f.player.vehicleDriverId, "d");
 }
 
+// A car the player's game takes under is reported once, as sunk at the sink point, while
+// connected.
+TEST(NetworkLink, AVehicleLostToTheWaterIsReportedOnce) {
+  for (const bool connected : {true, false}) {
+    SCOPED_TRACE(connected ? "connected" : "offline");
+    Fixture f;
+    if (!connected) f.network.disconnect();
+    world::Entity& taxi = f.taxi();
+    f.player.sinkVehicleEntity(taxi.idText(), 12.34, -5.06, {.finalize = true, .silent = true});
+    for (int i = 0; i < 3; ++i) f.step();
+    std::vector<Json> reports;
+    for (const std::string& text : f.transport.sent) {
+      Json m = Json::parse(text);
+      if (m["type"] == "vehicle_destroyed") reports.push_back(m);
+    }
+    ASSERT_EQ(reports.size(), connected ? 1u : 0u);
+    if (!connected) continue;
+    EXPECT_EQ(reports[0]["vehicleId"], "42");
+    EXPECT_EQ(reports[0]["vehicleType"], "taxi");
+    EXPECT_EQ(reports[0]["x"], 12.3);
+    EXPECT_EQ(reports[0]["y"], -5.1);
+    EXPECT_EQ(reports[0]["cause"], "sunken");
+    EXPECT_EQ(reports[0]["isSunken"], true);
+  }
+}
+
 }  // namespace
 }  // namespace tw::game

@@ -919,6 +919,63 @@ std::optional<RolePromoted> parseVehicleRolePromoted(const Json& m) {
   return r;
 }
 
+std::string buildVehicleDestroyed(const VehicleDestroyed& d) {
+  Json j = message(type::kVehicleDestroyed);
+  j["vehicleId"] = d.vehicleId;
+  if (!d.uniqueId.empty()) j["uniqueId"] = d.uniqueId;
+  j["vehicleType"] = d.vehicleType;
+  j["x"] = std::round(d.x * 10) / 10;
+  j["y"] = std::round(d.y * 10) / 10;
+  j["elevation"] = d.elevation;
+  if (d.isSunken) {
+    j["cause"] = "sunken";
+  } else if (d.cause) {
+    j["cause"] = *d.cause;
+  }
+  j["isSunken"] = d.isSunken;
+  return text(j);
+}
+
+std::optional<VehicleDestroyed> parseVehicleDestroyed(const Json& m) {
+  VehicleDestroyed d;
+  std::optional<std::string> uniqueId;
+  if (!readId(m, "vehicleId", d.vehicleId) || !readOptionalId(m, "uniqueId", uniqueId) ||
+      !readText(m, "vehicleType", d.vehicleType) || !readNumber(m, "x", d.x) ||
+      !readNumber(m, "y", d.y) || !readNumber(m, "elevation", d.elevation) ||
+      !readOptionalText(m, "cause", d.cause) || !readBool(m, "isSunken", d.isSunken)) {
+    return std::nullopt;
+  }
+  d.uniqueId = uniqueId.value_or("");
+  if (d.cause == "sunken") d.isSunken = true;
+  if (d.isSunken) d.cause = "sunken";
+  return d;
+}
+
+std::string buildVehicleRespawn(const VehicleRespawn& r) {
+  Json j = message(type::kVehicleRespawn);
+  j["id"] = r.vehicleId;
+  j["vehicleId"] = r.vehicleId;
+  if (!r.uniqueId.empty()) j["uniqueId"] = r.uniqueId;
+  j["vehicleType"] = r.vehicleType;
+  j["x"] = r.x;
+  j["y"] = r.y;
+  j["angle"] = r.angle;
+  return text(j);
+}
+
+std::optional<VehicleRespawn> parseVehicleRespawn(const Json& m) {
+  VehicleRespawn r;
+  std::optional<std::string> uniqueId;
+  if (!readId(m, "id", r.vehicleId) && !readId(m, "vehicleId", r.vehicleId)) return std::nullopt;
+  if (!readOptionalId(m, "uniqueId", uniqueId) || !readText(m, "vehicleType", r.vehicleType) ||
+      !requireNumber(m, "x", r.x) || !requireNumber(m, "y", r.y) ||
+      !readNumber(m, "angle", r.angle)) {
+    return std::nullopt;
+  }
+  r.uniqueId = uniqueId.value_or("");
+  return r;
+}
+
 // ---- administration ----
 std::string buildAdminKicked(const AdminKicked& k) {
   Json j = message(type::kAdminKicked);

@@ -49,6 +49,8 @@ inline constexpr std::string_view kVehicleExitDenied = "vehicle_exit_denied";
 inline constexpr std::string_view kVehicleSync = "vehicle_sync";
 inline constexpr std::string_view kVehicleDriverChanged = "vehicle_driver_changed";
 inline constexpr std::string_view kVehicleRolePromoted = "vehicle_role_promoted";
+inline constexpr std::string_view kVehicleDestroyed = "vehicle_destroyed";
+inline constexpr std::string_view kVehicleRespawn = "vehicle_respawn";
 // administration
 inline constexpr std::string_view kAdminKicked = "admin_kicked";
 inline constexpr std::string_view kAdminTeleport = "admin_teleport";
@@ -327,6 +329,27 @@ struct RolePromoted {
 };
 std::string buildVehicleRolePromoted(const RolePromoted& r);
 std::optional<RolePromoted> parseVehicleRolePromoted(const Json& m);
+
+// A vehicle lost (sunk, burnt out). A client tells the sink point; the server's relay carries its
+// own id, unique id, type and pose for the vehicle.
+struct VehicleDestroyed {
+  std::string vehicleId, uniqueId, vehicleType;
+  double x = 0, y = 0, elevation = 0;
+  std::optional<std::string> cause;  // "sunken" whenever isSunken
+  bool isSunken = false;
+};
+std::string buildVehicleDestroyed(const VehicleDestroyed& d);
+// Requires the vehicle id; a cause of "sunken" counts as sunk.
+std::optional<VehicleDestroyed> parseVehicleDestroyed(const Json& m);
+
+// A lost vehicle parked again. Written with both `id` and `vehicleId`; read from either.
+struct VehicleRespawn {
+  std::string vehicleId, uniqueId, vehicleType;
+  double x = 0, y = 0, angle = 0;
+};
+std::string buildVehicleRespawn(const VehicleRespawn& r);
+// Requires an id and a finite x and y.
+std::optional<VehicleRespawn> parseVehicleRespawn(const Json& m);
 
 // ---- administration ----
 struct AdminKicked {

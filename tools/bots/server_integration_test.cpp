@@ -285,6 +285,53 @@ TEST_F(ServerIntegration, KickAndBanFromTheAdminToken) {
   EXPECT_FALSE(forgiven.join("Banido").empty());
 }
 
+// The driver takes a car under: the other player hears it, and the car is parked again after
+// the server's respawn time (short here).
+TEST(ServerVehicles, ALostCarIsToldAndComesBack) {
+  const std::string dir = freshDataDir("lost");
+  server::ServerConfig config = testConfig(dir);
+  config.city.vehicleRespawnSeconds = 0.3;
+  server::EmbeddedServer city;
+  ASSERT_TRUE(city.start(config));
+  TestClient a, b;
+  ASSERT_TRUE(a.connect(city.port()) && b.connect(city.port()));
+  ASSERT_FALSE(a.join("Afunda").empty());
+  ASSERT_FALSE(b.join("Olha").empty());
+  json v;
+  for (const json& candidate : a.welcome["vehicles"]) {
+    if (candidate["vehicleType"] != "horse-drawn-carriage") {
+      v = candidate;
+      break;
+    }
+  }
+  ASSERT_FALSE(v.is_null());
+  const std::string vid = v["vehicleId"];
+  const double vx = v["x"], vy = v["y"];
+  a.send(net::buildUpdate(at(vx + 5, vy)));
+  a.send(net::buildVehicleEnter({vid, v["vehicleType"], "driver", vx, vy, 0}));
+  ASSERT_TRUE(a.waitFor(net::type::kVehicleEnterAck));
+  a.send(json{
+      {"type", "vehicle_destroyed"},
+      {"vehicleId", vid},
+      {"vehicleType", v["vehicleType"]},
+      {"x", vx},
+      {"y", vy},
+      {"cause", "sunken"},
+      {"isSunken",
+       true}}.dump());
+  const auto gone = b.waitFor(net::type::kVehicleDestroyed, 2s,
+                              [&](const json& m) { return m["vehicleId"] == vid; });
+  ASSERT_TRUE(gone);
+  EXPECT_EQ((*gone)["isSunken"], true);
+  const auto back = b.waitFor(net::type::kVehicleRespawn, 2s,
+                              [&](const json& m) { return m["vehicleId"] == vid; });
+  ASSERT_TRUE(back);
+  EXPECT_EQ((*back)["vehicleType"], v["vehicleType"]);
+  EXPECT_TRUE((*back)["x"].is_number() && (*back)["y"].is_number());
+  city.stop();
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ServerRestart, ClientsReconnectAndGetAFreshWelcomeWithTheirStoredPosition) {
   const std::string dir = freshDataDir("restart");
   server::EmbeddedServer first;
