@@ -127,7 +127,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     });
     hud_.add("hud-controls-hint", [this] {
       controlsHint_.update(player_.isInVehicle(), player_.vehicleType);
-      if (app_.isDuduJoined()) drawControlsHint(controlsHint_.text());
+      if (app_.isDuduJoined()) drawControlsHint(controlsHint_.text(), gaugePanel_.bottomSpace());
     });
     hud_.add("chat-panel", [this] {
       if (app_.isDuduJoined()) drawChatPanel(chat_);

@@ -179,12 +179,12 @@ void drawClock(const ClockDisplay& clock, float top) {
   ImGui::PopStyleColor();
 }
 
-void drawControlsHint(const std::string& text) {
+void drawControlsHint(const std::string& text, float bottomSpace) {
   if (text.empty()) return;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(
-      {viewport->Pos.x + viewport->Size.x - 12, viewport->Pos.y + viewport->Size.y - 12},
-      ImGuiCond_Always, {1, 1});
+  ImGui::SetNextWindowPos({viewport->Pos.x + viewport->Size.x - 12,
+                           viewport->Pos.y + viewport->Size.y - 12 - bottomSpace},
+                          ImGuiCond_Always, {1, 1});
   ImGui::SetNextWindowBgAlpha(0.75f);
   ImGui::Begin("hud-controls-hint", nullptr,
                kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoInputs);

@@ -14,7 +14,8 @@ class ClockDisplay;
 void drawChatPanel(ChatSystem& chat);
 // `clock-icon`, `clock-time`, `clock-period`, at the top right, `top` px down.
 void drawClock(const ClockDisplay& clock, float top);
-// `hud-controls-hint`; nothing when the text is empty (on foot).
-void drawControlsHint(const std::string& text);
+// `hud-controls-hint` at the bottom right, above the `bottomSpace` px the gauge takes; nothing
+// when the text is empty (on foot).
+void drawControlsHint(const std::string& text, float bottomSpace);
 
 }  // namespace tw::game

@@ -101,12 +101,16 @@ void GaugePanel::update(const FrameStep& step) {
 }
 
 void GaugePanel::draw() const {
-  if (!gauge_.visible() || (shown_ && !shown_())) return;
+  if (!showing()) return;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   const models::Slice& image = gauge_.image();
   drawInstrument("hud-speedometer-container", image_, gauge_.labels(),
                  {viewport->Pos.x + viewport->Size.x - image.width - 16,
                   viewport->Pos.y + viewport->Size.y - image.height - 16});
+}
+
+float GaugePanel::bottomSpace() const {
+  return showing() ? float(gauge_.image().height + 16) : 0.f;
 }
 
 }  // namespace tw::game

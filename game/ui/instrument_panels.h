@@ -76,8 +76,13 @@ class GaugePanel final : public GameSystem {
 
   void update(const FrameStep& step) override;
   void draw() const;
+  // How much of the screen's bottom edge the panel takes (0 while hidden), so the panels below
+  // it on the right stack above it.
+  float bottomSpace() const;
 
  private:
+  bool showing() const { return gauge_.visible() && (!shown_ || shown_()); }
+
   const actors::PlayerController& player_;
   std::function<bool()> shown_;
   render::PixelSpeedometer gauge_;
