@@ -248,6 +248,14 @@ void CityServer::message(SessionId id, std::string_view text) {
   Session& s = *it->second;
   ++counters_.frames;
   if (s.kicked) return;
+  // Updates are nearly every frame a player sends: read them without building a document.
+  if (std::optional<net::PlayerUpdate> u = net::readPlainUpdate(text)) {
+    if (!s.joined) {
+      ++counters_.refused;
+      return;
+    }
+    return handleUpdate(s, std::move(u));
+  }
   const std::optional<net::Json> m = net::parseMessage(text);
   if (!m) {
     ++counters_.unparseable;
@@ -260,7 +268,7 @@ void CityServer::message(SessionId id, std::string_view text) {
     ++counters_.refused;
     return;
   }
-  if (type == net::type::kUpdate) return handleUpdate(s, *m);
+  if (type == net::type::kUpdate) return handleUpdate(s, net::parseUpdate(*m));
   if (type == net::type::kChat) return handleChat(s, *m);
   if (type == net::type::kSetTimeOfDay) return handleSetTime(s, *m);
   if (type == net::type::kVehicleEnter) return handleVehicleEnter(s, *m);
@@ -391,8 +399,7 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   log::info("[Server] Jogador entrou: " + s.name + " (id " + s.playerId + ")");
 }
 
-void CityServer::handleUpdate(Session& s, const net::Json& m) {
-  std::optional<net::PlayerUpdate> parsed = net::parseUpdate(m);
+void CityServer::handleUpdate(Session& s, std::optional<net::PlayerUpdate> parsed) {
   if (!parsed || !isKnownMode(parsed->mode)) {
     ++counters_.refused;
     return;

@@ -132,7 +132,7 @@ class CityServer {
  private:
   struct Session;
   void handleProfile(Session& s, const net::Json& m);
-  void handleUpdate(Session& s, const net::Json& m);
+  void handleUpdate(Session& s, std::optional<net::PlayerUpdate> update);
   void handleChat(Session& s, const net::Json& m);
   void handleSetTime(Session& s, const net::Json& m);
   void handleVehicleEnter(Session& s, const net::Json& m);
