@@ -59,14 +59,20 @@ struct Histogram {
   }
 };
 
-// The `type` of a message as the server writes it, without a full parse.
-std::string_view rawType(std::string_view text) {
-  constexpr std::string_view kKey = "\"type\":\"";
-  const size_t at = text.find(kKey);
+// The text after the first `"key":"` of a message as the server writes it (no spaces; a quote
+// inside a text is escaped, so the pattern only matches a key), without a full parse; empty
+// when there is none.
+std::string_view rawText(std::string_view text, std::string_view keyPattern) {
+  const size_t at = text.find(keyPattern);
   if (at == std::string_view::npos) return {};
-  const size_t start = at + kKey.size();
+  const size_t start = at + keyPattern.size();
   const size_t end = text.find('"', start);
   return end == std::string_view::npos ? std::string_view() : text.substr(start, end - start);
+}
+
+// The `type` of a message as the server writes it.
+std::string_view rawType(std::string_view text) {
+  return rawText(text, "\"type\":\"");
 }
 
 double round1(double v) {
@@ -272,16 +278,23 @@ void Bot::onMessage(std::string_view text) {
     return;
   }
   if (type == net::type::kWelcome) {
-    auto m = net::parseMessage(text);
-    auto w = m ? net::parseWelcome(*m) : std::nullopt;
-    if (!w) return fail();
-    id = w->playerId;
+    // A welcome lists everyone online: hundreds of records for the last bots to join. Only the
+    // first one is read whole, for the parked vehicles; the others need just their id.
+    if (!swarm.parked.empty()) {
+      id = std::string(rawText(text, "\"playerId\":\""));
+      if (id.empty()) return fail();
+    } else {
+      auto m = net::parseMessage(text);
+      auto w = m ? net::parseWelcome(*m) : std::nullopt;
+      if (!w) return fail();
+      id = w->playerId;
+      swarm.parked = w->vehicles;
+    }
     uint64_t n = 0;
     if (std::from_chars(id.data(), id.data() + id.size(), n).ec == std::errc() && n < 1000000) {
       if (swarm.byId.size() <= n) swarm.byId.resize(n + 1, nullptr);
       swarm.byId[n] = this;
     }
-    if (swarm.parked.empty()) swarm.parked = w->vehicles;
     return;
   }
   if (type == net::type::kAccountData) {
