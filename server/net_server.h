@@ -24,7 +24,7 @@ struct ServerConfig {
   size_t writeQueueBytes = 8u << 20;
   // A connection is written at most once per this many ms; what is queued meanwhile leaves in
   // one write (0: as soon as the loop is free).
-  double writeIntervalMs = 0;
+  double writeIntervalMs = 5;
   int idleTimeoutSeconds = 30;  // pings go out at half of it; a silent socket is closed
   bool handleSignals = false;   // SIGINT/SIGTERM stop the server (the executable sets it)
   CitySettings city;
