@@ -6,7 +6,8 @@
 // header and the text), so the figure includes the bytes each receiver is written.
 //   - Update/N: one update among N players, with its share of the views (one every fourth
 //     update); the counters give the copies and bytes written per update;
-//   - ParseUpdate: the update's text read and checked on its own.
+//   - ParseUpdate, ReadPlainUpdate: one update's text read and checked on its own, by the full
+//     parser and by the server's own reader.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -133,14 +134,20 @@ void BM_Update(benchmark::State& state) {
 }
 BENCHMARK(BM_Update)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-void BM_ParseUpdate(benchmark::State& state) {
+// One update as the position sender writes it (every field), read by the full parser and by
+// the server's own reader.
+std::string fullUpdateText() {
   net::PlayerUpdate u;
   u.x = 1234.5;
   u.y = 2345.6;
   u.angle = 90;
   u.speed = 85;
   u.isMoving = true;
-  const std::string text = net::buildUpdate(u);
+  return net::buildUpdate(u);
+}
+
+void BM_ParseUpdate(benchmark::State& state) {
+  const std::string text = fullUpdateText();
   for (auto _ : state) {
     auto m = net::parseMessage(text);
     auto parsed = m ? net::parseUpdate(*m) : std::nullopt;
@@ -149,6 +156,16 @@ void BM_ParseUpdate(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseUpdate);
+
+void BM_ReadPlainUpdate(benchmark::State& state) {
+  const std::string text = fullUpdateText();
+  for (auto _ : state) {
+    auto parsed = net::readPlainUpdate(text);
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadPlainUpdate);
 
 }  // namespace
 
