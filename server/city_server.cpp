@@ -112,7 +112,9 @@ struct CityServer::Session {
   std::array<uint32_t, static_cast<size_t>(net::RecordField::kCount)> changedSeq{};
   net::RecordFields lastChanged = 0;     // the fields move `seq` changed
   net::RecordFields pendingChanged = 0;  // changed by the server since (a teleport)
-  std::vector<PeerState> peers;          // by sender slot
+  // What each receiver has of this player, by the receiver's slot: relaying one move reads
+  // one small array rather than a part of every receiver's state.
+  std::vector<PeerState> audience;
   Bucket chat{5, 0.5};
   Bucket clockSet{3, 0.2};
   Bucket enter{10, 5};
@@ -120,9 +122,9 @@ struct CityServer::Session {
   Bucket view{3, 5};
   Bucket far{20, 20};
 
-  PeerState& peer(uint32_t slot) {
-    if (peers.size() <= slot) peers.resize(slot + 1);
-    return peers[slot];
+  PeerState& heldBy(uint32_t receiverSlot) {
+    if (audience.size() <= receiverSlot) audience.resize(receiverSlot + 1);
+    return audience[receiverSlot];
   }
   // The fields a receiver that has move `known` lacks.
   net::RecordFields fieldsSince(uint32_t known) const {
@@ -248,6 +250,14 @@ void CityServer::message(SessionId id, std::string_view text) {
   Session& s = *it->second;
   ++counters_.frames;
   if (s.kicked) return;
+  // Updates are nearly every frame a player sends: read them without building a document.
+  if (std::optional<net::PlayerUpdate> u = net::readPlainUpdate(text)) {
+    if (!s.joined) {
+      ++counters_.refused;
+      return;
+    }
+    return handleUpdate(s, std::move(u));
+  }
   const std::optional<net::Json> m = net::parseMessage(text);
   if (!m) {
     ++counters_.unparseable;
@@ -260,7 +270,7 @@ void CityServer::message(SessionId id, std::string_view text) {
     ++counters_.refused;
     return;
   }
-  if (type == net::type::kUpdate) return handleUpdate(s, *m);
+  if (type == net::type::kUpdate) return handleUpdate(s, net::parseUpdate(*m));
   if (type == net::type::kChat) return handleChat(s, *m);
   if (type == net::type::kSetTimeOfDay) return handleSetTime(s, *m);
   if (type == net::type::kVehicleEnter) return handleVehicleEnter(s, *m);
@@ -347,11 +357,11 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   s.seq = 1;
   s.changedSeq.fill(1);
   s.lastChanged = net::kAllRecordFields;
-  s.peers.clear();
+  s.audience.clear();
   s.joined = true;
   byPlayerId_[s.playerId] = &s;
   s.viewer = viewers_.size();
-  viewers_.push_back(Viewer{&s});
+  viewers_.push_back(Viewer{&s, s.sid, s.slot});
 
   std::optional<net::StoredPosition> stored;
   if (!s.accountKey.empty()) {
@@ -375,7 +385,7 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   for (const auto& [sid, other] : sessions_) {
     if (!other->joined || other.get() == &s) continue;
     w.players.push_back(recordOf(*other));
-    s.peer(other->slot).seq = other->seq;
+    other->heldBy(s.slot) = PeerState{other->seq, -1e18};
   }
   for (const auto& [id, v] : vehicles_) {
     if (!v.destroyed) w.vehicles.push_back(v.state);
@@ -386,13 +396,12 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   sendTo(s, net::buildAccountData({s.name, stored}));
   broadcast(net::buildPlayerJoined(recordOf(s)), &s);
   for (auto& [sid, other] : sessions_) {
-    if (other.get() != &s) other->peer(s.slot) = PeerState{s.seq, -1e18};
+    if (other->joined && other.get() != &s) s.heldBy(other->slot) = PeerState{s.seq, -1e18};
   }
   log::info("[Server] Jogador entrou: " + s.name + " (id " + s.playerId + ")");
 }
 
-void CityServer::handleUpdate(Session& s, const net::Json& m) {
-  std::optional<net::PlayerUpdate> parsed = net::parseUpdate(m);
+void CityServer::handleUpdate(Session& s, std::optional<net::PlayerUpdate> parsed) {
   if (!parsed || !isKnownMode(parsed->mode)) {
     ++counters_.refused;
     return;
@@ -489,17 +498,16 @@ void CityServer::relayMoved(Session& from) {
     return texts.back().second;
   };
   for (Viewer& v : viewers_) {
-    Session& r = *v.session;
-    if (&r == &from) continue;
+    if (v.session == &from) continue;
     if (!sees(v, from.state.x, from.state.y, now)) {
       if (now < v.farReadyMs) continue;
-      PeerState& peer = r.peer(from.slot);
-      if (now - peer.farSentMs < settings_.farIntervalMs || !r.far.take(now)) continue;
-      v.farReadyMs = r.far.readyAtMs();
+      PeerState& peer = from.heldBy(v.slot);
+      if (now - peer.farSentMs < settings_.farIntervalMs || !v.session->far.take(now)) continue;
+      v.farReadyMs = v.session->far.readyAtMs();
       peer.farSentMs = now;
     }
-    PeerState& peer = r.peer(from.slot);
-    out_.send(r.sid, textFor(from.fieldsSince(peer.seq)));
+    PeerState& peer = from.heldBy(v.slot);
+    out_.send(v.sid, textFor(from.fieldsSince(peer.seq)));
     peer.seq = from.seq;
     ++counters_.playerMovedSent;
   }

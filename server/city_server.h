@@ -132,7 +132,7 @@ class CityServer {
  private:
   struct Session;
   void handleProfile(Session& s, const net::Json& m);
-  void handleUpdate(Session& s, const net::Json& m);
+  void handleUpdate(Session& s, std::optional<net::PlayerUpdate> update);
   void handleChat(Session& s, const net::Json& m);
   void handleSetTime(Session& s, const net::Json& m);
   void handleVehicleEnter(Session& s, const net::Json& m);
@@ -146,6 +146,8 @@ class CityServer {
   // A receiver's view, in one dense array so that relaying a move reads little memory.
   struct Viewer {
     Session* session = nullptr;
+    SessionId sid = 0;
+    uint32_t slot = 0;
     double viewX = 0, viewY = 0, viewR2 = 0, viewAtMs = -1e18;  // the last traffic_view
     double ownX = 0, ownY = 0;                                  // its own player
     bool hasState = false;

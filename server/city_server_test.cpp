@@ -518,6 +518,41 @@ TEST_F(CityTest, MovesCarryOnlyWhatTheReceiverLacks) {
   }
 }
 
+// A player who takes the slot of one who left gets moves that build on its own welcome, and its
+// own moves build on the player_joined the others got, whatever the one before had.
+TEST_F(CityTest, AFreedSlotStartsFromTheWelcomeOfItsNewPlayer) {
+  const std::string ana = join(1, "Ana");
+  join(2, "Beto");
+  net::PlayerUpdate u = onFoot(0, 0);
+  update(1, u);
+  update(2, onFoot(10, 0));
+  city->close(2);
+  clock.advance(50);
+  u.isSprinting = true;
+  u.x = 4;
+  update(1, u);  // nobody to tell
+  const std::string caio = join(3, "Caio");
+  update(3, onFoot(10, 0));
+  clock.advance(50);
+  u.x = 8;
+  update(1, u);
+  clock.advance(50);
+  update(3, onFoot(12, 0));
+  const auto toCaio = out.to(3, net::type::kPlayerMoved);
+  ASSERT_EQ(toCaio.size(), 1u);
+  EXPECT_EQ(toCaio[0]["id"], ana);
+  EXPECT_EQ(toCaio[0]["x"], 8);
+  EXPECT_FALSE(toCaio[0].contains("isSprinting"));  // the welcome had it
+  EXPECT_FALSE(toCaio[0].contains("name"));
+  std::vector<json> toAna;
+  for (json& m : out.to(1, net::type::kPlayerMoved)) {
+    if (m["id"] == caio) toAna.push_back(std::move(m));
+  }
+  ASSERT_EQ(toAna.size(), 2u);
+  EXPECT_FALSE(toAna[1].contains("name"));  // player_joined had it
+  EXPECT_FALSE(toAna[1].contains("mode"));
+}
+
 // ---- same name twice ----
 
 TEST_F(CityTest, TwoSessionsWithOneNameDoNotShareAnAccount) {

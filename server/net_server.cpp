@@ -139,7 +139,11 @@ template <class Stream>
 class WsSession final : public Connection, public std::enable_shared_from_this<WsSession<Stream>> {
  public:
   WsSession(Stream&& stream, NetServer::Impl& server, SessionId id)
-      : ws_(std::move(stream)), server_(server), id_(id), pingTimer_(ws_.get_executor()) {}
+      : ws_(std::move(stream)),
+        server_(server),
+        id_(id),
+        pingTimer_(ws_.get_executor()),
+        flushTimer_(ws_.get_executor()) {}
 
   void run(http::request<http::string_body> req) {
     websocket::stream_base::timeout t{};
@@ -188,6 +192,7 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
     aborted_ = true;
     beast::error_code ec;
     pingTimer_.cancel();
+    flushTimer_.cancel();
     beast::get_lowest_layer(ws_).socket().close(ec);
     asio::post(ws_.get_executor(), [self = this->shared_from_this()] { self->finish(); });
   }
@@ -306,8 +311,20 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
   }
 
   // ---- writing ----
+  // Frames leave on the next turn of the loop, but not sooner than the write interval after the
+  // last write began: a client that gets many small frames gets them in fewer, larger writes.
   void scheduleFlush() {
-    if (writing_.size() > 0 || flushPosted_) return;
+    if (writing_.size() > 0 || flushPosted_ || flushTimed_ || pending_.empty()) return;
+    const double waitMs = lastWriteMs_ + server_.config.writeIntervalMs - server_.clock.nowMs();
+    if (waitMs > 0) {
+      flushTimed_ = true;
+      flushTimer_.expires_after(std::chrono::microseconds(static_cast<int64_t>(waitMs * 1000)));
+      flushTimer_.async_wait([self = this->shared_from_this()](beast::error_code ec) {
+        self->flushTimed_ = false;
+        if (!ec) self->doWrite();
+      });
+      return;
+    }
     flushPosted_ = true;
     asio::post(ws_.get_executor(), [self = this->shared_from_this()] {
       self->flushPosted_ = false;
@@ -317,6 +334,7 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
 
   void doWrite() {
     if (!writing_.empty() || pending_.empty() || aborted_ || finished_) return;
+    lastWriteMs_ = server_.clock.nowMs();
     std::swap(pending_, writing_);
     writingMessages_ = pendingMessages_;
     pendingMessages_ = 0;
@@ -343,7 +361,7 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
       });
       return;
     }
-    doWrite();
+    scheduleFlush();
   }
 
   // ---- liveness ----
@@ -363,6 +381,7 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
     if (finished_) return;
     finished_ = true;
     pingTimer_.cancel();
+    flushTimer_.cancel();
     --server_.openSockets;
     server_.closed(id_);
   }
@@ -371,7 +390,9 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
   NetServer::Impl& server_;
   SessionId id_;
   asio::steady_timer pingTimer_;
+  asio::steady_timer flushTimer_;
   double lastHeardMs_ = 0;
+  double lastWriteMs_ = -1e18;
   std::vector<char> in_;
   size_t inLen_ = 0;
   std::string message_, control_;
@@ -379,6 +400,7 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
   std::string pending_, writing_;  // frames waiting, frames being written
   size_t pendingMessages_ = 0, writingMessages_ = 0;
   bool flushPosted_ = false;
+  bool flushTimed_ = false;
   bool writingClose_ = false;
   bool closeWhenFlushed_ = false;
   bool aborted_ = false;

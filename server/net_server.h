@@ -22,6 +22,9 @@ struct ServerConfig {
   int maxConnections = 2000;
   size_t writeQueueMessages = 4096;  // a client further behind is disconnected
   size_t writeQueueBytes = 8u << 20;
+  // A connection is written at most once per this many ms; what is queued meanwhile leaves in
+  // one write (0: as soon as the loop is free).
+  double writeIntervalMs = 5;
   int idleTimeoutSeconds = 30;  // pings go out at half of it; a silent socket is closed
   bool handleSignals = false;   // SIGINT/SIGTERM stop the server (the executable sets it)
   CitySettings city;

@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -61,6 +62,10 @@ bool applyConfigFile(const std::string& path, const CLI::App& app, ServerConfig&
   }
   if (auto v = t["write_queue_bytes"].value<int64_t>(); v && *v > 0) {
     c.writeQueueBytes = static_cast<size_t>(*v);
+  }
+  if (auto v = t["write_interval_ms"].value<double>();
+      v && std::isfinite(*v) && unset("--write-interval-ms")) {
+    c.writeIntervalMs = std::clamp(*v, 0.0, 1000.0);
   }
   if (auto v = t["idle_timeout_seconds"].value<int64_t>(); v && *v > 0) {
     c.idleTimeoutSeconds = static_cast<int>(*v);
@@ -127,6 +132,11 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv,
       ->capture_default_str();
   app.add_option("--time-scale", c.city.timeScale, "Game hours per real second of the clock")
       ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--write-interval-ms", c.writeIntervalMs,
+                 "Least time between two writes to one client: what is queued meanwhile leaves "
+                 "in one write (fewer system calls in a crowd, at most this much added delay)")
+      ->check(CLI::Range(0.0, 1000.0))
       ->capture_default_str();
   app.add_flag("--no-console", noConsole, "Do not read commands from standard input");
   try {

@@ -1,5 +1,7 @@
 #include "game/net/protocol.h"
 
+#include <simdjson.h>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -420,6 +422,181 @@ std::string buildUpdate(const PlayerUpdate& u) {
 std::optional<PlayerUpdate> parseUpdate(const Json& m) {
   PlayerUpdate u;
   if (!readState(m, u)) return std::nullopt;
+  return u;
+}
+
+namespace {
+
+// How readPlainUpdate takes one field of an update.
+struct PlainField {
+  enum Kind : uint8_t { kType, kNumber, kBool, kText, kOptionalId, kTuning };
+  std::string_view key;
+  Kind kind;
+  double PlayerUpdate::*number;
+  bool PlayerUpdate::*flag;
+  std::string PlayerUpdate::*text;
+  std::optional<std::string> PlayerUpdate::*optional;
+};
+
+constexpr PlainField num(std::string_view key, double PlayerUpdate::*m) {
+  return {key, PlainField::kNumber, m, nullptr, nullptr, nullptr};
+}
+constexpr PlainField flag(std::string_view key, bool PlayerUpdate::*m) {
+  return {key, PlainField::kBool, nullptr, m, nullptr, nullptr};
+}
+constexpr PlainField txt(std::string_view key, std::string PlayerUpdate::*m) {
+  return {key, PlainField::kText, nullptr, nullptr, m, nullptr};
+}
+constexpr PlainField optId(std::string_view key, std::optional<std::string> PlayerUpdate::*m) {
+  return {key, PlainField::kOptionalId, nullptr, nullptr, nullptr, m};
+}
+constexpr PlainField special(std::string_view key, PlainField::Kind kind) {
+  return {key, kind, nullptr, nullptr, nullptr, nullptr};
+}
+
+// The fields readState reads, and the type; sorted by key for the search.
+constexpr PlainField kPlainFields[] = {
+    num("angle", &PlayerUpdate::angle),
+    num("av", &PlayerUpdate::av),
+    flag("carryingTrashBag", &PlayerUpdate::carryingTrashBag),
+    txt("characterSkin", &PlayerUpdate::characterSkin),
+    num("driftIntensity", &PlayerUpdate::driftIntensity),
+    num("elevation", &PlayerUpdate::elevation),
+    txt("equippedWeapon", &PlayerUpdate::equippedWeapon),
+    num("flightAltitude", &PlayerUpdate::flightAltitude),
+    num("fuel", &PlayerUpdate::fuel),
+    flag("isDrifting", &PlayerUpdate::isDrifting),
+    flag("isFreefalling", &PlayerUpdate::isFreefalling),
+    flag("isLying", &PlayerUpdate::isLying),
+    flag("isMoving", &PlayerUpdate::isMoving),
+    flag("isNitroActive", &PlayerUpdate::isNitroActive),
+    flag("isParachuting", &PlayerUpdate::isParachuting),
+    flag("isPoliceOnDuty", &PlayerUpdate::isPoliceOnDuty),
+    flag("isSanitationOnDuty", &PlayerUpdate::isSanitationOnDuty),
+    flag("isSitting", &PlayerUpdate::isSitting),
+    flag("isSprinting", &PlayerUpdate::isSprinting),
+    flag("isSunbathing", &PlayerUpdate::isSunbathing),
+    flag("isSwimming", &PlayerUpdate::isSwimming),
+    txt("mode", &PlayerUpdate::mode),
+    num("rotorAngle", &PlayerUpdate::rotorAngle),
+    num("rotorRpm", &PlayerUpdate::rotorRpm),
+    optId("seatedSeatId", &PlayerUpdate::seatedSeatId),
+    num("speed", &PlayerUpdate::speed),
+    num("swimTimer", &PlayerUpdate::swimTimer),
+    num("tiltForward", &PlayerUpdate::tiltForward),
+    num("tiltRoll", &PlayerUpdate::tiltRoll),
+    special("tuning", PlainField::kTuning),
+    num("turretAngle", &PlayerUpdate::turretAngle),
+    special("type", PlainField::kType),
+    optId("vehicleId", &PlayerUpdate::vehicleId),
+    txt("vehicleRole", &PlayerUpdate::vehicleRole),
+    txt("vehicleType", &PlayerUpdate::vehicleType),
+    num("vx", &PlayerUpdate::vx),
+    num("vy", &PlayerUpdate::vy),
+    num("vz", &PlayerUpdate::vz),
+    num("walkTimer", &PlayerUpdate::walkTimer),
+    num("x", &PlayerUpdate::x),
+    num("y", &PlayerUpdate::y),
+};
+static_assert(std::size(kPlainFields) <= 64, "one bit per field for repeated keys");
+
+constexpr bool sortedByKey() {
+  for (size_t i = 1; i < std::size(kPlainFields); ++i) {
+    if (!(kPlainFields[i - 1].key < kPlainFields[i].key)) return false;
+  }
+  return true;
+}
+static_assert(sortedByKey());
+
+// A text field's bound as readText checks it.
+bool withinBound(std::string_view s) {
+  return s.size() <= kMaxShortTextCodePoints * 4 && utf8::length(s) <= kMaxShortTextCodePoints;
+}
+
+}  // namespace
+
+std::optional<PlayerUpdate> readPlainUpdate(std::string_view text) {
+  // Escapes are left to the full parser, which is the one that decides what they mean.
+  if (text.find('\\') != std::string_view::npos) return std::nullopt;
+  thread_local simdjson::dom::parser parser;
+  thread_local std::string padded;
+  padded.assign(text);
+  padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  simdjson::dom::object object;
+  if (parser.parse(padded.data(), padded.size(), false).get_object().get(object) !=
+      simdjson::SUCCESS) {
+    return std::nullopt;
+  }
+  constexpr size_t kX = 39, kY = 40, kType = 31;
+  static_assert(kPlainFields[kX].key == "x" && kPlainFields[kY].key == "y" &&
+                kPlainFields[kType].key == "type");
+  constexpr uint64_t kRequired = (uint64_t{1} << kX) | (uint64_t{1} << kY);
+  PlayerUpdate u;
+  uint64_t seen = 0;
+  for (const auto [key, value] : object) {
+    const auto* f =
+        std::lower_bound(std::begin(kPlainFields), std::end(kPlainFields), key,
+                         [](const PlainField& a, std::string_view k) { return a.key < k; });
+    if (f == std::end(kPlainFields) || f->key != key) continue;  // not read by parseUpdate either
+    const uint64_t bit = uint64_t{1} << static_cast<size_t>(f - std::begin(kPlainFields));
+    if (seen & bit) return std::nullopt;
+    seen |= bit;
+    const bool null = value.is_null();
+    switch (f->kind) {
+      case PlainField::kType: {
+        std::string_view t;
+        if (value.get_string().get(t) != simdjson::SUCCESS || t != type::kUpdate) {
+          return std::nullopt;
+        }
+        break;
+      }
+      case PlainField::kNumber: {
+        if (null) {
+          if (bit & kRequired) return std::nullopt;  // x and y must be numbers
+          break;
+        }
+        double d = 0;
+        if (!value.is_number() || value.get_double().get(d) != simdjson::SUCCESS ||
+            !std::isfinite(d)) {
+          return std::nullopt;
+        }
+        u.*(f->number) = d;
+        break;
+      }
+      case PlainField::kBool: {
+        if (null) break;
+        bool b = false;
+        if (value.get_bool().get(b) != simdjson::SUCCESS) return std::nullopt;
+        u.*(f->flag) = b;
+        break;
+      }
+      case PlainField::kText: {
+        if (null) break;
+        std::string_view s;
+        if (value.get_string().get(s) != simdjson::SUCCESS || !withinBound(s)) return std::nullopt;
+        u.*(f->text) = s;
+        break;
+      }
+      case PlainField::kOptionalId: {
+        if (null) {
+          (u.*(f->optional)).reset();
+          break;
+        }
+        std::string_view s;
+        if (value.get_string().get(s) != simdjson::SUCCESS || s.empty() || !withinBound(s)) {
+          return std::nullopt;
+        }
+        u.*(f->optional) = std::string(s);
+        break;
+      }
+      case PlainField::kTuning:
+        if (!null) return std::nullopt;  // a record: kept as the full parser writes it
+        u.tuning = "null";
+        break;
+    }
+  }
+  const uint64_t needed = kRequired | (uint64_t{1} << kType);
+  if ((seen & needed) != needed) return std::nullopt;
   return u;
 }
 

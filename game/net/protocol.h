@@ -132,6 +132,12 @@ struct PlayerUpdate {
 std::string buildUpdate(const PlayerUpdate& u);
 // Requires finite x and y; every other field is optional.
 std::optional<PlayerUpdate> parseUpdate(const Json& m);
+// An `update` frame read straight from its text, for the city server, which gets twenty a second
+// from every player. For the frames position senders write it gives what parseMessage and
+// parseUpdate give; it returns nullopt for everything it leaves to them: another type, a field of
+// the wrong type or out of bounds, escapes in texts, a tuning record, an id sent as a number, a
+// repeated key, text that is not JSON or numbers beyond double range.
+std::optional<PlayerUpdate> readPlainUpdate(std::string_view text);
 
 // Custody flags the server owns and adds to a player's state.
 struct Custody {

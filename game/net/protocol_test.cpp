@@ -146,6 +146,85 @@ TEST(Protocol, UpdateRejectsUnusableFields) {
   EXPECT_FALSE(parseUpdate(parsed(bigTuning)).has_value());
 }
 
+// The server's own reader of updates never accepts what the full parser refuses, and what it
+// accepts is exactly what the full parser reads; the frames position senders write never need
+// the full parser.
+TEST(Protocol, PlainUpdateReaderAgreesWithTheFullParser) {
+  PlayerUpdate walking;
+  walking.x = 1234.5;
+  walking.y = -2345.6;
+  walking.angle = 90.1;
+  walking.speed = 85;
+  walking.isMoving = true;
+  walking.vx = -42.5;
+  walking.walkTimer = 3.25;
+  walking.seatedSeatId = "bench-3";
+  walking.characterSkin = "praia";
+  PlayerUpdate driving = walking;
+  driving.mode = "vehicle";
+  driving.vehicleType = "tuning-sedan";
+  driving.vehicleId = "417";
+  driving.tuning = "null";
+  driving.isNitroActive = true;
+  driving.fuel = 12.5;
+  PlayerUpdate accented = walking;
+  accented.equippedWeapon = "pistola-ção";
+  accented.characterSkin = std::string(kMaxShortTextCodePoints, 'a');
+  for (const PlayerUpdate& u : {walking, driving, accented, PlayerUpdate{}}) {
+    const std::string text = buildUpdate(u);
+    const auto plain = readPlainUpdate(text);
+    ASSERT_TRUE(plain.has_value()) << text;
+    EXPECT_EQ(*plain, u) << text;
+  }
+
+  const std::string longSkin = R"({"type":"update","x":1,"y":2,"characterSkin":")" +
+                               std::string(kMaxShortTextCodePoints + 1, 'a') + "\"}";
+  const std::string longId = R"({"type":"update","x":1,"y":2,"vehicleId":")" +
+                             std::string(kMaxShortTextCodePoints + 1, '7') + "\"}";
+  // plain: the reader takes it itself (else it leaves it to the full parser).
+  struct Case {
+    std::string_view text;
+    bool plain;
+  };
+  for (const Case& c : {
+           Case{R"({"type":"update","x":1,"y":2})", true},
+           {R"({"y":2.25,"x":-0,"type":"update","unknown":{"a":[1,2]}})", true},
+           {R"({"type":"update","x":1,"y":2,"speed":null,"mode":null,"vehicleId":null})", true},
+           {R"({"type":"update","x":1,"y":2,"tuning":null,"seatedSeatId":"s"})", true},
+           {R"({"type":"update","x":12345678901234567890,"y":2})", true},
+           {R"({"type":"chat","x":1,"y":2})", false},
+           {R"({"x":1,"y":2})", false},
+           {R"({"type":"update","x":1})", false},
+           {R"({"type":"update","x":null,"y":2})", false},
+           {R"({"type":"update","x":"1","y":2})", false},
+           {R"({"type":"update","x":1,"y":2,"isMoving":1})", false},
+           {R"({"type":"update","x":1,"y":2,"mode":true})", false},
+           {R"({"type":"update","x":1,"y":2,"vehicleId":""})", false},
+           {R"({"type":"update","x":1,"y":2,"vehicleId":55})", false},
+           {R"({"type":"update","x":1,"y":2,"vehicleId":1.5})", false},
+           {R"({"type":"update","x":1,"y":2,"tuning":{"paint":"#ff0000"}})", false},
+           {R"({"type":"update","x":1,"y":2,"x":3})", false},
+           {R"({"type":"update","x":1,"y":2,"mode":"vehicle","mode":null})", false},
+           {R"({"type":"update","x":1,"y":2,"mode":"ve\u0068icle"})", false},
+           {R"({"type":"update","x":1,"y":2,"mode":"\ud800"})", false},
+           {R"({"type":"update","x":1e999,"y":2})", false},
+           {R"({"type":"update","x":1,"y":2)", false},
+           {"{\"type\":\"update\",\"x\":1,\"y\":2,\"mode\":\"\xff\"}", false},
+           {std::string_view(longSkin), false},
+           {std::string_view(longId), false},
+           {"[1,2]", false},
+       }) {
+    const auto plain = readPlainUpdate(c.text);
+    EXPECT_EQ(plain.has_value(), c.plain) << c.text;
+    const auto m = parseMessage(c.text);
+    const auto full = m && messageType(*m) == type::kUpdate ? parseUpdate(*m) : std::nullopt;
+    if (plain) {
+      ASSERT_TRUE(full.has_value()) << c.text;
+      EXPECT_EQ(*plain, *full) << c.text;
+    }
+  }
+}
+
 TEST(Protocol, PlayerRecordsRoundTripThroughMovedJoinedAndWelcome) {
   PlayerRecord r;
   r.id = "7";

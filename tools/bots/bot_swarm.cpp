@@ -59,14 +59,39 @@ struct Histogram {
   }
 };
 
-// The `type` of a message as the server writes it, without a full parse.
-std::string_view rawType(std::string_view text) {
-  constexpr std::string_view kKey = "\"type\":\"";
-  const size_t at = text.find(kKey);
+// The text after the first `"key":"` of a message as the server writes it (no spaces; a quote
+// inside a text is escaped, so the pattern only matches a key), without a full parse; empty
+// when there is none.
+std::string_view rawText(std::string_view text, std::string_view keyPattern) {
+  const size_t at = text.find(keyPattern);
   if (at == std::string_view::npos) return {};
-  const size_t start = at + kKey.size();
+  const size_t start = at + keyPattern.size();
   const size_t end = text.find('"', start);
   return end == std::string_view::npos ? std::string_view() : text.substr(start, end - start);
+}
+
+// The `type` of a message as the server writes it.
+std::string_view rawType(std::string_view text) {
+  return rawText(text, "\"type\":\"");
+}
+
+// Where the id of a player_moved begins when the server wrote it as it does,
+// {"serverTime":T,"type":"player_moved","id":"…; npos otherwise.
+size_t movedIdAt(std::string_view text) {
+  constexpr std::string_view kHead = "{\"serverTime\":";
+  constexpr std::string_view kType = ",\"type\":\"player_moved\",\"id\":\"";
+  if (!text.starts_with(kHead)) return std::string_view::npos;
+  size_t at = kHead.size();
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return text.substr(at).starts_with(kType) ? at + kType.size() : std::string_view::npos;
+}
+
+void appendNumber(std::string& out, std::string_view key, double v) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+  char buf[32];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
 double round1(double v) {
@@ -91,6 +116,9 @@ struct Bot : std::enable_shared_from_this<Bot> {
   bool dead = false;
   std::string id;
   net::PlayerUpdate state;
+  // The update's fields that step() does not change, as buildUpdate writes them (without the
+  // braces); written again when the mode or the vehicle changes.
+  std::string updateRest;
   std::pair<double, double> target{0, 0};
   bool wantsToDrive = false;
   std::optional<std::string> vehicleId;
@@ -104,6 +132,9 @@ struct Bot : std::enable_shared_from_this<Bot> {
   void read();
   size_t readFrames();
   void onMessage(std::string_view text);
+  void onMoved(std::string_view text, size_t idAt);
+  void onOther(std::string_view text, std::string_view type);
+  std::string updateText();
   void step();
   void write(std::string text);
   void doWrite();
@@ -235,53 +266,69 @@ size_t Bot::readFrames() {
 }
 
 void Bot::onMessage(std::string_view text) {
+  // Moves are nearly everything a bot gets: recognised by their first bytes.
+  if (const size_t idAt = movedIdAt(text); idAt != std::string_view::npos) {
+    return onMoved(text, idAt);
+  }
   const std::string_view type = rawType(text);
   if (type == net::type::kPlayerMoved) {
-    // The server writes id, x and y first, in that order.
     const size_t idAt = text.find("\"id\":\"");
-    if (idAt == std::string_view::npos) return;
-    uint64_t sender = 0;
-    const char* p = text.data() + idAt + 6;
-    const char* end = text.data() + text.size();
-    const auto idEnd = std::from_chars(p, end, sender);
-    if (idEnd.ec != std::errc() || sender >= swarm.byId.size() || !swarm.byId[sender]) return;
-    double x = 0, y = 0;
-    p = idEnd.ptr;
-    if (std::string_view(p, std::min<size_t>(6, static_cast<size_t>(end - p))) != "\",\"x\":")
-      return;
-    const auto xEnd = std::from_chars(p + 6, end, x);
-    if (xEnd.ec != std::errc() ||
-        std::string_view(xEnd.ptr, std::min<size_t>(5, static_cast<size_t>(end - xEnd.ptr))) !=
-            ",\"y\":") {
-      return;
-    }
-    if (std::from_chars(xEnd.ptr + 5, end, y).ec != std::errc()) return;
-    const Bot& from = *swarm.byId[sender];
-    // Newest first: the match is almost always one of the last few sent.
-    for (size_t k = 1; k <= from.recent.size(); ++k) {
-      const auto& [sx, sy, at] =
-          from.recent[(from.recentNext + from.recent.size() - k) % from.recent.size()];
-      if (at == SteadyTime{}) break;
-      if (sx == x && sy == y) {
-        swarm.latency.add(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at)
-                .count());
-        break;
-      }
-    }
+    if (idAt != std::string_view::npos) onMoved(text, idAt + 6);
     return;
   }
+  onOther(text, type);
+}
+
+// A move: id, x and y come first, in that order, as the server writes them.
+void Bot::onMoved(std::string_view text, size_t idAt) {
+  uint64_t sender = 0;
+  const char* p = text.data() + idAt;
+  const char* end = text.data() + text.size();
+  const auto idEnd = std::from_chars(p, end, sender);
+  if (idEnd.ec != std::errc() || sender >= swarm.byId.size() || !swarm.byId[sender]) return;
+  double x = 0, y = 0;
+  p = idEnd.ptr;
+  if (std::string_view(p, std::min<size_t>(6, static_cast<size_t>(end - p))) != "\",\"x\":") return;
+  const auto xEnd = std::from_chars(p + 6, end, x);
+  if (xEnd.ec != std::errc() ||
+      std::string_view(xEnd.ptr, std::min<size_t>(5, static_cast<size_t>(end - xEnd.ptr))) !=
+          ",\"y\":") {
+    return;
+  }
+  if (std::from_chars(xEnd.ptr + 5, end, y).ec != std::errc()) return;
+  const Bot& from = *swarm.byId[sender];
+  // Newest first: the match is almost always one of the last few sent.
+  for (size_t k = 1; k <= from.recent.size(); ++k) {
+    const auto& [sx, sy, at] =
+        from.recent[(from.recentNext + from.recent.size() - k) % from.recent.size()];
+    if (at == SteadyTime{}) break;
+    if (sx == x && sy == y) {
+      swarm.latency.add(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at).count());
+      break;
+    }
+  }
+}
+
+void Bot::onOther(std::string_view text, std::string_view type) {
   if (type == net::type::kWelcome) {
-    auto m = net::parseMessage(text);
-    auto w = m ? net::parseWelcome(*m) : std::nullopt;
-    if (!w) return fail();
-    id = w->playerId;
+    // A welcome lists everyone online: hundreds of records for the last bots to join. Only the
+    // first one is read whole, for the parked vehicles; the others need just their id.
+    if (!swarm.parked.empty()) {
+      id = std::string(rawText(text, "\"playerId\":\""));
+      if (id.empty()) return fail();
+    } else {
+      auto m = net::parseMessage(text);
+      auto w = m ? net::parseWelcome(*m) : std::nullopt;
+      if (!w) return fail();
+      id = w->playerId;
+      swarm.parked = w->vehicles;
+    }
     uint64_t n = 0;
     if (std::from_chars(id.data(), id.data() + id.size(), n).ec == std::errc() && n < 1000000) {
       if (swarm.byId.size() <= n) swarm.byId.resize(n + 1, nullptr);
       swarm.byId[n] = this;
     }
-    if (swarm.parked.empty()) swarm.parked = w->vehicles;
     return;
   }
   if (type == net::type::kAccountData) {
@@ -326,6 +373,7 @@ void Bot::onMessage(std::string_view text) {
       state.mode = "vehicle";
       state.vehicleId = ack->vehicleId;
       state.vehicleType = ack->vehicleType;
+      updateRest.clear();
     }
     return;
   }
@@ -372,7 +420,7 @@ void Bot::step() {
   state.vy = round1(dist > 0 ? dy / dist * speed : 0);
   recent[recentNext] = {state.x, state.y, std::chrono::steady_clock::now()};
   recentNext = (recentNext + 1) % recent.size();
-  write(net::buildUpdate(state));
+  write(updateText());
   if (swarm.elapsedS() >= nextViewS) {
     // The camera follows the player: a 1280×720 window at zoom 1, seen from above.
     nextViewS = swarm.elapsedS() + 0.2;
@@ -383,6 +431,28 @@ void Bot::step() {
                                        std::uniform_real_distribution<double>(0.5, 1.5)(swarm.rng);
     write(net::buildChat("oi, aqui é o bot " + std::to_string(index)));
   }
+}
+
+std::string Bot::updateText() {
+  if (updateRest.empty()) {
+    nlohmann::json rest = nlohmann::json::parse(net::buildUpdate(state));
+    for (const char* key : {"type", "x", "y", "angle", "speed", "vx", "vy", "isMoving"}) {
+      rest.erase(key);
+    }
+    updateRest = rest.dump();
+    updateRest.erase(0, 1);  // the rest follows the fields written below
+  }
+  std::string text = "{\"type\":\"update\"";
+  text.reserve(updateRest.size() + 120);
+  appendNumber(text, "x", state.x);
+  appendNumber(text, "y", state.y);
+  appendNumber(text, "angle", state.angle);
+  appendNumber(text, "speed", state.speed);
+  appendNumber(text, "vx", state.vx);
+  appendNumber(text, "vy", state.vy);
+  text += state.isMoving ? ",\"isMoving\":true," : ",\"isMoving\":false,";
+  text += updateRest;
+  return text;
 }
 
 void Bot::write(std::string text) {
