@@ -74,7 +74,7 @@ struct NetServer::Impl final : Outbox {
   // The loaded map, for where a vehicle the server places fits.
   FakeClock worldClock;
   SeededRng worldRng{1};
-  std::unique_ptr<world::WorldMap> world;
+  std::unique_ptr<world::WorldMap> cityWorld;
   std::unordered_map<SessionId, std::shared_ptr<Connection>> connections;
   SessionId nextSession = 1;
   int openSockets = 0;
@@ -518,10 +518,10 @@ bool NetServer::Impl::loadMap() {
   city->vehicleLife().setWater(
       WaterMap(world.width(), world.height(), world.tileSize(), std::move(water)));
   city->setMap(std::move(document), std::move(vehicles));
-  this->world = std::move(loaded);
+  cityWorld = std::move(loaded);
   city->groundFits = [this](std::string_view type, double x, double y, double angle,
                             double elevation) {
-    return vehicleFitsGround(*this->world, type, x, y, angle, elevation);
+    return vehicleFitsGround(*cityWorld, type, x, y, angle, elevation);
   };
   return true;
 }

@@ -52,7 +52,7 @@ net::PlayerUpdate onFoot(double x, double y, double angle = 0) {
 
 // The city with a parked car at the origin and a pond (no ground fits) east of x = 1000.
 class TowTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     settings.towCooldownSeconds = 20;
     settings.towAbandonSeconds = 180;

@@ -76,7 +76,7 @@ struct Fixture {
     v.angle = 0;
     return v;
   }
-  std::vector<std::string> toastTexts() const {
+  std::vector<std::string> toastTexts() {
     std::vector<std::string> out;
     for (const auto& t : toasts.current()) out.push_back(t.message);
     return out;

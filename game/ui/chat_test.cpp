@@ -130,8 +130,8 @@ TEST(ChatCommands, SubmitRunsEachCommandAndSaysTheRest) {
     EXPECT_EQ(f.toastTexts(), c.toasts);
     EXPECT_DOUBLE_EQ(f.cycle.time(), c.clock);
     EXPECT_EQ(f.lastLine(), c.lastLine);
-    EXPECT_EQ(f.towRequests, c.towRequest.empty() ? std::vector<std::vector<std::string>>{}
-                                                  : std::vector{c.towRequest});
+    using Requests = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(f.towRequests, c.towRequest.empty() ? Requests{} : Requests{c.towRequest});
   }
 }
 
