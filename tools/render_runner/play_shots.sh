@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Plays the real client on a virtual display and keeps screenshots: two clients side by side in
 # one city (the first starts the embedded city server, the second joins it), driven with synthetic
-# keys through xdotool. Each step is a function the caller runs in order; see the end of the file.
+# keys through xdotool (real key events: the keyboard goes to the window under the pointer). Each
+# step is a shell command run in order, usually one of the functions below; the clients keep
+# running between calls, so a session can be played a few steps at a time.
 # usage: play_shots.sh <tidewell> [out-dir] [step...]
+#   play_shots.sh build/debug/host/tidewell /tmp/shots start_display 'start_client a' 'play a 0' \
+#     'sleep 20' 'start_client b' 'play b 1300' 'sleep 20' 'shot on_foot' 'say a /guincho' \
+#     'sleep 3' 'shot tow_truck' 'focus $(window_of a)' 'xdotool keydown w' 'sleep 2' \
+#     'shot driving' 'xdotool keyup w' stop_all
 set -euo pipefail
 client="$1"
 out="${2:-/tmp/i18shots}"
@@ -29,11 +35,14 @@ start_client() {
   echo $! >"$out/$name.pid"
 }
 
-# The newest window titled like the game's that is viewable.
+# The client's window: the one play() kept, else the newest viewable one titled like the game's
+# (the windows carry no process id to tell them apart).
 window_of() {
-  local pid
-  pid=$(cat "$out/$1.pid")
-  xdotool search --sync --onlyvisible --pid "$pid" --name "$title" | tail -1
+  if [ -s "$out/$1.win" ]; then
+    cat "$out/$1.win"
+  else
+    xdotool search --sync --onlyvisible --name "$title" | tail -1
+  fi
 }
 
 # play NAME X: presses JOGAR on the launcher and moves the game window to x = X.
@@ -46,18 +55,23 @@ play() {
   sleep 4
   w=$(window_of "$1")
   xdotool windowmove "$w" "$2" 0
+  echo "$w" >"$out/$1.win"
+}
+
+# There is no window manager: the keyboard goes to the window under the pointer.
+focus() {
+  xdotool mousemove --window "$1" 640 150
+  xdotool windowfocus "$1" 2>/dev/null || true
+  sleep 0.2
 }
 
 # key NAME KEY [seconds held]
 key() {
   local w
   w=$(window_of "$1")
-  xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
-  if [ -n "${3:-}" ]; then
-    xdotool keydown --window "$w" "$2" sleep "$3" keyup --window "$w" "$2"
-  else
-    xdotool keydown --window "$w" "$2" sleep 0.15 keyup --window "$w" "$2"
-  fi
+  focus "$w"
+  # Real key events (XTEST) to the focused window: the game ignores sent ones.
+  xdotool keydown "$2" sleep "${3:-0.15}" keyup "$2"
 }
 
 # say NAME TEXT: opens the chat, types the text, sends it.
@@ -66,7 +80,8 @@ say() {
   w=$(window_of "$1")
   key "$1" t
   sleep 0.6
-  xdotool type --window "$w" --delay 60 "$2"
+  focus "$w"
+  xdotool type --delay 80 "$2"
   sleep 0.3
   key "$1" Return
 }
