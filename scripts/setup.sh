@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix
   fonts-noto-color-emoji fonts-symbola
-  xvfb xauth x11-utils imagemagick libgl1-mesa-dri
+  xvfb xauth x11-utils imagemagick libgl1-mesa-dri xdotool
 )
 
 missing=()

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <variant>
 
 #include "common/clock.h"
 #include "common/log.h"
 #include "game/actors/vehicle_catalog.h"
 #include "server/store.h"
+#include "server/tow_trucks.h"
 #include "server/vehicle_life.h"
 
 namespace tw::server {
@@ -121,6 +123,7 @@ struct CityServer::Session {
   Bucket admin{5, 0.2};
   Bucket view{3, 5};
   Bucket far{20, 20};
+  Bucket tow{3, 0.2};
 
   PeerState& heldBy(uint32_t receiverSlot) {
     if (audience.size() <= receiverSlot) audience.resize(receiverSlot + 1);
@@ -156,6 +159,39 @@ CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& c
                                 },
                                 [this](std::string text) { broadcast(std::move(text)); }});
   life_->respawnSecondsOverride = settings_.vehicleRespawnSeconds;
+  TowTruckSettings tow;
+  tow.cooldownSeconds = settings_.towCooldownSeconds;
+  tow.abandonSeconds = settings_.towAbandonSeconds;
+  tow_ = std::make_unique<TowTrucks>(
+      clock_,
+      TowTrucks::City{
+          [this](std::string_view id) { return findVehicle(id); },
+          [this](VehicleSeats truck) {
+            std::string id = truck.state.vehicleId;
+            vehicles_.insert_or_assign(std::move(id), std::move(truck));
+          },
+          [this](std::string_view id) {
+            auto it = vehicles_.find(id);
+            if (it == vehicles_.end()) return;
+            for (auto& [sid, s] : sessions_) {
+              if (s->seatVehicle == it->first) {
+                s->seatVehicle.reset();
+                s->seatRole.clear();
+              }
+            }
+            vehicles_.erase(it);
+          },
+          [this](std::string_view type, double x, double y, double angle, double elevation) {
+            return vehicleFits(type, x, y, angle, elevation);
+          },
+          [this](std::string text, std::string_view exceptPlayerId) {
+            const Session* except = nullptr;
+            if (auto it = byPlayerId_.find(std::string(exceptPlayerId)); it != byPlayerId_.end()) {
+              except = it->second;
+            }
+            broadcast(std::move(text), except);
+          }},
+      tow);
 }
 
 CityServer::~CityServer() = default;
@@ -193,6 +229,10 @@ double CityServer::speedLimit(const net::PlayerUpdate& u) {
 void CityServer::setMap(std::string document, std::vector<VehicleSeats> vehicles) {
   mapDocument_ = std::move(document);
   std::map<std::string, VehicleSeats, std::less<>> next;
+  // Trucks handed out to players are the server's own and stay with a new map.
+  for (auto& [id, v] : vehicles_) {
+    if (v.state.vehicleType == kTowTruckType && tow_->owns(id)) next.emplace(id, v);
+  }
   for (auto& v : vehicles) {
     // Keep the seats and pose of vehicles that stay.
     if (auto it = vehicles_.find(v.state.vehicleId); it != vehicles_.end()) {
@@ -216,7 +256,7 @@ void CityServer::open(SessionId id) {
   s->sid = id;
   const double now = clock_.nowMs();
   s->far = Bucket(settings_.farPerSecond, settings_.farPerSecond);
-  for (Bucket* b : {&s->chat, &s->clockSet, &s->enter, &s->admin, &s->view, &s->far}) {
+  for (Bucket* b : {&s->chat, &s->clockSet, &s->enter, &s->admin, &s->view, &s->far, &s->tow}) {
     b->lastMs = now;
   }
   sessions_[id] = std::move(s);
@@ -228,6 +268,7 @@ void CityServer::close(SessionId id) {
   Session& s = *it->second;
   if (s.joined) {
     freeSeats(s);
+    tow_->onPlayerLeft(s.playerId);
     if (store_ && s.hasState && !s.accountKey.empty()) {
       store_->savePositions(
           {{s.accountKey, {s.state.x, s.state.y, s.state.elevation, s.state.angle}}}, serverTime());
@@ -276,6 +317,7 @@ void CityServer::message(SessionId id, std::string_view text) {
   if (type == net::type::kVehicleEnter) return handleVehicleEnter(s, *m);
   if (type == net::type::kVehicleExit) return handleVehicleExit(s, *m);
   if (type == net::type::kTrafficView) return handleTrafficView(s, *m);
+  if (type == net::type::kTowTruckRequest) return handleTowTruckRequest(s, *m);
   if (type == net::type::kVehicleDestroyed) {
     if (!life_->onDestroyed(s.playerId, *m)) ++counters_.refused;
     return;
@@ -624,6 +666,51 @@ void CityServer::handleVehicleEnter(Session& s, const net::Json& m) {
   broadcast(net::buildVehicleSync(v->state));
 }
 
+void CityServer::handleTowTruckRequest(Session& s, const net::Json& m) {
+  // The message's position is the client's word; the truck goes where the server last saw the
+  // player.
+  if (!net::parseTowTruckRequest(m)) {
+    ++counters_.refused;
+    return;
+  }
+  if (!s.tow.take(clock_.nowMs())) {
+    ++counters_.rateLimited;
+    return;
+  }
+  TowTrucks::Requester r;
+  r.playerId = s.playerId;
+  r.hasPosition = s.hasState;
+  r.seated = s.seatVehicle.has_value();
+  r.state = s.state;
+  auto outcome = tow_->request(r);
+  if (const auto* reason = std::get_if<std::string>(&outcome)) {
+    ++counters_.refused;
+    sendTo(s, net::buildTowTruckDenied(*reason));
+    return;
+  }
+  const VehicleSeats* truck = std::get<const VehicleSeats*>(outcome);
+  sendTo(s, net::buildTowTruckAck(truck->state));
+  log::info("[Server] Guincho entregue a " + s.name + " (" + truck->state.vehicleId + ")");
+}
+
+bool CityServer::vehicleFits(std::string_view type, double x, double y, double angle,
+                             double elevation) const {
+  if (groundFits && !groundFits(type, x, y, angle, elevation)) return false;
+  const actors::DiskChain body = actors::getVehicleCollisionDisks(x, y, angle, type);
+  for (const auto& [id, v] : vehicles_) {
+    if (v.destroyed) continue;
+    const net::VehicleState& o = v.state;
+    if (std::hypot(o.x - x, o.y - y) > 200) continue;
+    for (const actors::CollisionDisk& a :
+         actors::getVehicleCollisionDisks(o.x, o.y, o.angle, o.vehicleType)) {
+      for (const actors::CollisionDisk& b : body) {
+        if (std::hypot(a.x - b.x, a.y - b.y) < a.radius + b.radius) return false;
+      }
+    }
+  }
+  return true;
+}
+
 void CityServer::vacateDriver(VehicleSeats& v) {
   v.state.driverId.reset();
   // The first passenger who is still online takes the wheel.
@@ -782,6 +869,7 @@ void CityServer::broadcastMapUpdated() {
 void CityServer::tick() {
   const double now = clock_.nowMs();
   life_->tick();
+  tow_->tick();
   if (now - lastTimeSyncMs_ >= settings_.timeSyncIntervalMs) {
     lastTimeSyncMs_ = now;
     broadcast(net::buildTimeSync(timeSync()));

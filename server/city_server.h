@@ -26,6 +26,7 @@ class Clock;
 namespace tw::server {
 
 class ServerStore;
+class TowTrucks;
 class VehicleLife;
 
 using SessionId = uint64_t;
@@ -55,6 +56,9 @@ struct CitySettings {
 
   // When set, every lost vehicle is back after this many seconds, whatever its own time.
   std::optional<double> vehicleRespawnSeconds;
+  // Tow trucks handed out on request.
+  double towCooldownSeconds = 20;
+  double towAbandonSeconds = 180;
 };
 
 // A parked or driven vehicle of the map and its seats.
@@ -100,6 +104,10 @@ class CityServer {
   void broadcastMapUpdated();
   // Loads the map again from its source and calls setMap; set by the network layer.
   std::function<bool()> reloadMap;
+  // Whether the map's ground takes a vehicle of the type at the pose (no wall, building or water
+  // under its body); set by the network layer from the loaded map. Unset: any ground does.
+  std::function<bool(std::string_view type, double x, double y, double angle, double elevation)>
+      groundFits;
 
   // ---- state for HTTP and the console ----
   int onlinePlayers() const;
@@ -111,6 +119,7 @@ class CityServer {
   std::vector<PlayerSummary> players() const;
   const VehicleSeats* vehicle(std::string_view id) const;
   VehicleLife& vehicleLife() { return *life_; }
+  TowTrucks& towTrucks() { return *tow_; }
   double timeOfDay() const;
 
   struct Counters {
@@ -139,6 +148,10 @@ class CityServer {
   void handleVehicleExit(Session& s, const net::Json& m);
   void handleAdminCommand(Session& s, const net::Json& m);
   void handleTrafficView(Session& s, const net::Json& m);
+  void handleTowTruckRequest(Session& s, const net::Json& m);
+  // Whether a vehicle of the type at the pose stays clear of the ground's obstacles and of every
+  // vehicle in the table.
+  bool vehicleFits(std::string_view type, double x, double y, double angle, double elevation) const;
 
   void sendTo(const Session& s, std::string text);
   void broadcast(std::string text, const Session* except = nullptr);
@@ -187,6 +200,7 @@ class CityServer {
   double lastSaveMs_ = 0;
   Counters counters_;
   std::unique_ptr<VehicleLife> life_;  // lost vehicles and their return
+  std::unique_ptr<TowTrucks> tow_;     // trucks handed out on request
 };
 
 }  // namespace tw::server

@@ -71,6 +71,10 @@ struct NetServer::Impl final : Outbox {
   SteadyClock clock;
   std::unique_ptr<ServerStore> store;
   std::unique_ptr<CityServer> city;
+  // The loaded map, for where a vehicle the server places fits.
+  FakeClock worldClock;
+  SeededRng worldRng{1};
+  std::unique_ptr<world::WorldMap> cityWorld;
   std::unordered_map<SessionId, std::shared_ptr<Connection>> connections;
   SessionId nextSession = 1;
   int openSockets = 0;
@@ -467,6 +471,25 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession<Stream
   std::optional<http::request_parser<http::string_body>> parser_;
 };
 
+// Every disk of the body on dry, open ground: no water tile under it, nothing of the map in it.
+bool vehicleFitsGround(const world::WorldMap& world, std::string_view type, double x, double y,
+                       double angle, double elevation) {
+  const int height = actors::getVehicleHeightLayers(type);
+  for (const actors::CollisionDisk& d : actors::getVehicleCollisionDisks(x, y, angle, type)) {
+    if (world.getTileAtWorld(d.x, d.y) == world::WATER) return false;
+    const world::PhysicsResult r = world.queryWorldPhysicsAt(world::PhysicsQuery{
+        .x = d.x,
+        .z = d.y,
+        .playerRadius = d.radius,
+        .playerMode = "vehicle",
+        .currentElevation = std::min(4.5, elevation),
+        .entityHeightLayers = height,
+    });
+    if (r.isBlocked) return false;
+  }
+  return true;
+}
+
 std::string jsonText(const nlohmann::json& j) {
   return j.dump();
 }
@@ -476,9 +499,8 @@ std::string jsonText(const nlohmann::json& j) {
 // ---- Impl ----
 
 bool NetServer::Impl::loadMap() {
-  FakeClock worldClock;
-  SeededRng rng(1);
-  world::WorldMap world(worldClock, rng);
+  auto loaded = std::make_unique<world::WorldMap>(worldClock, worldRng);
+  world::WorldMap& world = *loaded;
   std::string document;
   if (config.mapPath.empty()) {
     if (!world::loadShippedWorld(world)) return false;
@@ -518,6 +540,11 @@ bool NetServer::Impl::loadMap() {
   city->vehicleLife().setWater(
       WaterMap(world.width(), world.height(), world.tileSize(), std::move(water)));
   city->setMap(std::move(document), std::move(vehicles));
+  cityWorld = std::move(loaded);
+  city->groundFits = [this](std::string_view type, double x, double y, double angle,
+                            double elevation) {
+    return vehicleFitsGround(*cityWorld, type, x, y, angle, elevation);
+  };
   return true;
 }
 

@@ -111,6 +111,18 @@ void PlayerController::boardNearest() {
     toast("Nenhum veículo ou barco por perto para entrar (F)! Aproxime-se mais.");
     return;
   }
+  requestSeat(*vehicle);
+}
+
+bool PlayerController::boardVehicle(world::Entity& vehicle) {
+  if (!joined() || mode_ != PlayerMode::Character || pending_) return false;
+  if (hooks.isHandcuffed && hooks.isHandcuffed()) return false;
+  requestSeat(vehicle);
+  return pending_.has_value() || isInVehicle();
+}
+
+void PlayerController::requestSeat(world::Entity& target) {
+  world::Entity* vehicle = &target;
   const bool hasDriver = hasOtherActiveDriver(*vehicle);
   const models::Capacity cap = getVehicleCapacity(vehicle->type, &world_);
   PendingBoarding record;

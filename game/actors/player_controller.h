@@ -291,6 +291,10 @@ class PlayerController final : public GameSystem {
   world::Entity* getNearestDrivableVehicle(double maxDist = 20) const;
   // Someone else drives it: a driver who is online, not detained, and not this player.
   bool hasOtherActiveDriver(const world::Entity& vehicle) const;
+  // Asks for a seat in this vehicle as the F key does for the nearest one (the wheel when nobody
+  // drives it); false when the player cannot board now (not on foot, handcuffed, a boarding
+  // already pending).
+  bool boardVehicle(world::Entity& vehicle);
   void confirmVehicleEnter(const BoardingAck& ack);
   void denyVehicleEnter();
   // The server says who drives a vehicle now; a provisional seat given to someone else is lost.
@@ -324,6 +328,7 @@ class PlayerController final : public GameSystem {
   Probe characterProbe(double px, double py, double radius, double atElevation) const;
   void exitVehicle();
   void boardNearest();
+  void requestSeat(world::Entity& vehicle);
   void seatFromPending(const PendingBoarding& record, const BoardingAck& ack);
   void triggerVehicleSunken();
   void updateSinkingVehicles(double dt);

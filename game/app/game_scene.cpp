@@ -16,6 +16,7 @@
 #include "game/app/global_keys.h"
 #include "game/app/network_link.h"
 #include "game/app/player_feedback.h"
+#include "game/app/tow_truck_link.h"
 #include "game/audio/audio_system.h"
 #include "game/audio/sdl_audio_output.h"
 #include "game/net/client/network_client.h"
@@ -108,6 +109,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     // The world, then the HUD over it, after the simulations and the sound.
     app_.addSystem(seats_, FramePhase::Update, "[GameApp] Erro nos assentos de veículos:");
     app_.addSystem(lostVehicles_, FramePhase::Update, "[GameApp] Erro nos veículos perdidos:");
+    app_.addSystem(towTrucks_, FramePhase::Update, "[GameApp] Erro nos guinchos:");
     app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
     // The other players move after everything else of the frame's simulation.
     app_.addSystem(remotePlayers_, FramePhase::Update, "[GameApp] Erro nos jogadores remotos:");
@@ -192,7 +194,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   // the local one; the local player's seats and state go to it.
   void wireNetwork() {
     network_.onMessage = [this](const nlohmann::json& message) {
-      if (net::messageType(message) == net::type::kWelcome) dayClock_.onWelcome(message);
+      if (net::messageType(message) == net::type::kWelcome) {
+        dayClock_.onWelcome(message);
+        towTrucks_.onWelcome(message);
+      }
       app_.onNetworkMessage(message);
     };
     network_.onStatus = [this](std::string_view status) {
@@ -236,6 +241,11 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
       worldView_.stacks().bubbles().add(id, text, color, ctx_.clock->nowMs());
     };
     chat.playClick = [this] { app_.playUIClick(); };
+    chat.requestTowTruck = [this](const std::vector<std::string>&) { towTrucks_.request(); };
+    towTrucks_.chatLine = [this](std::string_view text) {
+      chat_.appendChatMessage(std::string(kChatSystemSender), std::string(kChatDefaultColor),
+                              std::string(text));
+    };
     dayClock_.ownId = [this] { return network_.myId(); };
 
     GlobalKeyHooks& keys = globalKeys_.hooks;
@@ -407,6 +417,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   ControlsHint controlsHint_;
   ClockDisplay clockDisplay_;
   actors::LostVehicles lostVehicles_{player_, app_.world()};
+  TowTruckLink towTrucks_{player_, network_, app_.world(), app_.toasts()};
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;

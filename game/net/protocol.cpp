@@ -1153,6 +1153,60 @@ std::optional<VehicleRespawn> parseVehicleRespawn(const Json& m) {
   return r;
 }
 
+std::string buildVehicleSpawned(const VehicleState& v) {
+  return buildVehicleSync(v, type::kVehicleSpawned);
+}
+
+std::string buildVehicleRemoved(std::string_view vehicleId) {
+  Json j = message(type::kVehicleRemoved);
+  j["vehicleId"] = vehicleId;
+  return text(j);
+}
+
+std::optional<std::string> parseVehicleRemoved(const Json& m) {
+  std::string id;
+  if (readId(m, "vehicleId", id) || readId(m, "id", id)) return id;
+  return std::nullopt;
+}
+
+// ---- tow trucks ----
+std::string buildTowTruckRequest(const TowTruckRequest& r) {
+  Json j = message(type::kTowTruckRequest);
+  j["x"] = r.x;
+  j["y"] = r.y;
+  j["angle"] = r.angle;
+  return text(j);
+}
+
+std::optional<TowTruckRequest> parseTowTruckRequest(const Json& m) {
+  TowTruckRequest r;
+  if (!requireNumber(m, "x", r.x) || !requireNumber(m, "y", r.y) ||
+      !readNumber(m, "angle", r.angle)) {
+    return std::nullopt;
+  }
+  return r;
+}
+
+std::string buildTowTruckAck(const VehicleState& truck) {
+  return buildVehicleSync(truck, type::kTowTruckAck);
+}
+
+std::optional<VehicleState> parseTowTruckAck(const Json& m) {
+  return parseVehicleSync(m);
+}
+
+std::string buildTowTruckDenied(std::string_view reason) {
+  Json j = message(type::kTowTruckDenied);
+  j["reason"] = reason;
+  return text(j);
+}
+
+std::optional<std::string> parseTowTruckDenied(const Json& m) {
+  std::string reason;
+  if (!readText(m, "reason", reason, 200)) return std::nullopt;
+  return reason;
+}
+
 // ---- administration ----
 std::string buildAdminKicked(const AdminKicked& k) {
   Json j = message(type::kAdminKicked);

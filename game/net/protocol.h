@@ -51,6 +51,13 @@ inline constexpr std::string_view kVehicleDriverChanged = "vehicle_driver_change
 inline constexpr std::string_view kVehicleRolePromoted = "vehicle_role_promoted";
 inline constexpr std::string_view kVehicleDestroyed = "vehicle_destroyed";
 inline constexpr std::string_view kVehicleRespawn = "vehicle_respawn";
+// a vehicle the server puts into the city for a player, and takes out again
+inline constexpr std::string_view kVehicleSpawned = "vehicle_spawned";
+inline constexpr std::string_view kVehicleRemoved = "vehicle_removed";
+// tow trucks on request
+inline constexpr std::string_view kTowTruckRequest = "tow_truck_request";  // client → server
+inline constexpr std::string_view kTowTruckAck = "tow_truck_ack";
+inline constexpr std::string_view kTowTruckDenied = "tow_truck_denied";
 // administration
 inline constexpr std::string_view kAdminKicked = "admin_kicked";
 inline constexpr std::string_view kAdminTeleport = "admin_teleport";
@@ -356,6 +363,31 @@ struct VehicleRespawn {
 std::string buildVehicleRespawn(const VehicleRespawn& r);
 // Requires an id and a finite x and y.
 std::optional<VehicleRespawn> parseVehicleRespawn(const Json& m);
+
+// A vehicle the server placed (`vehicle_spawned`, to everyone but the one it was placed for, who
+// gets `tow_truck_ack` with the same fields) and one it took out of the city for good.
+std::string buildVehicleSpawned(const VehicleState& v);
+std::string buildVehicleRemoved(std::string_view vehicleId);
+// The id of `vehicle_removed` (`vehicleId`, else `id`).
+std::optional<std::string> parseVehicleRemoved(const Json& m);
+
+// ---- tow trucks ----
+// A player on foot asks for a tow truck beside it. The position is where the client thinks it
+// stands; the server places the truck by its own record of the player.
+struct TowTruckRequest {
+  double x = 0, y = 0, angle = 0;
+};
+std::string buildTowTruckRequest(const TowTruckRequest& r);
+// Only with finite x and y.
+std::optional<TowTruckRequest> parseTowTruckRequest(const Json& m);
+// The truck placed for the requester (the fields of vehicle_sync); it then asks for the wheel with
+// vehicle_enter like for any other vehicle.
+std::string buildTowTruckAck(const VehicleState& truck);
+std::optional<VehicleState> parseTowTruckAck(const Json& m);
+// A refusal, with the reason in words the player reads.
+std::string buildTowTruckDenied(std::string_view reason);
+// The reason ("" when the message has none).
+std::optional<std::string> parseTowTruckDenied(const Json& m);
 
 // ---- administration ----
 struct AdminKicked {

@@ -317,5 +317,32 @@ TEST(Protocol, SmallFamiliesRoundTrip) {
   EXPECT_EQ((*map)["map"]["width"], 4);
 }
 
+TEST(Protocol, TowTruckFamilyRoundTrips) {
+  auto request = parseTowTruckRequest(parsed(buildTowTruckRequest({10.5, -4, 90})));
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->x, 10.5);
+  EXPECT_EQ(request->angle, 90);
+  // A request without a position, or with one that is not a number, is unusable.
+  EXPECT_FALSE(parseTowTruckRequest(parsed(R"({"type":"tow_truck_request","x":1})")));
+  EXPECT_FALSE(parseTowTruckRequest(parsed(R"({"type":"tow_truck_request","x":"1","y":2})")));
+
+  VehicleState truck;
+  truck.vehicleId = truck.uniqueId = "tow-3-1";
+  truck.vehicleType = "tow-truck";
+  truck.x = 40;
+  truck.y = -26;
+  truck.angle = 180;
+  for (const std::string& text : {buildTowTruckAck(truck), buildVehicleSpawned(truck)}) {
+    SCOPED_TRACE(text);
+    const Json m = parsed(text);
+    EXPECT_EQ(parseVehicleSync(m), truck);
+  }
+  EXPECT_EQ(messageType(parsed(buildTowTruckAck(truck))), type::kTowTruckAck);
+  EXPECT_EQ(messageType(parsed(buildVehicleSpawned(truck))), type::kVehicleSpawned);
+  EXPECT_EQ(parseVehicleRemoved(parsed(buildVehicleRemoved("tow-3-1"))), "tow-3-1");
+  EXPECT_FALSE(parseVehicleRemoved(parsed(R"({"type":"vehicle_removed"})")));
+  EXPECT_EQ(parseTowTruckDenied(parsed(buildTowTruckDenied("Aguarde."))), "Aguarde.");
+}
+
 }  // namespace
 }  // namespace tw::net

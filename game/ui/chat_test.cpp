@@ -24,6 +24,7 @@ struct ChatFixture {
   std::vector<std::string> sentChat;
   std::vector<double> sentTimes;
   std::vector<std::string> bubbles;  // "id|text|colour"
+  std::vector<std::vector<std::string>> towRequests;
   int clicks = 0;
 
   ChatFixture() {
@@ -38,6 +39,9 @@ struct ChatFixture {
       bubbles.push_back(id + "|" + std::string(text) + "|" + colour);
     };
     chat.hooks.playClick = [this] { ++clicks; };
+    chat.hooks.requestTowTruck = [this](const std::vector<std::string>& words) {
+      towRequests.push_back(words);
+    };
   }
   std::vector<std::string> toastTexts() {
     std::vector<std::string> out;
@@ -99,8 +103,9 @@ TEST(ChatCommands, SubmitRunsEachCommandAndSaysTheRest) {
     std::vector<double> sent;       // set_time_of_day
     std::vector<std::string> said;  // chat
     std::vector<std::string> toasts;
-    double clock;          // the cycle afterwards (starts at 14)
-    std::string lastLine;  // empty: still the welcome line
+    double clock;                              // the cycle afterwards (starts at 14)
+    std::string lastLine;                      // empty: still the welcome line
+    std::vector<std::string> towRequest = {};  // the words handed to the tow-truck request
   };
   const std::string welcome = "SISTEMA: Pressione [T] para abrir o chat.";
   const Case cases[] = {
@@ -111,8 +116,9 @@ TEST(ChatCommands, SubmitRunsEachCommandAndSaysTheRest) {
       {"/noite", {0}, {}, {"Horário alterado para a Noite (00:00)"}, 0, welcome},
       {"/duty", {}, {}, {}, 14, "SISTEMA: " + std::string(kPoliceUnavailable)},
       {"/soltar", {}, {}, {}, 14, "SISTEMA: " + std::string(kPoliceUnavailable)},
-      {"/tow", {}, {}, {}, 14, "SISTEMA: " + std::string(kTowUnavailable)},
-      {"/towtruck teste", {}, {}, {}, 14, "SISTEMA: " + std::string(kTowUnavailable)},
+      {"/tow", {}, {}, {}, 14, welcome, {"/tow"}},
+      {"/towtruck teste", {}, {}, {}, 14, welcome, {"/towtruck", "teste"}},
+      {"/guincho carro", {}, {}, {}, 14, welcome, {"/guincho", "carro"}},
       {" oi <b>gente</b> ", {}, {"oi <b>gente</b>"}, {}, 14, welcome},
   };
   for (const Case& c : cases) {
@@ -124,7 +130,16 @@ TEST(ChatCommands, SubmitRunsEachCommandAndSaysTheRest) {
     EXPECT_EQ(f.toastTexts(), c.toasts);
     EXPECT_DOUBLE_EQ(f.cycle.time(), c.clock);
     EXPECT_EQ(f.lastLine(), c.lastLine);
+    using Requests = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(f.towRequests, c.towRequest.empty() ? Requests{} : Requests{c.towRequest});
   }
+}
+
+TEST(ChatCommands, TowWithoutTheServersRequestAnswersALine) {
+  ChatFixture f;
+  f.chat.hooks.requestTowTruck = nullptr;
+  EXPECT_TRUE(f.chat.submit("/guincho"));
+  EXPECT_EQ(f.lastLine(), "SISTEMA: " + std::string(kTowUnavailable));
 }
 
 TEST(ChatCommands, EmptyTextDoesNothingAndTimeIsNotSentOffline) {

@@ -1,6 +1,7 @@
 // The real city server on a loopback port, driven by test clients and bots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <thread>
 
@@ -152,6 +153,48 @@ TEST_F(ServerIntegration, TwoPlayersRaceForOneDriverSeat) {
     return m["vehicleId"] == vid && m["driverId"].is_null();
   });
   EXPECT_TRUE(freed);
+}
+
+// One player asks for a tow truck at the city's spawn; the other sees it appear, and the first
+// takes its wheel through the seat table.
+TEST_F(ServerIntegration, ATowTruckAskedByOnePlayerIsSeenByTheOther) {
+  TestClient a, b;
+  ASSERT_TRUE(a.connect(port()));
+  const std::string idA = a.join("Guincheira");
+  ASSERT_TRUE(b.connect(port()));
+  ASSERT_FALSE(b.join("Vizinho").empty());
+  a.send(net::buildUpdate(at(0, 0)));
+  ASSERT_TRUE(
+      b.waitFor(net::type::kPlayerMoved, 2s, [&](const json& m) { return m["id"] == idA; }));
+  a.send(net::buildTowTruckRequest({5000, 5000, 0}));  // the claim is not where it goes
+  auto ack = a.waitForAny({net::type::kTowTruckAck, net::type::kTowTruckDenied}, 2s);
+  ASSERT_TRUE(ack);
+  ASSERT_EQ((*ack)["type"], net::type::kTowTruckAck) << ack->dump();
+  const std::string truck = (*ack)["vehicleId"];
+  const double tx = (*ack)["x"], ty = (*ack)["y"];
+  EXPECT_LT(std::hypot(tx, ty), 60);
+  auto seen = b.waitFor(net::type::kVehicleSpawned, 2s,
+                        [&](const json& m) { return m["vehicleId"] == truck; });
+  ASSERT_TRUE(seen);
+  EXPECT_EQ((*seen)["vehicleType"], "tow-truck");
+  EXPECT_EQ((*seen)["x"], tx);
+
+  a.send(net::buildVehicleEnter({truck, "tow-truck", "driver", tx, ty, 0}));
+  auto seat = a.waitForAny({net::type::kVehicleEnterAck, net::type::kVehicleEnterDenied}, 2s);
+  ASSERT_TRUE(seat);
+  EXPECT_EQ((*seat)["type"], net::type::kVehicleEnterAck) << seat->dump();
+  auto sync = b.waitFor(net::type::kVehicleSync, 2s,
+                        [&](const json& m) { return m["vehicleId"] == truck; });
+  ASSERT_TRUE(sync);
+  EXPECT_EQ((*sync)["driverId"], idA);
+
+  // Someone who comes later finds it in the welcome.
+  TestClient c;
+  ASSERT_TRUE(c.connect(port()));
+  ASSERT_FALSE(c.join("Atrasado").empty());
+  bool listed = false;
+  for (const json& v : c.welcome["vehicles"]) listed |= v["vehicleId"] == truck;
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(ServerIntegration, ChatIsEchoedToTheSenderStampedAndCleaned) {
