@@ -163,6 +163,21 @@ void PlayerController::setPosition(double px, double py, double facing) {
   speed = 0;
 }
 
+void PlayerController::teleport(double px, double py, double atElevation) {
+  if (!std::isfinite(px) || !std::isfinite(py)) return;
+  if (mode_ == PlayerMode::Vehicle || mode_ == PlayerMode::Passenger) {
+    speed = 0;
+    exitVehicle();
+  }
+  // A locked door or an airborne aircraft keeps exitVehicle from letting go; the server's word
+  // wins over both.
+  if (mode_ != PlayerMode::Character) restoreCharacterPhysics();
+  const double facing = angle;
+  setPosition(px, py, facing);
+  elevation = std::isfinite(atElevation) ? atElevation : 0;
+  toast("✨ Teleportado.");
+}
+
 void PlayerController::joinAtSpawn() {
   restoreCharacterPhysics();
   resetKeys();

@@ -265,6 +265,10 @@ class PlayerController final : public GameSystem {
   const std::vector<PlayerEvent>& events() const { return events_; }
 
   void setPosition(double px, double py, double facing = 0);
+  // The city server moves the player (an operator's teleport, or back to the last plausible
+  // position): off a train, out of a vehicle the normal way, then on foot at (px, py) with the
+  // facing kept and at `atElevation`. Non-finite coordinates are ignored.
+  void teleport(double px, double py, double atElevation);
   // Entering the city without a saved position: on foot at a random point within 12 px of the
   // city's centre (to 0.1 px), facing east, at rest, keys released.
   void joinAtSpawn();

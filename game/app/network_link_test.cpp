@@ -143,6 +143,44 @@ TEST(NetworkLink, BoardingGoesThroughTheServer) {
   EXPECT_EQ(taxi.x, 300);
 }
 
+// The server's word on where the player is: a teleport takes a driver out of the seat and sets
+// it down on foot; the account's stored place moves a pedestrian only.
+TEST(NetworkLink, TheServerPlacesThePlayer) {
+  Fixture f;
+  world::Entity& taxi = f.taxi();
+  f.player.setPosition(0, 0, 90);
+  f.player.interactVehicle();
+  f.step();
+  f.serverSends({{"type", "vehicle_enter_ack"},
+                 {"vehicleId", "42"},
+                 {"vehicleType", "taxi"},
+                 {"role", "driver"}});
+  ASSERT_EQ(f.player.mode(), actors::PlayerMode::Vehicle);
+
+  const double seatX = f.player.x;
+  f.serverSends({{"type", "account_data"}, {"position", {{"x", 500}, {"y", 600}}}});
+  EXPECT_EQ(f.player.x, seatX) << "a driver stays where it is";
+
+  f.serverSends({{"type", "admin_teleport"}, {"x", "far"}, {"y", 5}});
+  EXPECT_EQ(f.player.mode(), actors::PlayerMode::Vehicle) << "no finite place, no move";
+
+  f.serverSends({{"type", "admin_teleport"}, {"x", -120}, {"y", 80}, {"elevation", 4}});
+  EXPECT_EQ(f.player.mode(), actors::PlayerMode::Character);
+  EXPECT_EQ(f.player.vehicleType, "human-character");
+  EXPECT_FALSE(taxi.driverId);
+  EXPECT_EQ(f.player.x, -120);
+  EXPECT_EQ(f.player.y, 80);
+  EXPECT_EQ(f.player.elevation, 4);
+  EXPECT_EQ(f.player.speed, 0);
+
+  f.serverSends({{"type", "account_data"}, {"position", nullptr}});
+  EXPECT_EQ(f.player.x, -120);
+  f.serverSends({{"type", "account_data"}, {"position", {{"x", 500}, {"y", 600}, {"angle", 180}}}});
+  EXPECT_EQ(f.player.x, 500);
+  EXPECT_EQ(f.player.y, 600);
+  EXPECT_EQ(f.player.angle, 180);
+}
+
 TEST(NetworkLink, APassengerRidesWithItsRemoteDriver) {
   Fixture f;
   f.taxi();
