@@ -380,9 +380,10 @@ void paintBillboard(VoxelBuilder& vb) {
     if (u < 0 || x > n - 2 || v < 0 || z > top - 2) return std::nullopt;
     // "DUDU" in big blocks over a gradient: one letter per quarter.
     const int letter = u * 4 / (n - 3), lu = u % ((n - 3) / 4), w = (n - 3) / 4;
-    const bool stroke = lu > 2 && lu < w - 2 && v > 5 && v < 22 &&
-                        (lu < 6 || (letter % 2 == 0 ? lu > w - 7 : v < 10) ||
-                         (letter % 2 == 0 ? (v < 9 || v > 18) : lu > w - 7));
+    const bool d = letter % 2 == 0;  // D, U, D, U
+    const bool bars = d ? (v < 9 || v > 18) && lu < w - 6 : v < 10;
+    const bool right = lu > w - 7 && (!d || (v >= 9 && v <= 18));
+    const bool stroke = lu > 2 && lu < w - 2 && v > 5 && v < 22 && (lu < 6 || bars || right);
     if (stroke) return WHITE;
     return Rgba{static_cast<uint8_t>(200 - v * 4), static_cast<uint8_t>(40 + u % 60),
                 static_cast<uint8_t>(120 + v * 4), 255};
