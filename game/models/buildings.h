@@ -178,3 +178,15 @@ namespace tw::models {
 // Every painted building with its roof and interior variants.
 void addBuildingModels(RecipeList& out);
 }  // namespace tw::models
+
+// ---- civic, commercial and landmark buildings ----
+namespace tw::models::building {
+// The tennis arena, library, courthouse, church, inn, gym, studio, law firm, botanical houses,
+// cyber market, diner, museum, fight club and festival stage.
+void addPublicPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
+}  // namespace tw::models::building
+namespace tw::models {
+// The stadium, the soccer field, the cyber tower and silo, the car wash, the billboard tower, the
+// water tower, and the city hall's short id.
+void addVenueModels(RecipeList& out);
+}  // namespace tw::models

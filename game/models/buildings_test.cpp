@@ -171,6 +171,21 @@ TEST(BuildingsTest, WallLimitsAndStoreysAreTheStatedOnes) {
       {"airport-hangar", {66}},
       {"military-barracks-cabin", {44}},
       {"military-vehicle-hangar-depot", {44}},
+      {"tennis-arena", {44}},
+      {"library", {44}},
+      {"courthouse", {44}},
+      {"grand-church", {44}},
+      {"boutique-inn-lodge", {44}},
+      {"olympic-fitness-gym-center", {44}},
+      {"music-recording-studio-hq", {44}},
+      {"executive-law-wealth-hq", {44}},
+      {"botanical-flower-boutique", {44}},
+      {"botanical-conservatory-octagon", {44}},
+      {"cyber-market", {44}},
+      {"retro-diner-drive-thru", {44}},
+      {"dudu-museum-observatory", {44}},
+      {"underground-fight-club", {44}},
+      {"music-festival-mega-stage", {44}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);

@@ -39,6 +39,7 @@ RecipeList catalogRecipes() {
   addCreatureModels(out);
   addNpcModels(out);
   addBuildingModels(out);
+  addVenueModels(out);
   return out;
 }
 

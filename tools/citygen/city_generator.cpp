@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/rng.h"
+#include "game/models/stadium_seats.h"
 #include "game/world/world_map.h"
 #include "tools/citygen/track_bed.h"
 
@@ -72,8 +73,9 @@ constexpr FootprintEntry kFootprints[] = {
     {"assault-course-wall", {48, 10, 20, "props"}},
     {"military-watchtower", {32, 32, 60, "props"}},
     {"beach-wooden-fishing-boat", {44, 20, 14, "boat"}},
-    {"soccer-stadium", {400, 300, 50, "building"}},
-    {"soccer-field", {300, 200, 4, "building"}},
+    {"soccer-stadium",
+     {models::stadium::kWidth, models::stadium::kHeight, models::stadium::kLayerCount, "building"}},
+    {"soccer-field", {464, 320, 40, "building"}},
     {"cyber-house", {90, 80, 40, "building"}},
     {"modern-house", {110, 90, 45, "building"}},
     {"furnished-house", {100, 90, 45, "building"}},
@@ -530,7 +532,7 @@ class CityBuilder {
 
   void buildSportsGrounds() {
     place("soccer-stadium", -2500, -450, 0, "Estádio Municipal");
-    place("soccer-field", -2250, 640, 0, "Campo de Futebol");
+    place("soccer-field", -2240, 640, 0, "Campo de Futebol");
   }
 
   // A farm at the end of the road to the hills, its fields to the north.
