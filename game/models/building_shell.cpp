@@ -415,6 +415,7 @@ const std::vector<std::shared_ptr<const WalkInPlan>>& walkInPlans() {
     addHousePlans(out);
     addLandmarkPlans(out);
     addWorksPlans(out);
+    addOutpostPlans(out);
     return out;
   }();
   return plans;

@@ -39,6 +39,9 @@ RecipeList catalogRecipes() {
   addCreatureModels(out);
   addNpcModels(out);
   addBuildingModels(out);
+  // Structures painted outside the walk-in plans.
+  addSeasideModels(out);
+  addOutpostModels(out);
   return out;
 }
 
