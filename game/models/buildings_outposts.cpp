@@ -92,7 +92,7 @@ std::shared_ptr<const WalkInPlan> guardhouse() {
   auto p = shell("military-guardhouse", "Guarita Militar", 72, 56, 6,
                  {hexRgb("#7b845f"), hexRgb("#4a5236"), hexRgb("#c2b280"), hexRgb("#8a8470"),
                   hexRgb("#7b7562"), hexRgb("#5d6646"), hexRgb("#3d4630"), hexRgb("#a9a38c")});
-  p->roofLayers = 5;
+  p->roofLayers = 32;  // a flat slab; the layers above hold the lookout and the aerial
   p->windowSill = 14, p->windowTop = 28, p->windowWidth = 12, p->windowSpacing = 16;
   p->doors = {{Side::South, -14, 14, 32}, {Side::East, 0, 12, 32}};
   p->furnish = [](Painter& q) {
@@ -130,7 +130,7 @@ std::shared_ptr<const WalkInPlan> commandBunker() {
                  {hexRgb("#8f8c80"), hexRgb("#5a5850"), hexRgb("#6b6a60"), hexRgb("#6e6f68"),
                   hexRgb("#64655e"), hexRgb("#5b6446"), hexRgb("#3f4630"), hexRgb("#a5a396")});
   p->wallThickness = 5;
-  p->roofLayers = 7;
+  p->roofLayers = 42;  // a flat slab; the layers above hold the aerials
   p->windows = false;
   p->doors = {{Side::South, -40, 22, 34}, {Side::North, 40, 14, 32}};
   p->innerWalls = {{-74, -16, 74, -16, {{-40, 18}, {40, 14}}},
@@ -153,8 +153,8 @@ std::shared_ptr<const WalkInPlan> commandBunker() {
     q.box(66, 67, -8, 40, f + 12, f + 30, Paint::Fn([&](int, int y, int z) -> std::optional<Rgba> {
             return (y % 12 == 0 || z % 9 == 0) ? console : screen;
           }));
-    // Radio room (north-east): racks with lights.
-    for (int x = 16; x <= 64; x += 10) {
+    // Radio room (north-east): racks with lights either side of the back door.
+    for (int x : {14, 22, 50, 58}) {
       q.box(x, x + 6, -50, -44, f, f + 28, Paint::Fn([](int x, int, int z) -> std::optional<Rgba> {
               if (z % 4 == 0 && x % 3 == 0) return hexRgb("#5ad07a");
               return z % 4 == 0 ? hexRgb("#e84a3a") : hexRgb("#2b3034");
@@ -216,9 +216,9 @@ std::shared_ptr<const WalkInPlan> bastionFortress() {
                  {hexRgb("#b7ab92"), hexRgb("#8a7f69"), hexRgb("#d6cbb2"), hexRgb("#9c9482"),
                   hexRgb("#8e8676"), hexRgb("#a39a86"), hexRgb("#6f6756"), hexRgb("#c8bea8")});
   p->wallThickness = 7;
-  p->roofLayers = 6;
+  p->roofLayers = 52;  // a flat slab; the layers above hold the tower and its flag
   p->windowSill = 18, p->windowTop = 26, p->windowWidth = 4, p->windowSpacing = 24;
-  p->doors = {{Side::South, 0, 26, 36}, {Side::North, 0, 14, 32}};
+  p->doors = {{Side::South, 0, 26, 36}, {Side::North, 50, 14, 32}};
   p->innerWalls = {{-80, -20, 80, -20, {{-50, 16}, {0, 20}, {50, 16}}, 0, 3},
                    {-30, -20, -30, 80, {{30, 18}}, 0, 3},
                    {30, -20, 30, 80, {{30, 18}}, 0, 3}};
@@ -336,7 +336,7 @@ std::shared_ptr<const WalkInPlan> mountainBunker() {
                  {hexRgb("#8d8b84"), hexRgb("#5c5a54"), hexRgb("#6f6d66"), hexRgb("#6a6a64"),
                   hexRgb("#62625c"), hexRgb("#6f6a60"), hexRgb("#4e4a42"), hexRgb("#9e9c94")});
   p->wallThickness = 5;
-  p->roofLayers = 5;
+  p->roofLayers = 42;  // a flat slab under the mound, the vent and the aerial
   p->windows = false;
   p->doors = {{Side::South, 0, 26, 34}};
   p->innerWalls = {{-35, -27, -35, 27, {{10, 14}}}, {35, -27, 35, 27, {{-10, 14}}}};
@@ -397,7 +397,7 @@ std::shared_ptr<const WalkInPlan> mausoleum() {
                  {hexRgb("#6e6a72"), hexRgb("#4c4850"), hexRgb("#8f8a94"), hexRgb("#5a5660"),
                   hexRgb("#4a4650"), hexRgb("#3a3844"), hexRgb("#2a2832"), hexRgb("#7a7680")});
   p->roof = RoofStyle::Gable;
-  p->roofLayers = 26;
+  p->roofLayers = 42;  // the pitch tops out at 28 layers; the cross stands above it
   p->roofOverhang = 2;
   p->windowSill = 10, p->windowTop = 36, p->windowWidth = 4, p->windowSpacing = 14;
   p->doors = {{Side::South, 0, 14, 34}};
@@ -406,7 +406,7 @@ std::shared_ptr<const WalkInPlan> mausoleum() {
     const Rgba marble = hexRgb("#d8d4cc"), dark = hexRgb("#3a3844");
     // Two rows of sarcophagi with carved lids, candles between them, the altar and a statue at
     // the back, a runner down the aisle.
-    q.rug(-4, 3, -20, 24, f, hexRgb("#6a1f2a"), hexRgb("#3a1018"));
+    q.rug(-4, 3, -20, 20, f, hexRgb("#6a1f2a"), hexRgb("#3a1018"));
     for (int x : {-28, 12}) {
       for (int z : {-16, 6}) {
         q.box(x, x + 14, z, z + 7, f, f + 8, marble);
@@ -539,11 +539,22 @@ void tollBooth(VoxelBuilder& vb) {
   vb.box(49, 50, 26, 39, 12, 13, stripes(RED, white, 3, 'y'));
   // The canopy over both lanes, high enough for trucks, on two columns.
   for (int x : {12, 50}) vb.box(x, x + 2, 18, 21, 3, 49, canopy);
-  vb.box(0, 63, 0, 39, 50, 52, canopy);
-  vb.box(0, 63, 0, 39, 53, 54, Paint::Fn([=](int x, int y, int) -> std::optional<Rgba> {
-           return x == 0 || x == 63 || y == 0 || y == 39 ? std::optional<Rgba>(orange)
+  // Its deck in panels with skylights, an orange fascia, the "PEDÁGIO" board over each lane.
+  vb.box(0, 63, 0, 39, 50, 52, Paint::Fn([=](int x, int y, int z) -> std::optional<Rgba> {
+           if (z < 52 && (x == 0 || x == 63 || y == 0 || y == 39)) return orange;
+           if (z == 52 && x % 16 >= 6 && x % 16 <= 9 && y % 20 >= 4 && y % 20 <= 15) {
+             return Rgba{170, 210, 230, 255};
+           }
+           return x % 8 == 0 ? shadeRgb(canopy, 0.9) : canopy;
+         }));
+  vb.box(0, 63, 0, 39, 53, 53, Paint::Fn([=](int x, int y, int) -> std::optional<Rgba> {
+           return x <= 1 || x >= 62 || y <= 1 || y >= 38 ? std::optional<Rgba>(orange)
                                                          : std::nullopt;
          }));
+  for (int y : {0, 39}) {
+    vb.box(20, 43, y, y, 44, 49, hexRgb("#1f4a7a"));
+    for (int x = 22; x <= 41; x += 2) vb.box(x, x, y, y, 45, 48, WHITE);
+  }
   for (int y : {6, 33}) {
     vb.box(28, 35, y, y + 1, 48, 49, hexRgb("#5ad07a"));  // lane lights
     vb.box(28, 35, y, y + 1, 47, 47, props::LAMP_GLOW);
@@ -904,7 +915,7 @@ void oilRig(VoxelBuilder& vb) {
   for (int x = 26; x <= 60; x += 11) cylinder(vb, x + 1, 196, 1.5, 4, 6, BLACK);
   rigStair(vb, 63, 182, 188, 3, kRigDeck, grating);
   vb.box(87, 100, 180, 188, kRigDeck - 2, kRigDeck, grating);
-  carve(vb, 89, 99, hi, hi, kRigDeck + 1, kRigDeck + 9);
+  carve(vb, 89, 99, hi, hi, kRigDeck + 1, kRigDeck + 10);
   for (int x = 63; x <= 99; x += 4) vb.box(x, x, 189, 189, 4, kRigDeck + 9, YELLOW);
   // The quarters: a walk-in module with bunks, the mess table and lockers, its door to the east.
   shellBox(vb, kQx0, kQx1, kQy0, kQy1, kRigDeck + 1, kRigWallTop - 2, module);

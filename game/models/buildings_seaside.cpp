@@ -571,9 +571,9 @@ void beachKiosk(VoxelBuilder& vb, const KioskStyle& st) {
              return st.roofB;
            }));
   }
-  // The menu board above the south hatch.
-  vb.box(n / 2 - 8, n / 2 + 8, n - 9, n - 9, 31, 36, DARK);
-  for (int x = n / 2 - 6; x <= n / 2 + 6; x += 2) vb.box(x, x, n - 10, n - 10, 32, 35, st.goods);
+  // The menu board hung under the eaves on the south side.
+  vb.box(n / 2 - 8, n / 2 + 8, n - 9, n - 9, 24, 29, DARK);
+  for (int x = n / 2 - 6; x <= n / 2 + 6; x += 2) vb.box(x, x, n - 8, n - 8, 25, 28, st.goods);
 }
 
 // The churros stand: a striped cart-kiosk with a giant churro and a cone of sugar on top.
@@ -760,11 +760,9 @@ void boatDockSlip(VoxelBuilder& vb) {
   // A walkway across the west end and two fingers reaching east either side of the slip.
   const int n = vb.width() - 1;
   piles(vb, 2, 20, 2, 44, 16);
-  for (int y0 : {10, 34}) {
-    for (int x = 24; x <= n - 2; x += 16) {
-      cylinder(vb, x + 1, y0 - 8, 1.6, 0, kDeckTop - 2, grain(PILE, 0.08));
-      cylinder(vb, x + 1, y0 + 4, 1.6, 0, kDeckTop - 2, grain(PILE, 0.08));
-    }
+  for (int y : {3, 12, 35, 44}) {
+    for (int x = 24; x <= n - 2; x += 16)
+      cylinder(vb, x + 1, y, 1.6, 0, kDeckTop - 2, grain(PILE, 0.08));
   }
   vb.box(0, 23, 1, 46, kDeckTop - 1, kDeckTop, planks(PLANK, PLANK_DARK));
   vb.box(24, n, 1, 14, kDeckTop - 1, kDeckTop, planks(PLANK, PLANK_DARK));

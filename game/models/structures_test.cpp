@@ -107,7 +107,9 @@ TEST(StructuresTest, StairsAndRampsAreClimbable) {
       }
     }
     EXPECT_EQ(h, c.end);
-    if (std::string(c.id) == "pedestrian-bridge") EXPECT_EQ(highest, 51);  // over the deck
+    if (std::string(c.id) == "pedestrian-bridge") {
+      EXPECT_EQ(highest, 51);  // over the deck
+    }
   }
 }
 
