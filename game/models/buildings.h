@@ -199,6 +199,10 @@ void addStructure(RecipeList& out, Structure s);
 void addAnimatedStructure(RecipeList& out, Structure s, int frames, std::string frameSet,
                           std::function<void(VoxelBuilder&, int frame)> frame);
 
+// Pose `frame` of one of the fairground rides, painted on its own (frame 0 is the base pose). The
+// rides loop: pose 24 is pose 0 again. Null for an id that is not a ride.
+std::shared_ptr<const StackData> paintRidePose(const std::string& id, int frame);
+
 // The guardhouse, the command bunker, the coastal fortress, the mountain bunker and the mausoleum.
 void addOutpostPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
 

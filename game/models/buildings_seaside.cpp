@@ -816,7 +816,33 @@ void pierLifeguardTower(VoxelBuilder& vb) {
   ring(vb, 36.5, 20.5, 2.4, 30, 31, hexRgb("#f05a3a"));
 }
 
+// The rides: what stands still, and frame k of the loop painted over it.
+struct Ride {
+  const char* id;
+  const char* name;
+  int width, height, layers;
+  void (*still)(VoxelBuilder&);
+  void (*frame)(VoxelBuilder&, int);
+};
+constexpr Ride kRides[] = {
+    {"pier-ferris-wheel", "Roda-gigante", 120, 50, 120, ferrisStill, ferrisFrame},
+    {"pier-carousel-classic", "Carrossel", 80, 80, 56, carouselStill, carouselFrame},
+    {"pier-viking-ship-ride", "Barco viking", 100, 60, 62, vikingStill, vikingFrame},
+};
+
 }  // namespace
+
+std::shared_ptr<const StackData> paintRidePose(const std::string& id, int frame) {
+  for (const Ride& r : kRides) {
+    if (id != r.id) continue;
+    VoxelBuilder vb(r.width, r.height, r.layers);
+    r.still(vb);
+    r.frame(vb, frame);
+    return makeStack(r.id, r.name, "building", vb.toSlices());
+  }
+  return nullptr;
+}
+
 }  // namespace tw::models::building
 
 namespace tw::models {
@@ -824,12 +850,10 @@ namespace tw::models {
 void addSeasideModels(RecipeList& out) {
   using namespace building;
   // The rides turn on the shared clock: 24 frames each.
-  addAnimatedStructure(out, {"pier-ferris-wheel", "Roda-gigante", 120, 50, 120, ferrisStill}, 24,
-                       "animFrames", ferrisFrame);
-  addAnimatedStructure(out, {"pier-carousel-classic", "Carrossel", 80, 80, 56, carouselStill}, 24,
-                       "animFrames", carouselFrame);
-  addAnimatedStructure(out, {"pier-viking-ship-ride", "Barco viking", 100, 60, 62, vikingStill}, 24,
-                       "animFrames", vikingFrame);
+  for (const Ride& r : kRides) {
+    addAnimatedStructure(out, {r.id, r.name, r.width, r.height, r.layers, r.still}, 24,
+                         "animFrames", r.frame);
+  }
   addStructure(out,
                {"lifeguard-station-artdeco", "Posto de salva-vidas", 72, 56, 76, lifeguardArtDeco});
   addStructure(out,

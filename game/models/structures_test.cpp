@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/models/buildings.h"
 #include "game/models/catalog.h"
 
 namespace tw::models {
@@ -46,17 +47,19 @@ TEST(StructuresTest, RidesLoopWithoutAJump) {
     const auto& frames = s.frameSets.at("animFrames");
     ASSERT_EQ(frames.size(), 24u);
     EXPECT_EQ(changedPixels(s, *frames[0]), 0);
-    // Every step moves the ride, and the step from the last frame back to the first is no bigger
-    // than the steps within the loop.
-    int largest = 0;
+    // Every step moves the ride...
+    int smallest = s.width * s.height * s.layerCount();
     for (size_t k = 0; k + 1 < frames.size(); ++k) {
       const int step = changedPixels(*frames[k], *frames[k + 1]);
       EXPECT_GT(step, 0) << "frame " << k;
-      largest = std::max(largest, step);
+      smallest = std::min(smallest, step);
     }
-    const int wrap = changedPixels(*frames.back(), *frames.front());
-    EXPECT_GT(wrap, 0);
-    EXPECT_LE(wrap, largest * 5 / 4);
+    // ...and the step after the last frame lands on the first, colours back in place, so the
+    // loop shows no jump (a few pixels of rounding aside).
+    const auto next = building::paintRidePose(id, 24);
+    ASSERT_NE(next, nullptr);
+    EXPECT_LT(changedPixels(*next, *frames[0]) * 4, smallest);
+    EXPECT_EQ(changedPixels(*building::paintRidePose(id, 5), *frames[5]), 0);
   }
 }
 
