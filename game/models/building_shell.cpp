@@ -416,6 +416,7 @@ const std::vector<std::shared_ptr<const WalkInPlan>>& walkInPlans() {
     addLandmarkPlans(out);
     addWorksPlans(out);
     addPublicPlans(out);
+    addOutpostPlans(out);
     return out;
   }();
   return plans;

@@ -190,3 +190,39 @@ namespace tw::models {
 // water tower, and the city hall's short id.
 void addVenueModels(RecipeList& out);
 }  // namespace tw::models
+
+// ---- Free-standing structures and the outposts' walk-in plans ----
+namespace tw::models::building {
+
+// A building that is not walked into (a kiosk, a tower, a ride, a pier piece): one voxel model
+// painted by `paint`, registered under `category` with collision and a radius from its footprint.
+struct Structure {
+  std::string id;
+  std::string name;  // Portuguese display name
+  int width = 32, height = 32, layers = 32;
+  std::function<void(VoxelBuilder&)> paint;
+  bool collision = true;
+  std::string category = "building";
+};
+
+void addStructure(RecipeList& out, Structure s);
+// A looping animated structure: `paint` draws what stands still once, `frame` adds frame k of
+// `frames` over a copy of it; frame 0 is also the base pose. The frames share one tile pool.
+void addAnimatedStructure(RecipeList& out, Structure s, int frames, std::string frameSet,
+                          std::function<void(VoxelBuilder&, int frame)> frame);
+
+// Pose `frame` of one of the fairground rides, painted on its own (frame 0 is the base pose). The
+// rides loop: pose 24 is pose 0 again. Null for an id that is not a ride.
+std::shared_ptr<const StackData> paintRidePose(const std::string& id, int frame);
+
+// The guardhouse, the command bunker, the coastal fortress, the mountain bunker and the mausoleum.
+void addOutpostPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
+
+}  // namespace tw::models::building
+
+namespace tw::models {
+// Beach and pier: the rides, lifeguard posts, kiosks, shacks and the pier pieces.
+void addSeasideModels(RecipeList& out);
+// Street booths, the footbridge, the film set, the building site, the lookout and the oil rig.
+void addOutpostModels(RecipeList& out);
+}  // namespace tw::models

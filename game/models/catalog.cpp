@@ -40,6 +40,9 @@ RecipeList catalogRecipes() {
   addNpcModels(out);
   addBuildingModels(out);
   addVenueModels(out);
+  // Structures painted outside the walk-in plans.
+  addSeasideModels(out);
+  addOutpostModels(out);
   return out;
 }
 
