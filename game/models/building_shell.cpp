@@ -415,6 +415,7 @@ const std::vector<std::shared_ptr<const WalkInPlan>>& walkInPlans() {
     addHousePlans(out);
     addLandmarkPlans(out);
     addWorksPlans(out);
+    addEstatePlans(out);
     return out;
   }();
   return plans;
@@ -441,6 +442,7 @@ void addBuildingModels(RecipeList& out) {
     if (plan->roofVariant) recipe(plan->id + "-roof", true);
     if (plan->interiorVariant) recipe(plan->id + "-interior", false);
   }
+  building::setEstateRadii(out);
 }
 
 }  // namespace tw::models
