@@ -372,7 +372,7 @@ void fireplace(Painter& q, int x, int z, int f, Rgba stone) {
 
 std::shared_ptr<const WalkInPlan> cyberMansion() {
   auto p = newPlan("cyber-mansion", "Mansão de Luxo", 150, 120, {-68, 68, -48, 36});
-  p->roofLayers = 5;
+  p->roofLayers = 20;  // the antenna mast stands on the roof
   p->colours = palette("#262a35", "#14161c", "#19e3ff", "#3a3f4d", "#323644", "#1e2129", "#ff2bd6",
                        "#3d4354");
   p->doors = {{Side::North, -14, 18, 34}, {Side::South, 30, 16, 32}};
@@ -554,7 +554,8 @@ std::shared_ptr<const WalkInPlan> abandonedLHouse() {
       retexture(q, r, 3, 0, 44, [&](int x, int z, int l, Rgba c) -> std::optional<Rgba> {
         const uint32_t h = hashAt(x / 3, z / 3, l / 4);
         if (c == GLASS) return std::nullopt;
-        return h % 5 == 0 ? shadeRgb(c, 0.78) : h % 7 == 0 ? hexRgb("#5d6b46") : c;
+        if (h % 5 == 0) return shadeRgb(c, 0.78);
+        return l < 14 && h % 11 == 0 ? hexRgb("#5d6b46") : c;
       });
     }
     VoxelBuilder& b = q.voxels();
@@ -689,7 +690,7 @@ std::shared_ptr<const WalkInPlan> grandSuburbanEstate() {
 
 std::shared_ptr<const WalkInPlan> brutalistMansion() {
   auto p = newPlan("brutalist-mansion", "Mansão Brutalista", 150, 120, {-66, 66, -46, 40});
-  p->roofLayers = 8;
+  p->roofLayers = 12;
   p->roofOverhang = 6;
   p->colours = palette("#9d9a94", "#6f6c67", "#7d7a75", "#b8b3aa", "#aaa59c", "#8d8a84", "#6f6c67",
                        "#c9c5bd");
@@ -803,8 +804,6 @@ std::shared_ptr<const WalkInPlan> countryEstate() {
   p->rooftop = [](Painter& q) {
     const int base = q.plan().roofStartLayer();
     for (int x : {-21, -60, 58}) q.box(x, x + 6, -44, -38, base, base + 20, hexRgb("#a89a86"));
-    q.box(0, 0, 0, 0, base + 20, base + 30, DARK);  // weather vane
-    q.box(-3, 3, 0, 0, base + 28, base + 28, DARK);
   };
   return p;
 }
@@ -998,7 +997,7 @@ std::shared_ptr<const WalkInPlan> tropicalUVilla() {
 
 std::shared_ptr<const WalkInPlan> sohoLoft() {
   auto p = newPlan("industrial-soho-loft", "Loft Industrial SoHo", 140, 110, {-64, 64, -48, 44});
-  p->roofLayers = 6;
+  p->roofLayers = 40;  // room for the water tank
   p->colours = palette("#9a4a36", "#3b3b3b", "#2a2a2a", "#8a6a4a", "#7d5f41", "#555a5f", "#3b3e42",
                        "#b5654d");
   p->doors = {{Side::North, 30, 20, 34}};
@@ -1167,7 +1166,7 @@ std::shared_ptr<const WalkInPlan> tudorManor() {
   p->storeys = 2;
   p->wallLimit = 88;
   p->roof = RoofStyle::Gable;
-  p->roofLayers = 30;
+  p->roofLayers = 36;  // a steep slate roof
   p->roofOverhang = 3;
   p->colours = palette("#efe6d6", "#7a4a3a", "#3b2a1e", "#8d5f3a", "#7a5032", "#4b4f58", "#2e3138",
                        "#f5eee0");
@@ -1244,11 +1243,6 @@ std::shared_ptr<const WalkInPlan> tudorManor() {
       q.box(x + 1, x + 2, -29, -28, base + 33, base + 35, hexRgb("#b5523b"));
       q.box(x + 4, x + 5, -26, -25, base + 33, base + 35, hexRgb("#b5523b"));
     }
-    // The royal standard on the ridge.
-    q.box(0, 0, -2, -2, base + 24, base + 40, DARK);
-    q.box(1, 12, -2, -2, base + 33, base + 40, Paint([](int x, int, int z) -> std::optional<Rgba> {
-            return (x + z) % 4 < 2 ? hexRgb("#7a1f2b") : hexRgb("#d4a017");
-          }));
   };
   return p;
 }
@@ -1333,7 +1327,7 @@ std::shared_ptr<const WalkInPlan> alpineChalet() {
 std::shared_ptr<const WalkInPlan> santoriniVilla() {
   auto p =
       newPlan("santorini-cycladic-villa", "Villa Grega de Santorini", 140, 120, {-62, 62, -48, 36});
-  p->roofLayers = 5;
+  p->roofLayers = 30;  // the dome and the bell arch
   p->colours = palette("#f7f7f4", "#e9e6df", "#2f6fb5", "#e8e2d6", "#ddd6c8", "#fbfbf9", "#f0efea",
                        "#ffffff");
   p->doors = {{Side::North, 4, 16, 32}, {Side::South, 20, 16, 32}};
@@ -1400,12 +1394,12 @@ std::shared_ptr<const WalkInPlan> santoriniVilla() {
 
 std::shared_ptr<const WalkInPlan> luxuryCondo() {
   auto p = newPlan("luxury-condo", "Mansão de Vidro", 170, 150, {-78, 78, -58, 50});
-  p->roofLayers = 6;
+  p->roofLayers = 32;  // the roof terrace's planters and parasol
   p->roofOverhang = 6;
   p->colours = palette("#e8ecef", "#2c3035", "#2c3035", "#e4e1dc", "#d6d2cc", "#d9dcdf", "#2c3035",
                        "#f6f7f8");
   p->doors = {{Side::North, 0, 24, 36}, {Side::South, -40, 20, 34}};
-  p->windowSill = 3, p->windowTop = 40, p->windowWidth = 20, p->windowSpacing = 24;
+  p->windowSill = 3, p->windowTop = 38, p->windowWidth = 20, p->windowSpacing = 24;
   p->innerWalls = {{-30, -55, -30, 47, {{-30, 16}, {20, 16}}},
                    {30, -55, 30, 47, {{-30, 16}, {20, 16}}},
                    {30, -4, 75, -4, {{52, 14}}},

@@ -447,7 +447,7 @@ TEST(CatalogTest, EachFamilyHasItsRecordedChecksum) {
       {ModelFamily::Npcs, 0x954798fc0324a76full},
       {ModelFamily::Creatures, 0x1dfc7d3fa8486044ull},
       {ModelFamily::Props, 0x11ed03ea37316712ull},
-      {ModelFamily::Buildings, 0xe9c73ee224deeb48ull},
+      {ModelFamily::Buildings, 0x9c73a900db9115b9ull},
   };
   const RecipeList recipes = catalogRecipes();
   ThreadPool pool(2, "catalog-test");
