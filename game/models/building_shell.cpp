@@ -417,6 +417,7 @@ const std::vector<std::shared_ptr<const WalkInPlan>>& walkInPlans() {
     addWorksPlans(out);
     addPublicPlans(out);
     addOutpostPlans(out);
+    addEstatePlans(out);
     return out;
   }();
   return plans;
@@ -443,6 +444,7 @@ void addBuildingModels(RecipeList& out) {
     if (plan->roofVariant) recipe(plan->id + "-roof", true);
     if (plan->interiorVariant) recipe(plan->id + "-interior", false);
   }
+  building::setEstateRadii(out);
 }
 
 }  // namespace tw::models

@@ -172,6 +172,11 @@ void addWorksPlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
 // Registration options of a building: collision on, radius from the footprint, storeys.
 ModelMetadata buildingMeta(const WalkInPlan& plan);
 
+// ---- homes and estates ----
+void addEstatePlans(std::vector<std::shared_ptr<const WalkInPlan>>& out);
+// The registration radii the condominium estates keep.
+void setEstateRadii(RecipeList& recipes);
+
 }  // namespace tw::models::building
 
 namespace tw::models {

@@ -186,6 +186,20 @@ TEST(BuildingsTest, WallLimitsAndStoreysAreTheStatedOnes) {
       {"dudu-museum-observatory", {44}},
       {"underground-fight-club", {44}},
       {"music-festival-mega-stage", {44}},
+      // homes and estates
+      {"l-mansion", {54}},
+      {"abandoned-l-house", {44}},
+      {"grand-suburban-estate", {44, 88}},
+      {"brutalist-mansion", {44}},
+      {"country-estate", {44}},
+      {"contemporary-l-mansion-patio", {44}},
+      {"walled-backyard-family-estate", {44}},
+      {"tropical-u-courtyard-villa", {44}},
+      {"industrial-soho-loft", {44}},
+      {"neo-tokyo-zen-villa", {44}},
+      {"neo-tudor-royal-manor", {44, 88}},
+      {"alpine-nordic-luxury-chalet", {44}},
+      {"santorini-cycladic-villa", {44}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -368,6 +382,30 @@ TEST(BuildingsTest, CasinoHallAndEntranceMatchTheFixtureTable) {
   }
   // Furniture fills the hall: slots, tables and the bar stand inside it.
   EXPECT_LT(at.freeShare({hall.x0 + 5, hall.x1 - 5, hall.z0 + 5, hall.z1 - 5}, f + 1, f + 12), 0.9);
+}
+
+// The L-mansion keeps two levels inside one storey's walls: the renderer cuts its ground floor at
+// layer 27 and draws the slab at 28-32 under the upper rooms, so the slab must be there, closed
+// but for the stairwell, with open rooms below and above it.
+TEST(BuildingsTest, LMansionSlabLiesBetweenItsTwoLevels) {
+  const Built& b = roofed("l-mansion");
+  const WalkInPlan& p = *b.plan;
+  const StackData& s = *b.stack;
+  EXPECT_EQ(s.roofStartLayer, 55);
+  EXPECT_EQ(p.floorTop, 1);
+  for (int l : {28, 30, 32}) EXPECT_GT(coverage(p, s, l), 0.85) << "layer " << l;
+  for (int l : {20, 27, 35, 40}) EXPECT_LT(coverage(p, s, l), 0.3) << "layer " << l;
+  // The stairwell: steps whose tops reach into the slab's layers with a clear head above them.
+  const Probe at{p, s};
+  int open = 0;
+  for (int z = p.z0 + 3; z <= p.z1 - 3; ++z) {
+    for (int x = p.x0 + 3; x <= p.x1 - 3; ++x) {
+      int top = -1;
+      for (int l = 31; l >= 2 && top < 0; --l) top = at.solid(x, z, l) ? l : -1;
+      if (top >= 25 && !at.solidBetween(x, z, top + 1, top + 20)) ++open;
+    }
+  }
+  EXPECT_GT(open, 0);
 }
 
 // A player who died stands up in front of the hospital: that spot is clear, next to the door.

@@ -362,6 +362,28 @@ bool entryBuilt(const ManifestEntry& entry) {
       "mountain-bunker-entrance",
       "gothic-noble-mausoleum",
       "oil-rig",
+      // ---- homes and estates ----
+      "cyber-mansion",
+      "farmhouse",
+      "l-mansion",
+      "l-mansion-roof",
+      "abandoned-l-house",
+      "grand-suburban-estate",
+      "brutalist-mansion",
+      "country-estate",
+      "country-estate-roof",
+      "country-estate-interior",
+      "contemporary-l-mansion-patio",
+      "walled-backyard-family-estate",
+      "tropical-u-courtyard-villa",
+      "industrial-soho-loft",
+      "neo-tokyo-zen-villa",
+      "neo-tudor-royal-manor",
+      "alpine-nordic-luxury-chalet",
+      "santorini-cycladic-villa",
+      "luxury-condo",
+      "mediterranean-villa",
+      "gated-community",
   };
   const auto listed = [&](const auto& list) {
     return std::find(std::begin(list), std::end(list), entry.id) != std::end(list);

@@ -91,6 +91,9 @@ TEST_F(ModelRegistryTest, RegistrationMetadataFollowsTheFamilyRules) {
       {"traffic-barrier-gate-f2", 16, true, "props"},
       {"traffic-barrier-gate-f3", 16, false, "props"},
       {"traffic-barrier-gate-open", 16, false, "props"},
+      // The condominium estates keep their own radii.
+      {"luxury-condo", 38, true, "building"},
+      {"gated-community", 30, true, "building"},
   };
   world::WorldMap world(clock, rng);
   registerCatalog(world);
