@@ -14,10 +14,11 @@ store="$(mktemp -d)"
 trap 'rm -rf "$store"' EXIT
 TIDEWELL_STORE_PATH="$store/store.sqlite3" "$binary" &
 pid=$!
-# Wait for the window to be mapped (at most 20 s: a debug build on a busy machine is slow to
-# start); the background threads are then still asleep.
+# Wait for the window to be mapped (at most 30 s by the clock: a debug build on a busy machine is
+# slow to start, and so is each look at the display); the background threads are then still asleep.
 shown=""
-for _ in $(seq 1 400); do
+deadline=$((SECONDS + 30))
+while [ "$SECONDS" -lt "$deadline" ]; do
   if xwininfo -name "$title" 2>/dev/null | grep -q "Map State: IsViewable"; then
     shown=yes
     break
@@ -30,7 +31,7 @@ for _ in $(seq 1 400); do
   sleep 0.05
 done
 if [ -z "$shown" ]; then
-  echo "no window titled \"$title\" was shown within 20 s"
+  echo "no window titled \"$title\" was shown within 30 s"
   xwininfo -root -tree 2>&1 | head -20
   kill -KILL "$pid"
   exit 1
