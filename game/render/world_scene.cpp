@@ -287,6 +287,7 @@ void WorldScene::addEntity(Frame& f, const world::Entity& e) {
   it.isRail = e.isRail;
   it.isBuilding = building;
   if (stack && e.type == "horse-drawn-carriage") idleCarriage(f, e, it);
+  if (stack && !stack->frameSets.empty()) loopScenery(f, e, it);
   // A field, and a stadium even when its roof makes it a walk-in building.
   if (e.type.starts_with("soccer-field") || e.type.starts_with("soccer-stadium")) {
     return splitFieldStands(f, e, splitFlatBase(it, 2, kTurfKey, "turf"));
@@ -478,6 +479,27 @@ void WorldScene::idleCarriage(const Frame& f, const world::Entity& e, RenderItem
   if (!frames->second[k]) return;
   it.stack = frames->second[k].get();
   it.animKey.assign("horse_idle_").append(std::to_string(k));
+}
+
+namespace {
+// Milliseconds each frame of a looping scenery model shows: the ferris wheel turns slowly.
+double sceneryFrameMs(std::string_view type) {
+  return type == "pier-ferris-wheel" ? 250 : 120;
+}
+}  // namespace
+
+// Looping scenery (rides, turbines, steaming manholes) shows the frame of the shared server clock,
+// so every player sees the wheel at the same place.
+void WorldScene::loopScenery(const Frame& f, const world::Entity& e, RenderItem& it) {
+  const auto frames = it.stack->frameSets.find("animFrames");
+  if (frames == it.stack->frameSets.end() || frames->second.empty()) return;
+  const auto n = static_cast<int64_t>(frames->second.size());
+  const auto tick =
+      static_cast<int64_t>(std::floor(f.options.serverTimeMs / sceneryFrameMs(e.type)));
+  const int64_t k = ((tick % n) + n) % n;
+  if (!frames->second[k]) return;
+  it.stack = frames->second[k].get();
+  it.animKey.assign("anim_").append(std::to_string(k));
 }
 
 // Upstairs: the slab under the player and the rooms below seen through the stairwell, both under

@@ -106,6 +106,7 @@ class WorldScene {
   int canopyOf(const models::StackData& stack);
   void addUpperFloor(std::string_view type, RenderItem& walls);
   void idleCarriage(const Frame& f, const world::Entity& e, RenderItem& it);
+  void loopScenery(const Frame& f, const world::Entity& e, RenderItem& it);
   const std::vector<CropCell>& cellsOf(const models::StackData& stack, int cellSize, int first,
                                        int last);
   void addCells(Frame& f, const world::Entity& e, RenderItem& base, int cellSize);

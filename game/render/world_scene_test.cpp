@@ -146,6 +146,28 @@ TEST_F(SceneFixture, StandingCarriageCyclesItsIdleFrames) {
   EXPECT_EQ(keys, std::vector<std::string>(5, "ok"));
 }
 
+// Looping scenery follows the server clock: the ferris wheel steps every 250 ms, the rest every
+// 120 ms, and both wrap round their frames.
+TEST_F(SceneFixture, LoopingSceneryStepsWithTheServerClock) {
+  for (const char* type : {"pier-ferris-wheel", "wind-turbine"}) {
+    auto model = solidStack(20, 10, 8);
+    for (int i = 0; i < 3; ++i) model->frameSets["animFrames"].push_back(solidStack(20, 10, 8));
+    world.registerModel(type, model, {.category = "props"});
+    world.addEntity(type, 0, 0);
+  }
+  struct Case {
+    double ms;
+    int wheel, turbine;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{119, 0, 0}, Case{120, 0, 1}, Case{249, 0, 2},
+                       Case{250, 1, 2}, Case{360, 1, 0}, Case{750, 0, 0}}) {
+    SCOPED_TRACE(c.ms);
+    scene.build(world, camera, {}, {.serverTimeMs = c.ms});
+    EXPECT_NE(find("pier-ferris-wheel", "anim_" + std::to_string(c.wheel)), nullptr);
+    EXPECT_NE(find("wind-turbine", "anim_" + std::to_string(c.turbine)), nullptr);
+  }
+}
+
 // A vehicle someone drives is drawn once, as its driver, with the driver's heading; parked again
 // it is drawn as itself.
 TEST_F(SceneFixture, ADrivenVehicleIsDrawnOnlyAsItsDriver) {

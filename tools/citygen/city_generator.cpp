@@ -521,7 +521,8 @@ class CityBuilder {
     place("pier-viking-ship-ride", 720, beachMiddle(720) - 10, 0, "Barco Viking do Píer");
     const double x = 640;
     const double water = 1800 + walkUntil(x, 1800, 0, 1, world::WATER);
-    for (int i = 0; i < 5; ++i) add("pier-deck-walkway", x, water - 16 + i * 64.0);
+    // The deck pieces run along their length (x); turned a quarter, they chain out to sea.
+    for (int i = 0; i < 5; ++i) add("pier-deck-walkway", x, water - 16 + i * 64.0, 90);
   }
 
   double beachMiddle(double x) const {
