@@ -350,6 +350,19 @@ void Painter::stair(int x0, int z0, int z1, Rgba tread, int from) {
   }
 }
 
+std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,
+                                  Palette colours) {
+  auto p = std::make_shared<WalkInPlan>();
+  p->id = std::move(id);
+  p->name = std::move(name);
+  p->width = w;
+  p->height = h;
+  p->x0 = -w / 2 + inset, p->x1 = w / 2 - inset - 1;
+  p->z0 = -h / 2 + inset, p->z1 = h / 2 - inset - 1;
+  p->colours = colours;
+  return p;
+}
+
 DoorOpening doorOpening(const WalkInPlan& p, const Door& d) {
   const Outline o = outlineOf(p);
   const int l0 = p.storeyFloor(d.storey), l1 = l0 + d.height - 1;

@@ -153,6 +153,10 @@ class Painter {
 std::shared_ptr<StackData> paintWalkIn(const WalkInPlan& plan, const std::string& id,
                                        bool withRoof);
 
+// A plan with walls `inset` px inside the model's edge on every side.
+std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,
+                                  Palette colours);
+
 // The layers of a door's opening and its pixels across the wall, in model pixels, inclusive.
 struct DoorOpening {
   int mx0, mx1, my0, my1, l0, l1;

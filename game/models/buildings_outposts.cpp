@@ -65,19 +65,6 @@ Paint rockFace(int grassFrom) {
   });
 }
 
-std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,
-                                  Palette colours) {
-  auto p = std::make_shared<WalkInPlan>();
-  p->id = std::move(id);
-  p->name = std::move(name);
-  p->width = w;
-  p->height = h;
-  p->x0 = -w / 2 + inset, p->x1 = w / 2 - inset - 1;
-  p->z0 = -h / 2 + inset, p->z1 = h / 2 - inset - 1;
-  p->colours = colours;
-  return p;
-}
-
 // A row of sandbags along x or z, `rows` bags high, on layer `base`.
 void sandbags(Painter& q, int x0, int x1, int z0, int z1, int base, int rows) {
   q.box(x0, x1, z0, z1, base, base + rows * 3 - 1,

@@ -5,20 +5,6 @@
 namespace tw::models::building {
 namespace {
 
-// A plan with walls `inset` px inside the model's edge on every side.
-std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,
-                                  Palette colours) {
-  auto p = std::make_shared<WalkInPlan>();
-  p->id = std::move(id);
-  p->name = std::move(name);
-  p->width = w;
-  p->height = h;
-  p->x0 = -w / 2 + inset, p->x1 = w / 2 - inset - 1;
-  p->z0 = -h / 2 + inset, p->z1 = h / 2 - inset - 1;
-  p->colours = colours;
-  return p;
-}
-
 std::shared_ptr<const WalkInPlan> trainStation() {
   auto p = shell("central-train-station", "Estação Central", 200, 120, 6,
                  {hexRgb("#c8a27a"), hexRgb("#6b4f3a"), hexRgb("#f1e6d2"), hexRgb("#cfc6b8"),
