@@ -1,7 +1,5 @@
 #include "game/models/model_manifest.h"
 
-#include <algorithm>
-
 namespace tw::models {
 namespace {
 
@@ -252,143 +250,14 @@ bool familyBuilt(ModelFamily family) {
     case ModelFamily::Npcs:
     case ModelFamily::Creatures:
     case ModelFamily::Props:
-      return true;
-    // Not painted yet.
     case ModelFamily::Buildings:
-      return false;
+      return true;
   }
   return false;
 }
 
 bool entryBuilt(const ManifestEntry& entry) {
-  if (familyBuilt(entry.family)) return true;
-  // Buildings painted so far, with their roof and interior variants.
-  static constexpr std::string_view kPaintedBuildings[] = {
-      "police-station-hq",
-      "dudu-hall-palace",
-      "clothing-store",
-      "clothing-store-interior",
-      "iron-lead-gunshop",
-      "gas-station",
-      "coffee-shop",
-      "pharmacy",
-      "bookstore",
-      "modern-house",
-      "modern-house-roof",
-      "modern-house-interior",
-      "furnished-house",
-      "furnished-house-roof",
-      "suburban-luxury-house",
-      "cyber-shop",
-      "artisan-bakery-roastery",
-      "fire-station",
-      "fire-station-roof",
-      "fire-station-interior",
-      "tidewell-customs-garage",
-      "tidewell-customs-garage-roof",
-      "tidewell-customs-garage-interior",
-      "central-hospital",
-      "diamond-palace-casino",
-      "dudu-supermarket-emporium",
-      "corporate-tech-office",
-      "cyber-house",
-      "tuscan-villa-estate",
-      "miami-art-deco-villa",
-      "barn",
-      "central-train-station",
-      "recycling-center",
-      "airport-hangar",
-      "airport-hangar-roof",
-      "airport-hangar-interior",
-      "military-barracks-cabin",
-      "military-vehicle-hangar-depot",
-      // Civic, commercial and landmark buildings.
-      "soccer-stadium",
-      "soccer-field",
-      "tennis-arena",
-      "library",
-      "courthouse",
-      "dudu-hall",
-      "grand-church",
-      "grand-church-roof",
-      "grand-church-interior",
-      "boutique-inn-lodge",
-      "olympic-fitness-gym-center",
-      "music-recording-studio-hq",
-      "executive-law-wealth-hq",
-      "botanical-flower-boutique",
-      "botanical-conservatory-octagon",
-      "cyber-building",
-      "cyber-market",
-      "cyber-market-interior",
-      "cyber-silo",
-      "retro-diner-drive-thru",
-      "auto-carwash-tunnel-bay",
-      "dudu-led-billboard-tower",
-      "rooftop-wooden-water-tower",
-      "dudu-museum-observatory",
-      "underground-fight-club",
-      "music-festival-mega-stage",
-      // Beach, pier, rides and outposts.
-      "pier-ferris-wheel",
-      "pier-carousel-classic",
-      "pier-viking-ship-ride",
-      "lifeguard-station-artdeco",
-      "lifeguard-station-classic",
-      "beach-kiosk",
-      "beach-kiosk-tropical",
-      "beach-kiosk-sunset",
-      "beach-lifeguard-tower",
-      "beach-lifeguard-tower-rescue",
-      "newsstand-kiosk",
-      "police-booth",
-      "pedestrian-bridge",
-      "toll-booth",
-      "pier-lifeguard-tower",
-      "pier-wooden-coaster-station",
-      "pier-churros-kiosk",
-      "pier-fish-and-chips-shack",
-      "pier-boat-dock-slip",
-      "pier-deck-stairs",
-      "pier-deck-walkway",
-      "movie-wildwest-facade",
-      "construction-tower-crane",
-      "construction-stacked-office",
-      "construction-cement-silo",
-      "military-guardhouse",
-      "military-tactical-command-bunker",
-      "coastal-bastion-fortress",
-      "fire-lookout-tower",
-      "mountain-bunker-entrance",
-      "gothic-noble-mausoleum",
-      "oil-rig",
-      // ---- homes and estates ----
-      "cyber-mansion",
-      "farmhouse",
-      "l-mansion",
-      "l-mansion-roof",
-      "abandoned-l-house",
-      "grand-suburban-estate",
-      "brutalist-mansion",
-      "country-estate",
-      "country-estate-roof",
-      "country-estate-interior",
-      "contemporary-l-mansion-patio",
-      "walled-backyard-family-estate",
-      "tropical-u-courtyard-villa",
-      "industrial-soho-loft",
-      "neo-tokyo-zen-villa",
-      "neo-tudor-royal-manor",
-      "alpine-nordic-luxury-chalet",
-      "santorini-cycladic-villa",
-      "luxury-condo",
-      "mediterranean-villa",
-      "gated-community",
-  };
-  const auto listed = [&](const auto& list) {
-    return std::find(std::begin(list), std::end(list), entry.id) != std::end(list);
-  };
-  return entry.family == ModelFamily::Buildings && listed(kPaintedBuildings);
+  return familyBuilt(entry.family);
 }
 
 std::string_view familyName(ModelFamily family) {

@@ -41,8 +41,7 @@ const std::vector<ManifestEntry>& modelManifest();
 
 // Whether the family's generators exist (and so its ids must resolve).
 bool familyBuilt(ModelFamily family);
-// Whether the id is painted: its family is built, or it is one of the painted ids of a family
-// still being painted.
+// Whether the id is painted: its family is built.
 bool entryBuilt(const ManifestEntry& entry);
 
 std::string_view familyName(ModelFamily family);
