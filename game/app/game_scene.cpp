@@ -124,8 +124,9 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     hud_.add("camera-card", [this] { drawCameraCard(camera_); });
     hud_.add("hud-clock", [this] {
       clockDisplay_.update(cycle_);
-      // Under the FPS meter when that shows.
-      if (app_.isDuduJoined()) drawClock(clockDisplay_, app_.showFpsCounter() ? 52.f : 12.f);
+      // Under the FPS meter when that shows; the radar goes under the clock.
+      const float top = app_.showFpsCounter() ? 52.f : 12.f;
+      radarTop_ = (app_.isDuduJoined() ? drawClock(clockDisplay_, top) : top) + 4;
     });
     hud_.add("hud-controls-hint", [this] {
       controlsHint_.update(player_.isInVehicle(), player_.vehicleType);
@@ -134,7 +135,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     hud_.add("chat-panel", [this] {
       if (app_.isDuduJoined()) drawChatPanel(chat_);
     });
-    hud_.add("minimap-wrapper", [this] { radarPanel_.draw(); });
+    hud_.add("minimap-wrapper", [this] { radarPanel_.draw(radarTop_); });
     hud_.add("hud-speedometer-container", [this] { gaugePanel_.draw(); });
     hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen()); });
     hud_.add("hud-mode-badge", [this] {
@@ -416,6 +417,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   GlobalKeys globalKeys_{player_, cycle_, app_.toasts()};
   ControlsHint controlsHint_;
   ClockDisplay clockDisplay_;
+  float radarTop_ = 52;  // under the clock, as this frame drew it
   actors::LostVehicles lostVehicles_{player_, app_.world()};
   TowTruckLink towTrucks_{player_, network_, app_.world(), app_.toasts()};
   render::Camera camera_;

@@ -148,8 +148,8 @@ void drawChatPanel(ChatSystem& chat) {
   ImGui::PopStyleColor(2);
 }
 
-void drawClock(const ClockDisplay& clock, float top) {
-  if (clock.time().empty()) return;
+float drawClock(const ClockDisplay& clock, float top) {
+  if (clock.time().empty()) return top;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos({viewport->Pos.x + viewport->Size.x - 12, viewport->Pos.y + top},
                           ImGuiCond_Always, {1, 0});
@@ -168,15 +168,18 @@ void drawClock(const ClockDisplay& clock, float top) {
   ImGui::PushFont(ui::font(ui::Font::Title));
   ImGui::TextUnformatted(clock.time().c_str());
   ImGui::PopFont();
-  ImGui::PushFont(ui::font(ui::Font::Pixel));
+  // The pixel font squeezes its accented capitals into one cell, so "PÔR" would read "P8R".
+  ImGui::PushFont(ui::font(ui::Font::Body));
   ImGui::PushStyleColor(ImGuiCol_Text, ui::color::kAmber);
   ImGui::TextUnformatted(clock.period().c_str());
   ImGui::PopStyleColor();
   ImGui::PopFont();
   ImGui::EndGroup();
+  const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y - viewport->Pos.y;
   ImGui::End();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
+  return bottom;
 }
 
 void drawControlsHint(const std::string& text, float bottomSpace) {

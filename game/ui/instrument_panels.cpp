@@ -88,12 +88,12 @@ void RadarPanel::update(const FrameStep& step) {
   image_.upload(radar_.image());
 }
 
-void RadarPanel::draw() const {
+void RadarPanel::draw(float top) const {
   if (!drawn_) return;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   drawInstrument(
       "minimap-wrapper", image_, radar_.labels(),
-      {viewport->Pos.x + viewport->Size.x - render::radar::kSize - 12, viewport->Pos.y + 52});
+      {viewport->Pos.x + viewport->Size.x - render::radar::kSize - 12, viewport->Pos.y + top});
 }
 
 void GaugePanel::update(const FrameStep& step) {

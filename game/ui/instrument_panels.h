@@ -57,7 +57,8 @@ class RadarPanel final : public GameSystem {
               const std::map<std::string, net::RemotePlayer, std::less<>>& remotePlayers);
 
   void update(const FrameStep& step) override;
-  void draw() const;
+  // At the top right, `top` px down.
+  void draw(float top) const;
 
  private:
   Deps deps_;
