@@ -8,8 +8,9 @@
 # builds on the machine interleave with this one.
 #
 #   TW_WINDOWS_DEPS_CACHE   cache folder (default ~/.cache/tidewell/windows-deps)
-#   TW_BUILD_LOCK           lock file (default /tmp/tw-build.lock)
+#   TW_BUILD_LOCK           lock file (default /tmp/tw-build.lock; "none" when the caller holds it)
 set -euo pipefail
+shopt -s inherit_errexit
 exec 3>&1 1>&2
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,14 +22,18 @@ JOBS=2
 # Bump when a recipe below changes what it builds.
 RECIPE=1
 
-# Compiled from source packages.
+# Compiled from source packages, each at the version of the Linux build's -dev package.
 SOURCES=(libsdl2 freetype imgui brotli sqlite3 simdjson openssl)
+declare -A DEV_PACKAGE=([libsdl2]=libsdl2-dev [freetype]=libfreetype-dev [imgui]=libimgui-dev
+  [brotli]=libbrotli-dev [sqlite3]=libsqlite3-dev [simdjson]=libsimdjson-dev [openssl]=libssl-dev)
 # Header-only (and architecture-independent): taken from the installed -dev packages, the same
 # files their source packages install.
 HEADER_PACKAGES=(libboost1.74-dev nlohmann-json3-dev libstb-dev libcli11-dev libtomlplusplus-dev)
 
-log() { echo "windows-deps: $*"; }
-locked() { flock "$LOCK" "$@"; }
+log() { echo "windows-deps: $*" >&2; }
+locked() {
+  if [ "$LOCK" = none ]; then "$@"; else flock "$LOCK" "$@"; fi
+}
 
 ensure_deb_src() {
   if apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Version:'; then return; fi
@@ -50,17 +55,18 @@ ensure_deb_src() {
   apt-get update -q >/dev/null
 }
 
-source_version() {
-  apt-cache showsrc "$1" | awk '/^Version:/{print $2}' | sort -V | tail -1
-}
-
 installed_version() {
   dpkg-query -W -f='${Version}' "$1"
 }
 
+# The source version the installed -dev package was built from.
+linux_source_version() {
+  dpkg-query -W -f='${source:Version}' "${DEV_PACKAGE[$1]}"
+}
+
 ensure_deb_src
 versions=""
-for p in "${SOURCES[@]}"; do versions+="$p=$(source_version "$p") "; done
+for p in "${SOURCES[@]}"; do versions+="$p=$(linux_source_version "$p") "; done
 for p in "${HEADER_PACKAGES[@]}"; do versions+="$p=$(installed_version "$p") "; done
 key=$(printf '%s recipe=%s %s' "$TRIPLE" "$RECIPE" "$versions" | sha256sum | cut -c1-16)
 PREFIX=$CACHE/$key
@@ -73,16 +79,26 @@ log "building into $PREFIX ($versions)"
 WORK=$CACHE/work-$key
 mkdir -p "$PREFIX/.stamps" "$WORK"
 
-# fetch <source package>: unpacks the patched Debian source in $WORK and prints its folder.
+# fetch <source package>: unpacks the patched Debian source in $WORK and prints its folder. The
+# Linux build's version comes first; when the mirror no longer holds it (security updates move on),
+# the newest version the archive still serves is taken, and the log says so.
 fetch() {
-  local pkg=$1 ver dir
-  ver=$(source_version "$pkg")
-  ver=${ver#*:}
+  local pkg=$1 want dir v
+  want=$(linux_source_version "$pkg")
   dir=$WORK/src-$pkg
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  (cd "$dir" && apt-get source -q "$pkg=$(source_version "$pkg")" >/dev/null 2>&1)
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+  for v in "$want" $(apt-cache showsrc "$pkg" | awk '/^Version:/{print $2}' | sort -rV); do
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    if (cd "$dir" && apt-get source -q --only-source "$pkg=$v" >"$dir.log" 2>&1); then
+      [ "$v" = "$want" ] || log "$pkg $want is not on the mirror: using $v"
+      echo "$pkg $v" >>"$PREFIX/versions.txt"
+      find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
+      return
+    fi
+  done
+  log "no source of $pkg could be fetched:"
+  cat "$dir.log" >&2
+  return 1
 }
 
 cmake_package() {  # cmake_package <source dir> <cmake options...>
