@@ -78,6 +78,7 @@ fi
 log "building into $PREFIX ($versions)"
 WORK=$CACHE/work-$key
 mkdir -p "$PREFIX/.stamps" "$WORK"
+touch "$PREFIX/versions.txt"
 
 # fetch <source package>: unpacks the patched Debian source in $WORK and prints its folder. The
 # Linux build's version comes first; when the mirror no longer holds it (security updates move on),
@@ -91,6 +92,8 @@ fetch() {
     mkdir -p "$dir"
     if (cd "$dir" && apt-get source -q --only-source "$pkg=$v" >"$dir.log" 2>&1); then
       [ "$v" = "$want" ] || log "$pkg $want is not on the mirror: using $v"
+      # What was built, for whoever reads the folder.
+      sed -i "/^$pkg /d" "$PREFIX/versions.txt"
       echo "$pkg $v" >>"$PREFIX/versions.txt"
       find "$dir" -mindepth 1 -maxdepth 1 -type d | head -1
       return
@@ -182,16 +185,16 @@ build_sqlite3() {
 build_simdjson() {
   local src
   src=$(fetch simdjson)
-  cmake_package "$src" -DSIMDJSON_DEVELOPER_MODE=OFF -DSIMDJSON_BUILD_STATIC=ON
+  cmake_package "$src" -DSIMDJSON_DEVELOPER_MODE=OFF
 }
 
 build_openssl() {
   local src
   src=$(fetch openssl)
-  # Static libraries only: no programs, tests, documentation, engines or loadable modules.
+  # Static libraries only: no programs, tests, engines or loadable modules.
   (cd "$src" &&
     CC=gcc-posix ./Configure mingw64 --cross-compile-prefix="$TRIPLE-" --prefix="$PREFIX" \
-      --libdir=lib no-shared no-module no-engine no-tests no-docs no-legacy >/dev/null &&
+      --libdir=lib no-shared no-module no-engine no-tests no-legacy >/dev/null &&
     locked make -j"$JOBS" build_libs >/dev/null && make install_dev >/dev/null)
 }
 

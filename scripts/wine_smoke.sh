@@ -110,6 +110,12 @@ done
 sleep 20
 import -window root "$out/game.png"
 echo "wine smoke: game window $(window_size "$game")"
+# The desktop set-up ran (priorities, the 1 ms timer, the awake display) and the client started
+# its own city server.
+grep -q "\[DesktopPerf\] Modo Alto Desempenho Ativo" "$out/client.log" ||
+  fail "the client never reported its performance settings"
+grep -q "Servidor local da cidade em ws://127.0.0.1:" "$out/client.log" ||
+  fail "the client did not start its local city server"
 
 xdotool mousemove --window "$game" 200 200 sleep 0.2 key --clearmodifiers alt+F4
 deadline=$((SECONDS + 20))
