@@ -71,13 +71,18 @@ echo "$swarm" | grep -q '"received":[1-9]' || fail "the bots received nothing fr
 kill "${pids[0]}" 2>/dev/null || true
 
 # The client: launcher, JOGAR, the game, Alt+F4.
+# Its own store, a port of its own for the city server it starts, and no city left over from an
+# earlier run in the prefix's application data.
 home=$work/client
 mkdir -p "$home"
-TIDEWELL_STORE_PATH="$(winpath "$home/store.sqlite3")" "$wine" "$client_exe" >"$out/client.log" 2>&1 &
+rm -rf "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/TidewellCity"
+local_port=$(shuf -i 45001-60000 -n 1)
+TIDEWELL_STORE_PATH="$(winpath "$home/store.sqlite3")" TIDEWELL_LOCAL_HOST="127.0.0.1:$local_port" \
+  "$wine" "$client_exe" >"$out/client.log" 2>&1 &
 client=$!
 pids+=("$client")
 window_size() { xwininfo -id "$1" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}'; }
-find_window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | tail -1; }
+find_window() { { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null || true; } | tail -1; }
 win=""
 deadline=$((SECONDS + 90))
 while [ "$SECONDS" -lt "$deadline" ] && [ -z "$win" ]; do
@@ -88,7 +93,7 @@ done
 [ -n "$win" ] || fail "no window titled \"$title\" within 90 s"
 sleep 3
 size=$(window_size "$win")
-import -window root "$out/launcher.png"
+import -window "$win" "$out/launcher.png"
 echo "wine smoke: launcher window $size"
 [ "$size" = "840x520" ] || fail "the launcher window is $size, not 840x520"
 
@@ -108,13 +113,13 @@ done
 [ -n "$game" ] || fail "JOGAR did not open the game window within 90 s"
 # Let the city arrive from the client's own server and a few frames draw.
 sleep 20
-import -window root "$out/game.png"
+import -window "$game" "$out/game.png"
 echo "wine smoke: game window $(window_size "$game")"
 # The desktop set-up ran (priorities, the 1 ms timer, the awake display) and the client started
 # its own city server.
 grep -q "\[DesktopPerf\] Modo Alto Desempenho Ativo" "$out/client.log" ||
   fail "the client never reported its performance settings"
-grep -q "Servidor local da cidade em ws://127.0.0.1:" "$out/client.log" ||
+grep -q "Servidor local da cidade em ws://127.0.0.1:$local_port" "$out/client.log" ||
   fail "the client did not start its local city server"
 
 xdotool mousemove --window "$game" 200 200 sleep 0.2 key --clearmodifiers alt+F4
