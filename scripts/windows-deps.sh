@@ -46,7 +46,7 @@ ensure_deb_src() {
   : >"$list"
   for f in /etc/apt/sources.list.d/*.sources; do
     [ "$f" = "$list" ] && continue
-    awk 'BEGIN{RS=""; ORS="\n\n"} /Types:[^\n]*deb( |$)/ && /deb\.debian\.org/ {
+    awk 'BEGIN{RS=""; ORS="\n\n"} /Types:[^\n]*deb([ \n]|$)/ && /deb\.debian\.org/ {
            sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >>"$list"
   done
   if [ -f /etc/apt/sources.list ]; then
