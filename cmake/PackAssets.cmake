@@ -24,9 +24,9 @@ function(tw_pack_assets library)
   endif()
   add_custom_command(
     OUTPUT ${out_dir}/${library}_table.cpp ${embed} ${out_dir}/${library}.bin
-    COMMAND asset_packer --out ${out_dir} --name ${library} --function ${P_FUNCTION} ${mode}
+    COMMAND ${TW_ASSET_PACKER_COMMAND} --out ${out_dir} --name ${library} --function ${P_FUNCTION} ${mode}
             ${P_ROOTS}
-    DEPENDS asset_packer ${inputs} ${P_DEPENDS}
+    DEPENDS ${TW_ASSET_PACKER_COMMAND} ${inputs} ${P_DEPENDS}
     COMMENT "Packing assets into ${library}"
     VERBATIM)
   add_library(${library} STATIC ${out_dir}/${library}_table.cpp ${embed})

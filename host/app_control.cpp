@@ -12,7 +12,7 @@ namespace tw::host {
 void ProcessAppControl::exit(int code) {
   mainQueue_.close();
   log::flush();
-  std::quick_exit(code);
+  platform::quickExit(code);
 }
 
 void ProcessAppControl::restart() {

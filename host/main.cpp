@@ -30,7 +30,7 @@ void stopLocalServer() {
 bool startLocalServer(int port, const std::string& dataDir) {
   if (!localServer) localServer = new tw::server::EmbeddedServer();
   if (!localServer->start(static_cast<uint16_t>(port), "127.0.0.1", dataDir)) return false;
-  std::at_quick_exit(stopLocalServer);
+  tw::host::platform::atQuickExit(stopLocalServer);
   std::atexit(stopLocalServer);
   return true;
 }

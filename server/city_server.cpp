@@ -74,7 +74,11 @@ bool sameSecret(std::string_view a, std::string_view b) {
 std::string clockText(int64_t epochMs) {
   const std::time_t t = static_cast<std::time_t>(epochMs / 1000);
   std::tm tm{};
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
   localtime_r(&t, &tm);
+#endif
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d:%02d", tm.tm_hour, tm.tm_min);
   return buf;

@@ -18,6 +18,11 @@
 #include <sstream>
 #include <unordered_map>
 
+// On Windows, Asio brings in windows.h, whose VOID macro would replace the world's VOID tile type.
+#ifdef VOID
+#undef VOID
+#endif
+
 #include "common/clock.h"
 #include "common/log.h"
 #include "common/rng.h"

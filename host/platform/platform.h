@@ -28,4 +28,11 @@ bool setEnv(const char* name, std::string_view value);
 // process image (Linux), the call returns only on failure.
 std::string restartSelf();
 
+// std::at_quick_exit and std::quick_exit, which MinGW-w64's C runtime lacks: quickExit runs the
+// registered functions, the latest first, then ends the process without running the atexit
+// functions or the destructors of static objects. atQuickExit returns false when it cannot
+// register the function.
+bool atQuickExit(void (*handler)());
+[[noreturn]] void quickExit(int code);
+
 }  // namespace tw::host::platform

@@ -79,6 +79,14 @@ bool setEnv(const char* name, std::string_view value) {
   return ::setenv(name, std::string(value).c_str(), 1) == 0;
 }
 
+bool atQuickExit(void (*handler)()) {
+  return std::at_quick_exit(handler) == 0;
+}
+
+void quickExit(int code) {
+  std::quick_exit(code);
+}
+
 std::string restartSelf() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::vector<std::string> args;

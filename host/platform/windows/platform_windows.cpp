@@ -4,6 +4,8 @@
 // Separate block: tlhelp32.h needs windows.h first.
 #include <tlhelp32.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ std::string narrow(const std::wstring& text) {
                       nullptr, nullptr);
   return out;
 }
+
+std::mutex quickExitMutex;
+std::vector<void (*)()> quickExitHandlers;
 
 std::string lastErrorText() {
   const DWORD code = GetLastError();
@@ -90,6 +95,22 @@ std::optional<std::string> getEnv(const char* name) {
 
 bool setEnv(const char* name, std::string_view value) {
   return SetEnvironmentVariableW(widen(name).c_str(), widen(value).c_str()) != 0;
+}
+
+bool atQuickExit(void (*handler)()) {
+  const std::lock_guard lock(quickExitMutex);
+  quickExitHandlers.push_back(handler);
+  return true;
+}
+
+void quickExit(int code) {
+  std::vector<void (*)()> handlers;
+  {
+    const std::lock_guard lock(quickExitMutex);
+    handlers.swap(quickExitHandlers);
+  }
+  for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) (*it)();
+  std::_Exit(code);
 }
 
 std::string restartSelf() {
