@@ -45,35 +45,42 @@ struct Mailbox {
   }
 };
 
+// One server for the suite (each start loads the whole city); a test that needs other settings
+// starts its own.
 class AccountsIntegration : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(start(freshDataDir("main"))); }
-  void TearDown() override {
-    server_.stop();
-    log::setSink(nullptr);
+  static void SetUpTestSuite() {
+    clock_ = new FakeClock();
+    mail_ = new Mailbox();
+    server_ = new server::EmbeddedServer();
+    dataDir_ = freshDataDir("main");
+    ASSERT_TRUE(server_->start(config(dataDir_)));
   }
-  server::ServerConfig config(const std::string& dir) {
+  static void TearDownTestSuite() {
+    delete server_;
+    delete mail_;
+    delete clock_;
+    server_ = nullptr;
+  }
+  void TearDown() override { log::setSink(nullptr); }
+  static server::ServerConfig config(const std::string& dir) {
     server::ServerConfig c;
     c.port = 0;
     c.dataDir = dir;
-    c.accountClock = &clock_;
+    c.accountClock = clock_;
     c.accounts.addressBurst = 1000;
-    c.accounts.resetLinkSink = [this](const std::string& email, const std::string& link) {
-      std::lock_guard lock(mail_.mutex);
-      mail_.links.emplace_back(email, link);
+    c.accounts.resetLinkSink = [](const std::string& email, const std::string& link) {
+      std::lock_guard lock(mail_->mutex);
+      mail_->links.emplace_back(email, link);
     };
     return c;
   }
-  bool start(const std::string& dir) {
-    dataDir_ = dir;
-    return server_.start(config(dir));
-  }
-  bool restart() {
-    server_.stop();
-    return server_.start(config(dataDir_));
+  static bool restart() {
+    server_->stop();
+    return server_->start(config(dataDir_));
   }
   HttpReply post(const std::string& action, const json& body) {
-    return postJson(server_.port(), "/api/auth/" + action, body);
+    return postJson(server_->port(), "/api/auth/" + action, body);
   }
   json registered(const std::string& email, const std::string& password = "segredo1",
                   const std::string& nickname = "Ana") {
@@ -89,7 +96,7 @@ class AccountsIntegration : public ::testing::Test {
   // Opens a session with the identity token; the first answer that settles it.
   std::optional<json> joinWith(TestClient& c, const std::optional<std::string>& idToken,
                                const std::optional<std::string>& uid) {
-    if (!c.connect(server_.port())) return std::nullopt;
+    if (!c.connect(server_->port())) return std::nullopt;
     net::Profile p;
     p.name = "Qualquer";
     p.uid = uid;
@@ -99,13 +106,17 @@ class AccountsIntegration : public ::testing::Test {
     return c.waitForAny({net::type::kAccountData, net::type::kAuthError}, 3000ms);
   }
 
-  FakeClock clock_;
-  Mailbox mail_;
+  static FakeClock* clock_;
+  static Mailbox* mail_;
+  static std::string dataDir_;
+  static server::EmbeddedServer* server_;
   std::mutex linesMutex_;
   std::vector<std::string> lines_;  // the log, while a test captures it
-  std::string dataDir_;
-  server::EmbeddedServer server_;
 };
+FakeClock* AccountsIntegration::clock_ = nullptr;
+Mailbox* AccountsIntegration::mail_ = nullptr;
+std::string AccountsIntegration::dataDir_;
+server::EmbeddedServer* AccountsIntegration::server_ = nullptr;
 
 TEST_F(AccountsIntegration, RegisterSignInAndTheCredentialErrors) {
   log::setSink([this](log::Level, std::string_view line) {
@@ -158,15 +169,18 @@ TEST_F(AccountsIntegration, RepeatedSignInsOnOneAccountAreSlowedDown) {
   // Even the right password waits its turn; after a while it gets through.
   EXPECT_EQ(code(post("login", {{"email", "cris@example.com"}, {"password", "segredo1"}})),
             "auth/too-many-requests");
-  clock_.advance(60 * 1000);
+  clock_->advance(60 * 1000);
   EXPECT_EQ(post("login", {{"email", "cris@example.com"}, {"password", "segredo1"}}).status, 200);
 }
 
 TEST_F(AccountsIntegration, OneAddressIsSlowedDownAcrossAccounts) {
-  server_.stop();
   server::ServerConfig c = config(freshDataDir("address"));
   c.accounts.addressBurst = 3;
-  ASSERT_TRUE(server_.start(c));
+  server::EmbeddedServer strict;
+  ASSERT_TRUE(strict.start(c));
+  auto post = [&](const std::string& action, const json& body) {
+    return postJson(strict.port(), "/api/auth/" + action, body);
+  };
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(code(post("login", {{"email", "x" + std::to_string(i) + "@example.com"},
                                   {"password", "errada"}})),
@@ -177,7 +191,7 @@ TEST_F(AccountsIntegration, OneAddressIsSlowedDownAcrossAccounts) {
 
 TEST_F(AccountsIntegration, TokensExpireAndRefreshTokensAreSpentOnUse) {
   const json ana = registered("dani@example.com");
-  clock_.advance(kHourMs);
+  clock_->advance(kHourMs);
   {
     TestClient c;
     const auto answer =
@@ -232,10 +246,11 @@ TEST_F(AccountsIntegration, ForgedTokensAndClaimedAccountsAreRefusedAndGuestsSti
 
 TEST_F(AccountsIntegration, AResetLinkWorksOnce) {
   registered("fabi@example.com", "senha-antiga");
+  const size_t before = mail_->count();
   EXPECT_EQ(post("reset-request", {{"email", "ninguem@example.com"}}).body["sent"], true);
-  EXPECT_EQ(mail_.count(), 0u);
+  EXPECT_EQ(mail_->count(), before);
   EXPECT_EQ(post("reset-request", {{"email", "Fabi@example.com"}}).body["sent"], true);
-  const auto resetCode = mail_.codeFor("fabi@example.com");
+  const auto resetCode = mail_->codeFor("fabi@example.com");
   ASSERT_TRUE(resetCode);
   EXPECT_EQ(post("reset-complete", {{"code", *resetCode}, {"password", "senha-nova"}}).status, 200);
   EXPECT_EQ(code(post("reset-complete", {{"code", *resetCode}, {"password", "outra-nova"}})),
@@ -316,7 +331,7 @@ TEST_F(AccountsIntegration, SalesPayOnceClaimsChangeNothingAndBothSurviveARestar
 }
 
 TEST_F(AccountsIntegration, UnknownActionsAreNotFound) {
-  const HttpReply r = postJson(server_.port(), "/api/auth/nada", json::object());
+  const HttpReply r = postJson(server_->port(), "/api/auth/nada", json::object());
   EXPECT_EQ(r.status, 404);
 }
 
