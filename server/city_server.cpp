@@ -10,9 +10,11 @@
 #include "common/clock.h"
 #include "common/log.h"
 #include "game/actors/vehicle_catalog.h"
+#include "server/accounts.h"
 #include "server/store.h"
 #include "server/tow_trucks.h"
 #include "server/vehicle_life.h"
+#include "server/wallets.h"
 
 namespace tw::server {
 
@@ -104,6 +106,9 @@ struct CityServer::Session {
   // under it. A second session that types the name of a guest who is online plays as a guest of
   // its own whose position is not kept (accountKey empty), so the two never share a record.
   std::string nameKey, accountKey;
+  // A signed-in player's account (its user id, from the verified token) and the key of its
+  // wallet and backpack; empty for a guest.
+  std::string uid, walletKey;
   net::PlayerUpdate state;
   bool hasState = false;  // a plausible position is known
   bool positionDirty = false;
@@ -128,6 +133,7 @@ struct CityServer::Session {
   Bucket view{3, 5};
   Bucket far{20, 20};
   Bucket tow{3, 0.2};
+  Bucket economy{20, 5};
 
   PeerState& heldBy(uint32_t receiverSlot) {
     if (audience.size() <= receiverSlot) audience.resize(receiverSlot + 1);
@@ -151,6 +157,7 @@ CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& c
   clockOriginMs_ = clock_.nowMs();
   lastTimeSyncMs_ = clockOriginMs_;
   lastSaveMs_ = clockOriginMs_;
+  if (store_) wallets_ = std::make_unique<Wallets>(*store_, clock_);
   life_ = std::make_unique<VehicleLife>(
       clock_, VehicleLife::City{[this](std::string_view id) { return findVehicle(id); },
                                 [this](const std::string& playerId) {
@@ -322,6 +329,9 @@ void CityServer::message(SessionId id, std::string_view text) {
   if (type == net::type::kVehicleExit) return handleVehicleExit(s, *m);
   if (type == net::type::kTrafficView) return handleTrafficView(s, *m);
   if (type == net::type::kTowTruckRequest) return handleTowTruckRequest(s, *m);
+  if (type == net::type::kWalletUpdate) return handleWalletUpdate(s, *m);
+  if (type == net::type::kInventorySync) return handleInventorySync(s, *m);
+  if (type == net::type::kInventoryAction) return handleInventoryAction(s, *m);
   if (type == net::type::kVehicleDestroyed) {
     if (!life_->onDestroyed(s.playerId, *m)) ++counters_.refused;
     return;
@@ -377,9 +387,26 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   s.name = net::cleanName(p.name);
   if (s.name.empty()) s.name = "Player_" + s.playerId;
   s.color = net::isHexColor(p.color) ? lowerAscii(p.color) : std::string(net::kDefaultColor);
-  // Identity tokens are not verified yet, so a claimed uid is not trusted: everyone is a guest
-  // whose account is their name.
-  s.nameKey = guestKey(s.name);
+  if (p.uid || p.idToken) {
+    // A claimed account counts only with a token the account service signed; the account is
+    // the token's, whatever uid and e-mail the message names.
+    if (!accounts_) return refuseLogin(s, "accounts-unavailable", "Contas indisponíveis.");
+    IdentityClaims claims;
+    const TokenCheck check =
+        p.idToken ? accounts_->verify(*p.idToken, &claims) : TokenCheck::kMalformed;
+    if (check != TokenCheck::kValid) {
+      return refuseLogin(s, p.idToken ? tokenCheckReason(check) : "missing-token",
+                         check == TokenCheck::kExpired ? "Sua sessão expirou. Entre novamente."
+                                                       : "Não foi possível validar seu login.");
+    }
+    s.uid = claims.uid;
+    if (std::string account = net::cleanName(claims.name); !account.empty()) s.name = account;
+    s.nameKey = "user:" + s.uid;
+    s.walletKey = s.nameKey;
+  } else {
+    // A guest's account is the name typed.
+    s.nameKey = guestKey(s.name);
+  }
   s.accountKey = onlineAccounts_.contains(s.nameKey) ? std::string() : s.nameKey;
 
   const int64_t now = serverTime();
@@ -439,7 +466,17 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   w.timeOfDay = timeOfDay();
   w.timeScale = settings_.timeScale;
   sendTo(s, net::buildWelcome(w));
-  sendTo(s, net::buildAccountData({s.name, stored}));
+  net::AccountData account;
+  account.name = s.name;
+  account.position = stored;
+  if (!s.walletKey.empty() && wallets_) {
+    if (const std::optional<Wallets::State> w = wallets_->load(s.walletKey)) {
+      account.cash = w->cash;
+      account.bankBalance = w->bank;
+      account.inventory = Wallets::records(w->backpack);
+    }
+  }
+  sendTo(s, net::buildAccountData(account));
   broadcast(net::buildPlayerJoined(recordOf(s)), &s);
   for (auto& [sid, other] : sessions_) {
     if (other->joined && other.get() != &s) s.heldBy(other->slot) = PeerState{s.seq, -1e18};
@@ -914,6 +951,53 @@ std::vector<CityServer::PlayerSummary> CityServer::players() const {
     return a.id.size() != b.id.size() ? a.id.size() < b.id.size() : a.id < b.id;
   });
   return out;
+}
+
+void CityServer::refuseLogin(Session& s, std::string_view reason, std::string_view message) {
+  ++counters_.refusedLogins;
+  sendTo(s, net::buildAuthError({std::string(reason), std::string(message)}));
+  s.kicked = true;
+  out_.disconnect(s.sid);
+  log::info("[Server] Login recusado (" + std::string(reason) + ") para " + s.name);
+}
+
+void CityServer::handleWalletUpdate(Session& s, const net::Json& m) {
+  const std::optional<net::WalletUpdate> u = net::parseWalletUpdate(m);
+  if (!u || s.walletKey.empty() || !wallets_ || !s.economy.take(clock_.nowMs())) {
+    ++counters_.refused;
+    return;
+  }
+  if (const std::optional<Wallets::Answer> a = wallets_->walletRequest(s.walletKey, *u)) {
+    sendTo(s, net::buildWalletSynced(a->wallet));
+  }
+}
+
+void CityServer::handleInventorySync(Session& s, const net::Json& m) {
+  // The list the client sends is not taken: the answer is the backpack as stored.
+  const std::optional<std::string> requestId = net::parseRequestId(m);
+  if (s.walletKey.empty() || !wallets_ || !s.economy.take(clock_.nowMs())) {
+    ++counters_.refused;
+    return;
+  }
+  if (const std::optional<Wallets::State> w = wallets_->load(s.walletKey)) {
+    net::InventorySynced inv;
+    inv.inventory = Wallets::records(w->backpack);
+    inv.version = w->version;
+    inv.requestId = requestId;
+    sendTo(s, net::buildInventorySynced(inv));
+  }
+}
+
+void CityServer::handleInventoryAction(Session& s, const net::Json& m) {
+  const std::optional<net::InventoryAction> a = net::parseInventoryAction(m);
+  if (!a || s.walletKey.empty() || !wallets_ || !s.economy.take(clock_.nowMs())) {
+    ++counters_.refused;
+    return;
+  }
+  if (const std::optional<Wallets::Answer> r = wallets_->inventoryRequest(s.walletKey, *a)) {
+    sendTo(s, net::buildWalletSynced(r->wallet));
+    if (r->inventory) sendTo(s, net::buildInventorySynced(*r->inventory));
+  }
 }
 
 }  // namespace tw::server

@@ -25,8 +25,10 @@ class Clock;
 
 namespace tw::server {
 
+class AccountService;
 class ServerStore;
 class TowTrucks;
+class Wallets;
 class VehicleLife;
 
 using SessionId = uint64_t;
@@ -80,6 +82,10 @@ class CityServer {
   void setMap(std::string document, std::vector<VehicleSeats> vehicles);
   const std::string& mapDocument() const { return mapDocument_; }
 
+  // The account service that checks identity tokens; without one, a player who claims an
+  // account is refused.
+  void setAccounts(AccountService* accounts) { accounts_ = accounts; }
+
   // ---- sessions ----
   void open(SessionId id);
   void message(SessionId id, std::string_view text);
@@ -130,6 +136,7 @@ class CityServer {
     uint64_t rateLimited = 0;
     uint64_t playerMovedSent = 0;   // copies of player_moved queued
     uint64_t playerMovedBuilt = 0;  // player_moved texts written (shared by their receivers)
+    uint64_t refusedLogins = 0;     // auth_error answers
   };
   const Counters& counters() const { return counters_; }
   // The account key of a guest: its cleaned name, lower case. A second session with the name of
@@ -149,6 +156,11 @@ class CityServer {
   void handleAdminCommand(Session& s, const net::Json& m);
   void handleTrafficView(Session& s, const net::Json& m);
   void handleTowTruckRequest(Session& s, const net::Json& m);
+  void handleWalletUpdate(Session& s, const net::Json& m);
+  void handleInventorySync(Session& s, const net::Json& m);
+  void handleInventoryAction(Session& s, const net::Json& m);
+  // Refuses a login: auth_error, then the connection closes.
+  void refuseLogin(Session& s, std::string_view reason, std::string_view message);
   // Whether a vehicle of the type at the pose stays clear of the ground's obstacles and of every
   // vehicle in the table.
   bool vehicleFits(std::string_view type, double x, double y, double angle, double elevation) const;
@@ -201,6 +213,8 @@ class CityServer {
   Counters counters_;
   std::unique_ptr<VehicleLife> life_;  // lost vehicles and their return
   std::unique_ptr<TowTrucks> tow_;     // trucks handed out on request
+  AccountService* accounts_ = nullptr;
+  std::unique_ptr<Wallets> wallets_;  // with a store only
 };
 
 }  // namespace tw::server

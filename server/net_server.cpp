@@ -76,6 +76,7 @@ struct NetServer::Impl final : Outbox {
   SteadyClock clock;
   std::unique_ptr<ServerStore> store;
   std::unique_ptr<CityServer> city;
+  std::unique_ptr<AccountService> accounts;
   // The loaded map, for where a vehicle the server places fits.
   FakeClock worldClock;
   SeededRng worldRng{1};
@@ -110,7 +111,9 @@ struct NetServer::Impl final : Outbox {
   void accept();
   void tick();
   void shutdown();
-  http::response<http::string_body> handleHttp(const http::request<http::string_body>& req);
+  // `remote` is the client's address (unset when unknown).
+  http::response<http::string_body> handleHttp(const http::request<http::string_body>& req,
+                                               const std::optional<asio::ip::address>& remote);
 };
 
 namespace {
@@ -454,8 +457,12 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession<Stream
       std::make_shared<WsSession<Stream>>(std::move(stream_), server_, id)->run(parser_->release());
       return;
     }
-    auto res =
-        std::make_shared<http::response<http::string_body>>(server_.handleHttp(parser_->get()));
+    beast::error_code remoteError;
+    const auto endpoint = beast::get_lowest_layer(stream_).socket().remote_endpoint(remoteError);
+    std::optional<asio::ip::address> remote;
+    if (!remoteError) remote = endpoint.address();
+    auto res = std::make_shared<http::response<http::string_body>>(
+        server_.handleHttp(parser_->get(), remote));
     http::async_write(stream_, *res,
                       [self = this->shared_from_this(), res](beast::error_code ec2, size_t) {
                         if (ec2 || res->need_eof()) return self->done();
@@ -608,7 +615,7 @@ void NetServer::Impl::shutdown() {
 }
 
 http::response<http::string_body> NetServer::Impl::handleHttp(
-    const http::request<http::string_body>& req) {
+    const http::request<http::string_body>& req, const std::optional<asio::ip::address>& remote) {
   http::response<http::string_body> res{http::status::ok, req.version()};
   res.set(http::field::server, "tidewell-server");
   res.keep_alive(req.keep_alive());
@@ -623,12 +630,30 @@ http::response<http::string_body> NetServer::Impl::handleHttp(
     if (req.method() == http::verb::head) res.body().clear();
     return res;
   };
+  std::string_view target(req.target().data(), req.target().size());
+  target = target.substr(0, target.find_first_of("?#"));
+  if (constexpr std::string_view kAuth = "/api/auth/"; target.starts_with(kAuth)) {
+    if (req.method() != http::verb::post) {
+      res.set(http::field::allow, "POST");
+      return reply(http::status::method_not_allowed, R"({"error":"method not allowed"})");
+    }
+    // Passwords and tokens cross the network only inside TLS; plain HTTP is for this machine.
+    const bool loopback = remote && remote->is_loopback();
+    if (!tls && !loopback) {
+      return reply(http::status::forbidden,
+                   jsonText({{"error",
+                              {{"code", "auth/insecure-connection"},
+                               {"message", "Conexão sem criptografia recusada pelo servidor."}}}}));
+    }
+    if (!accounts) return reply(http::status::service_unavailable, R"({"error":"unavailable"})");
+    const AuthAnswer a = accounts->handle(target.substr(kAuth.size()), req.body(),
+                                          remote ? remote->to_string() : std::string("?"));
+    return reply(static_cast<http::status>(a.status), a.body);
+  }
   if (req.method() != http::verb::get && req.method() != http::verb::head) {
     res.set(http::field::allow, "GET, HEAD");
     return reply(http::status::method_not_allowed, R"({"error":"method not allowed"})");
   }
-  std::string_view target(req.target().data(), req.target().size());
-  target = target.substr(0, target.find_first_of("?#"));
   if (target == "/api/map") {
     return reply(http::status::ok, city->mapDocument());
   }
@@ -668,6 +693,14 @@ bool NetServer::start() {
   s.store = ServerStore::open(dbPath);
   if (!s.store) return false;
   s.city = std::make_unique<CityServer>(s.config.city, s.store.get(), s.clock, s);
+  const std::string keyPath =
+      (std::filesystem::path(s.config.dataDir) / "identity-signing.key").string();
+  std::optional<TokenSigner> signer = TokenSigner::loadOrCreate(keyPath);
+  if (!signer) return false;
+  s.accounts = std::make_unique<AccountService>(
+      s.config.accounts, *s.store, std::move(*signer),
+      s.config.accountClock ? *s.config.accountClock : static_cast<const Clock&>(s.clock));
+  s.city->setAccounts(s.accounts.get());
   s.city->reloadMap = [&s] {
     if (!s.loadMap()) return false;
     s.city->broadcastMapUpdated();
@@ -716,6 +749,8 @@ bool NetServer::start() {
       if (!e) s.shutdown();
     });
   }
+  s.accounts->setServerUrl(std::string(s.tls ? "https" : "http") + "://" + s.config.bindAddress +
+                           ":" + std::to_string(s.boundPort.load()));
   s.accept();
   s.tick();
   log::info(std::string("[Server] Cidade no ar em ") + (s.tls ? "https/wss" : "http/ws") + "://" +

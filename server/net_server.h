@@ -1,6 +1,7 @@
 // The city server on the network: one port that answers HTTP (the map, status, version and
-// network information) and upgrades WebSocket connections to city sessions, optionally over TLS.
-// Everything runs on one thread: run() on the caller's thread, or EmbeddedServer's own.
+// network information, and the account service under /api/auth/) and upgrades WebSocket connections
+// to city sessions, optionally over TLS. Everything runs on one thread: run() on the caller's
+// thread, or EmbeddedServer's own.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "server/accounts.h"
 #include "server/city_server.h"
 
 namespace tw::server {
@@ -28,6 +30,9 @@ struct ServerConfig {
   int idleTimeoutSeconds = 30;  // pings go out at half of it; a silent socket is closed
   bool handleSignals = false;   // SIGINT/SIGTERM stop the server (the executable sets it)
   CitySettings city;
+  AccountSettings accounts;
+  // The clock identity tokens are issued and checked by (tests move it); none: the server's.
+  const Clock* accountClock = nullptr;
 };
 
 class NetServer {

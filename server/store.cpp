@@ -18,6 +18,18 @@ constexpr const char* kMigrations[] = {
     // 2: bans.
     "CREATE TABLE bans (account_key TEXT PRIMARY KEY, reason TEXT NOT NULL,"
     " until_ms INTEGER NOT NULL, created_ms INTEGER NOT NULL);",
+    // 3: sign-in, purses and the ledger.
+    "CREATE TABLE users (uid TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE,"
+    " password_hash TEXT NOT NULL, display_name TEXT NOT NULL, disabled INTEGER NOT NULL DEFAULT 0,"
+    " created_ms INTEGER NOT NULL);"
+    "CREATE TABLE secrets (hash TEXT PRIMARY KEY, kind TEXT NOT NULL, uid TEXT NOT NULL,"
+    " expires_ms INTEGER NOT NULL, created_ms INTEGER NOT NULL);"
+    "CREATE INDEX secrets_by_user ON secrets (uid, kind);"
+    "CREATE TABLE purses (account_key TEXT PRIMARY KEY, cash INTEGER NOT NULL CHECK (cash >= 0),"
+    " bank INTEGER NOT NULL CHECK (bank >= 0), version INTEGER NOT NULL, backpack TEXT NOT NULL,"
+    " starter_ms INTEGER NOT NULL, updated_ms INTEGER NOT NULL);"
+    "CREATE TABLE ledger (account_key TEXT NOT NULL, request_id TEXT NOT NULL,"
+    " result TEXT NOT NULL, created_ms INTEGER NOT NULL, PRIMARY KEY (account_key, request_id));",
 };
 static_assert(std::size(kMigrations) == ServerStore::kSchemaVersion);
 
@@ -191,6 +203,183 @@ bool ServerStore::unban(std::string_view key) {
   if (!s) return false;
   s.bind(1, key);
   return s.step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
+}
+
+// ---- sign-in ----
+
+namespace {
+
+ServerStore::User userRow(const Statement& s) {
+  return ServerStore::User{s.text(0), s.text(1), s.text(2), s.text(3), s.integer(4) != 0};
+}
+
+}  // namespace
+
+ServerStore::CreateResult ServerStore::createUser(const User& u, int64_t nowMs) {
+  Statement s(db_,
+              "INSERT INTO users (uid, email, password_hash, display_name, disabled, created_ms) "
+              "VALUES (?1, ?2, ?3, ?4, 0, ?5)");
+  if (!s) return CreateResult::kFailed;
+  s.bind(1, u.uid);
+  s.bind(2, u.email);
+  s.bind(3, u.passwordHash);
+  s.bind(4, u.displayName);
+  s.bind(5, nowMs);
+  const int rc = s.step();
+  if (rc == SQLITE_DONE) return CreateResult::kCreated;
+  if (rc == SQLITE_CONSTRAINT) return CreateResult::kDuplicateEmail;
+  log::error(std::string("[Store] Erro ao criar conta: ") + sqlite3_errmsg(db_));
+  return CreateResult::kFailed;
+}
+
+std::optional<ServerStore::User> ServerStore::userByEmail(std::string_view email) const {
+  Statement s(
+      db_, "SELECT uid, email, password_hash, display_name, disabled FROM users WHERE email = ?1");
+  if (!s) return std::nullopt;
+  s.bind(1, email);
+  if (s.step() != SQLITE_ROW) return std::nullopt;
+  return userRow(s);
+}
+
+std::optional<ServerStore::User> ServerStore::userById(std::string_view uid) const {
+  Statement s(db_,
+              "SELECT uid, email, password_hash, display_name, disabled FROM users WHERE uid = ?1");
+  if (!s) return std::nullopt;
+  s.bind(1, uid);
+  if (s.step() != SQLITE_ROW) return std::nullopt;
+  return userRow(s);
+}
+
+bool ServerStore::setDisplayName(std::string_view uid, std::string_view name) {
+  Statement s(db_, "UPDATE users SET display_name = ?2 WHERE uid = ?1");
+  if (!s) return false;
+  s.bind(1, uid);
+  s.bind(2, name);
+  return s.step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
+}
+
+bool ServerStore::setPasswordHash(std::string_view uid, std::string_view hash) {
+  Statement s(db_, "UPDATE users SET password_hash = ?2 WHERE uid = ?1");
+  if (!s) return false;
+  s.bind(1, uid);
+  s.bind(2, hash);
+  return s.step() == SQLITE_DONE && sqlite3_changes(db_) > 0;
+}
+
+bool ServerStore::addSecret(std::string_view kind, std::string_view hash, std::string_view uid,
+                            int64_t expiresMs, int64_t nowMs) {
+  Statement s(db_,
+              "INSERT INTO secrets (hash, kind, uid, expires_ms, created_ms) VALUES "
+              "(?1, ?2, ?3, ?4, ?5)");
+  if (!s) return false;
+  s.bind(1, hash);
+  s.bind(2, kind);
+  s.bind(3, uid);
+  s.bind(4, expiresMs);
+  s.bind(5, nowMs);
+  return s.step() == SQLITE_DONE;
+}
+
+std::optional<std::string> ServerStore::takeSecret(std::string_view kind, std::string_view hash,
+                                                   int64_t nowMs) {
+  Statement s(db_, "DELETE FROM secrets WHERE hash = ?1 AND kind = ?2 RETURNING uid, expires_ms");
+  if (!s) return std::nullopt;
+  s.bind(1, hash);
+  s.bind(2, kind);
+  if (s.step() != SQLITE_ROW) return std::nullopt;
+  std::string uid = s.text(0);
+  const int64_t expires = s.integer(1);
+  while (s.step() == SQLITE_ROW) {
+  }
+  if (expires <= nowMs) return std::nullopt;
+  return uid;
+}
+
+bool ServerStore::dropSecrets(std::string_view kind, std::string_view uid) {
+  Statement s(db_, "DELETE FROM secrets WHERE uid = ?1 AND kind = ?2");
+  if (!s) return false;
+  s.bind(1, uid);
+  s.bind(2, kind);
+  return s.step() == SQLITE_DONE;
+}
+
+// ---- the purse and its ledger ----
+
+std::optional<ServerStore::Purse> ServerStore::readPurse(std::string_view key) const {
+  Statement s(
+      db_, "SELECT cash, bank, version, backpack, starter_ms FROM purses WHERE account_key = ?1");
+  if (!s) return std::nullopt;
+  s.bind(1, key);
+  if (s.step() != SQLITE_ROW) return std::nullopt;
+  return Purse{s.integer(0), s.integer(1), s.integer(2), s.text(3), s.integer(4)};
+}
+
+bool ServerStore::insertPurse(std::string_view key, const Purse& p, int64_t nowMs) {
+  Statement s(db_,
+              "INSERT INTO purses (account_key, cash, bank, version, backpack, starter_ms, "
+              "updated_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT(account_key) DO UPDATE "
+              "SET cash = ?2, bank = ?3, version = ?4, backpack = ?5, starter_ms = ?6, "
+              "updated_ms = ?7");
+  if (!s) return false;
+  s.bind(1, key);
+  s.bind(2, p.cash);
+  s.bind(3, p.bank);
+  s.bind(4, p.version);
+  s.bind(5, p.backpack);
+  s.bind(6, p.starterMs);
+  s.bind(7, nowMs);
+  return s.step() == SQLITE_DONE;
+}
+
+std::optional<ServerStore::Purse> ServerStore::purse(std::string_view key, const Purse& fresh,
+                                                     int64_t nowMs) {
+  if (std::optional<Purse> p = readPurse(key)) return p;
+  if (!insertPurse(key, fresh, nowMs)) return std::nullopt;
+  return fresh;
+}
+
+std::optional<ServerStore::Applied> ServerStore::apply(
+    std::string_view key, std::string_view requestId, const Purse& fresh, int64_t nowMs,
+    const std::function<Outcome(Purse&)>& change) {
+  if (!exec("BEGIN IMMEDIATE")) return std::nullopt;
+  auto fail = [&]() -> std::optional<Applied> {
+    exec("ROLLBACK");
+    return std::nullopt;
+  };
+  Applied applied;
+  {
+    Statement seen(db_, "SELECT result FROM ledger WHERE account_key = ?1 AND request_id = ?2");
+    if (!seen) return fail();
+    seen.bind(1, key);
+    seen.bind(2, requestId);
+    if (seen.step() == SQLITE_ROW) applied.result = seen.text(0), applied.replayed = true;
+  }
+  std::optional<Purse> current = readPurse(key);
+  if (!current) current = fresh;
+  applied.purse = *current;
+  if (!applied.replayed) {
+    Outcome o = change(applied.purse);
+    if (o.changed) {
+      if (applied.purse.cash < 0 || applied.purse.bank < 0) return fail();
+      applied.purse.version = current->version + 1;
+      if (!insertPurse(key, applied.purse, nowMs)) return fail();
+    } else {
+      applied.purse = *current;
+      if (!readPurse(key) && !insertPurse(key, applied.purse, nowMs)) return fail();
+    }
+    Statement row(db_,
+                  "INSERT INTO ledger (account_key, request_id, result, created_ms) VALUES "
+                  "(?1, ?2, ?3, ?4)");
+    if (!row) return fail();
+    row.bind(1, key);
+    row.bind(2, requestId);
+    row.bind(3, o.result);
+    row.bind(4, nowMs);
+    if (row.step() != SQLITE_DONE) return fail();
+    applied.result = std::move(o.result);
+  }
+  if (!exec("COMMIT")) return fail();
+  return applied;
 }
 
 }  // namespace tw::server

@@ -854,6 +854,63 @@ std::optional<Welcome> parseWelcome(const Json& m) {
   return w;
 }
 
+namespace {
+
+constexpr size_t kMaxRequestIdCodePoints = 64;
+constexpr size_t kMaxItems = 64;
+
+bool readOptionalInteger(const Json& m, std::string_view key, std::optional<int64_t>& out) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return true;
+  if (!it->is_number()) return false;
+  const double v = it->get<double>();
+  if (!std::isfinite(v) || std::abs(v) > 9e15) return false;
+  out = static_cast<int64_t>(std::llround(v));
+  return true;
+}
+
+Json itemList(const std::vector<ItemRecord>& items) {
+  Json list = Json::array();
+  for (const ItemRecord& i : items) {
+    list.push_back({{"id", i.id},
+                    {"name", i.name},
+                    {"icon", i.icon},
+                    {"category", i.category},
+                    {"rarity", i.rarity},
+                    {"weight", i.weight},
+                    {"price", i.price},
+                    {"heal", i.heal},
+                    {"desc", i.desc},
+                    {"quantity", i.quantity}});
+  }
+  return list;
+}
+
+bool readItemList(const Json& list, std::vector<ItemRecord>& out) {
+  if (!list.is_array() || list.size() > kMaxItems) return false;
+  for (const Json& e : list) {
+    if (!e.is_object()) return false;
+    ItemRecord i;
+    double weight = i.weight, price = static_cast<double>(i.price), heal = 0, quantity = 1;
+    if (!readText(e, "id", i.id) || i.id.empty() || !readText(e, "name", i.name, 64) ||
+        !readText(e, "icon", i.icon, 8) || !readText(e, "category", i.category) ||
+        !readText(e, "rarity", i.rarity) || !readText(e, "desc", i.desc, 200) ||
+        !readNumber(e, "weight", weight) || !readNumber(e, "price", price) ||
+        !readNumber(e, "heal", heal) || !readNumber(e, "quantity", quantity) ||
+        std::abs(price) > 1e12 || quantity < 1 || quantity > 1e6 || std::abs(heal) > 1e6) {
+      return false;
+    }
+    i.weight = weight;
+    i.price = static_cast<int64_t>(price);
+    i.heal = static_cast<int>(heal);
+    i.quantity = static_cast<int>(quantity);
+    out.push_back(std::move(i));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string buildAccountData(const AccountData& a) {
   Json j = message(type::kAccountData);
   j["name"] = a.name;
@@ -865,6 +922,9 @@ std::string buildAccountData(const AccountData& a) {
   } else {
     j["position"] = nullptr;
   }
+  if (a.cash) j["cash"] = *a.cash;
+  if (a.bankBalance) j["bankBalance"] = *a.bankBalance;
+  if (a.inventory) j["inventory"] = itemList(*a.inventory);
   return text(j);
 }
 
@@ -879,6 +939,14 @@ std::optional<AccountData> parseAccountData(const Json& m) {
     }
     a.position = p;
   }
+  if (!readOptionalInteger(m, "cash", a.cash) ||
+      !readOptionalInteger(m, "bankBalance", a.bankBalance)) {
+    return std::nullopt;
+  }
+  if (auto it = m.find("inventory"); it != m.end() && !it->is_null()) {
+    a.inventory.emplace();
+    if (!readItemList(*it, *a.inventory)) return std::nullopt;
+  }
   return a;
 }
 
@@ -887,6 +955,117 @@ std::string buildAuthError(const AuthError& e) {
   j["reason"] = e.reason;
   j["message"] = e.message;
   return text(j);
+}
+
+std::optional<AuthError> parseAuthError(const Json& m) {
+  AuthError e;
+  if (!readText(m, "reason", e.reason, 64) || !readText(m, "message", e.message, 200)) {
+    return std::nullopt;
+  }
+  return e;
+}
+
+// ---- wallet and backpack ----
+std::string buildWalletUpdate(const WalletUpdate& w) {
+  Json j = message(type::kWalletUpdate);
+  j["cashChange"] = w.cashChange;
+  if (w.newCash) j["newCash"] = *w.newCash;
+  j["reason"] = w.reason;
+  writeOptional(j, "requestId", w.requestId);
+  return text(j);
+}
+
+std::optional<WalletUpdate> parseWalletUpdate(const Json& m) {
+  WalletUpdate w;
+  double newCash = 0;
+  if (!requireNumber(m, "cashChange", w.cashChange) || !readNumber(m, "newCash", newCash) ||
+      !readText(m, "reason", w.reason, 64) ||
+      !readOptionalText(m, "requestId", w.requestId, kMaxRequestIdCodePoints)) {
+    return std::nullopt;
+  }
+  if (auto it = m.find("newCash"); it != m.end() && it->is_number()) w.newCash = newCash;
+  return w;
+}
+
+std::string buildWalletSynced(const WalletSynced& w) {
+  Json j = message(type::kWalletSynced);
+  j["cash"] = w.cash;
+  j["version"] = w.version;
+  writeOptional(j, "requestId", w.requestId);
+  writeOptional(j, "error", w.error);
+  return text(j);
+}
+
+std::optional<WalletSynced> parseWalletSynced(const Json& m) {
+  WalletSynced w;
+  std::optional<int64_t> cash, version;
+  if (!readOptionalInteger(m, "cash", cash) || !cash ||
+      !readOptionalInteger(m, "version", version) ||
+      !readOptionalText(m, "requestId", w.requestId, kMaxRequestIdCodePoints) ||
+      !readOptionalText(m, "error", w.error)) {
+    return std::nullopt;
+  }
+  w.cash = *cash;
+  w.version = version.value_or(0);
+  return w;
+}
+
+std::string buildInventoryAction(const InventoryAction& a) {
+  Json j = message(type::kInventoryAction);
+  j["action"] = a.action;
+  j["itemId"] = a.itemId;
+  j["requestId"] = a.requestId;
+  return text(j);
+}
+
+std::optional<InventoryAction> parseInventoryAction(const Json& m) {
+  InventoryAction a;
+  if (!readText(m, "action", a.action) || !readText(m, "itemId", a.itemId) ||
+      !readText(m, "requestId", a.requestId, kMaxRequestIdCodePoints) || a.action.empty() ||
+      a.itemId.empty() || a.requestId.empty()) {
+    return std::nullopt;
+  }
+  return a;
+}
+
+std::string buildInventorySync(const std::vector<ItemRecord>& items,
+                               const std::optional<std::string>& requestId) {
+  Json j = message(type::kInventorySync);
+  j["inventory"] = itemList(items);
+  writeOptional(j, "requestId", requestId);
+  return text(j);
+}
+
+std::optional<std::string> parseRequestId(const Json& m) {
+  std::optional<std::string> id;
+  if (!readOptionalText(m, "requestId", id, kMaxRequestIdCodePoints)) return std::nullopt;
+  return id;
+}
+
+std::string buildInventorySynced(const InventorySynced& s) {
+  Json j = message(type::kInventorySynced);
+  j["inventory"] = itemList(s.inventory);
+  j["version"] = s.version;
+  writeOptional(j, "requestId", s.requestId);
+  writeOptional(j, "error", s.error);
+  if (s.heal > 0) j["heal"] = s.heal;
+  return text(j);
+}
+
+std::optional<InventorySynced> parseInventorySynced(const Json& m) {
+  InventorySynced s;
+  std::optional<int64_t> version;
+  double heal = 0;
+  auto it = m.find("inventory");
+  if (it == m.end() || !readItemList(*it, s.inventory) ||
+      !readOptionalInteger(m, "version", version) ||
+      !readOptionalText(m, "requestId", s.requestId, kMaxRequestIdCodePoints) ||
+      !readOptionalText(m, "error", s.error) || !readNumber(m, "heal", heal)) {
+    return std::nullopt;
+  }
+  s.version = version.value_or(0);
+  s.heal = static_cast<int>(heal);
+  return s;
 }
 
 std::string buildTrafficView(const TrafficView& v) {

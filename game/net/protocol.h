@@ -65,6 +65,12 @@ inline constexpr std::string_view kMapUpdated = "map_updated";
 inline constexpr std::string_view kAdminCommand =
     "admin_command";  // client → server, with the token
 inline constexpr std::string_view kAdminResult = "admin_result";
+// wallet and backpack: the client asks, the server's answer is the account's state
+inline constexpr std::string_view kWalletUpdate = "wallet_update";
+inline constexpr std::string_view kWalletSynced = "wallet_synced";
+inline constexpr std::string_view kInventorySync = "inventory_sync";
+inline constexpr std::string_view kInventoryAction = "inventory_action";  // sell, cook, use
+inline constexpr std::string_view kInventorySynced = "inventory_synced";
 }  // namespace type
 
 // ---- bounds ----
@@ -262,9 +268,22 @@ struct StoredPosition {
   double x = 0, y = 0, elevation = 0, angle = 0;
   bool operator==(const StoredPosition&) const = default;
 };
+// One backpack entry as the wire carries it: the item table's fields with the entry's own
+// quantity, price and weight.
+struct ItemRecord {
+  std::string id, name, icon, category, rarity, desc;
+  double weight = 1;
+  int64_t price = 50;
+  int heal = 0;
+  int quantity = 1;
+  bool operator==(const ItemRecord&) const = default;
+};
 struct AccountData {
   std::string name;
   std::optional<StoredPosition> position;  // none for a first visit
+  // A signed-in account's wallet and backpack (none for a guest).
+  std::optional<int64_t> cash, bankBalance;
+  std::optional<std::vector<ItemRecord>> inventory;
 };
 std::string buildAccountData(const AccountData& a);
 std::optional<AccountData> parseAccountData(const Json& m);
@@ -273,6 +292,50 @@ struct AuthError {
   std::string reason, message;
 };
 std::string buildAuthError(const AuthError& e);
+std::optional<AuthError> parseAuthError(const Json& m);
+
+// ---- wallet and backpack ----
+// A client's wallet request. Only `cashChange` below zero (a payment) and `requestId` mean
+// anything to the server; `newCash` is read for the record and never trusted.
+struct WalletUpdate {
+  double cashChange = 0;
+  std::optional<double> newCash;
+  std::string reason;
+  std::optional<std::string> requestId;
+};
+std::string buildWalletUpdate(const WalletUpdate& w);
+std::optional<WalletUpdate> parseWalletUpdate(const Json& m);
+
+struct WalletSynced {
+  int64_t cash = 0;
+  int64_t version = 0;  // rises with every change: an answer of a lower version is stale
+  std::optional<std::string> requestId;
+  std::optional<std::string> error;  // why the request changed nothing
+};
+std::string buildWalletSynced(const WalletSynced& w);
+std::optional<WalletSynced> parseWalletSynced(const Json& m);
+
+// A backpack request: "sell", "cook" or "use" one item kind.
+struct InventoryAction {
+  std::string action, itemId, requestId;
+};
+std::string buildInventoryAction(const InventoryAction& a);
+std::optional<InventoryAction> parseInventoryAction(const Json& m);
+// inventory_sync as a client sends it; the list is read for its request id only.
+std::string buildInventorySync(const std::vector<ItemRecord>& items,
+                               const std::optional<std::string>& requestId);
+std::optional<std::string> parseRequestId(const Json& m);
+
+// The stored backpack, after a request or on its own.
+struct InventorySynced {
+  std::vector<ItemRecord> inventory;
+  int64_t version = 0;
+  std::optional<std::string> requestId;
+  std::optional<std::string> error;
+  int heal = 0;  // HP a meal restores
+};
+std::string buildInventorySynced(const InventorySynced& s);
+std::optional<InventorySynced> parseInventorySynced(const Json& m);
 
 // The camera's view circle a client reports a few times a second (world px).
 struct TrafficView {

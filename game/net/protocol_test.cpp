@@ -309,7 +309,10 @@ TEST(Protocol, SmallFamiliesRoundTrip) {
   auto kicked = parseAdminKicked(parsed(buildAdminKicked({"spam", 1700000000000})));
   ASSERT_TRUE(kicked);
   EXPECT_EQ(kicked->bannedUntil, 1700000000000);
-  auto account = parseAccountData(parsed(buildAccountData({"Ana", StoredPosition{5, 6, 1, 90}})));
+  AccountData ana;
+  ana.name = "Ana";
+  ana.position = StoredPosition{5, 6, 1, 90};
+  auto account = parseAccountData(parsed(buildAccountData(ana)));
   ASSERT_TRUE(account);
   EXPECT_EQ(account->position, (StoredPosition{5, 6, 1, 90}));
   auto map = parseMessage(buildMapUpdated(R"({"width":4})"));
@@ -342,6 +345,45 @@ TEST(Protocol, TowTruckFamilyRoundTrips) {
   EXPECT_EQ(parseVehicleRemoved(parsed(buildVehicleRemoved("tow-3-1"))), "tow-3-1");
   EXPECT_FALSE(parseVehicleRemoved(parsed(R"({"type":"vehicle_removed"})")));
   EXPECT_EQ(parseTowTruckDenied(parsed(buildTowTruckDenied("Aguarde."))), "Aguarde.");
+}
+
+}  // namespace
+}  // namespace tw::net
+
+namespace tw::net {
+namespace {
+
+TEST(Protocol, WalletAndBackpackFamilyRoundTrips) {
+  AccountData a{"Ana", std::nullopt, 50000, 1250,
+                std::vector<ItemRecord>{{"ammo_pistol", "Munição 9mm", "🟡", "ammo", "common",
+                                         "Balas.", 0.1, 15, 0, 48}}};
+  auto account = parseAccountData(*parseMessage(buildAccountData(a)));
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->cash, 50000);
+  EXPECT_EQ(account->bankBalance, 1250);
+  ASSERT_TRUE(account->inventory);
+  EXPECT_EQ(*account->inventory, *a.inventory);
+
+  auto synced = parseWalletSynced(*parseMessage(buildWalletSynced({120, 7, "r-1", std::nullopt})));
+  ASSERT_TRUE(synced);
+  EXPECT_EQ(synced->cash, 120);
+  EXPECT_EQ(synced->version, 7);
+  EXPECT_EQ(synced->requestId, "r-1");
+
+  auto update = parseWalletUpdate(*parseMessage(buildWalletUpdate({-30, 999999, "debit", "r-2"})));
+  ASSERT_TRUE(update);
+  EXPECT_EQ(update->cashChange, -30);
+  EXPECT_EQ(update->requestId, "r-2");
+  // A request id longer than its bound, or a change that is not a number, is unusable.
+  EXPECT_FALSE(parseWalletUpdate(*parseMessage(
+      R"({"type":"wallet_update","cashChange":1,"requestId":")" + std::string(65, 'x') + "\"}")));
+  EXPECT_FALSE(parseWalletUpdate(*parseMessage(R"({"type":"wallet_update","cashChange":"5"})")));
+
+  auto action = parseInventoryAction(*parseMessage(buildInventoryAction({"sell", "molotov", "r"})));
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action->itemId, "molotov");
+  EXPECT_FALSE(
+      parseInventoryAction(*parseMessage(R"({"type":"inventory_action","action":"sell"})")));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "game/net/protocol.h"
@@ -128,6 +129,33 @@ std::string TestClient::join(const std::string& name, const std::string& color) 
   auto welcome = net::parseWelcome(*w);
   if (!welcome || !waitFor(net::type::kAccountData)) return "";
   return welcome->playerId;
+}
+
+HttpReply postJson(uint16_t port, const std::string& path, const nlohmann::json& body) {
+  namespace http = beast::http;
+  HttpReply reply;
+  try {
+    asio::io_context ioc;
+    beast::tcp_stream stream(ioc);
+    stream.expires_after(std::chrono::seconds(10));
+    stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    http::request<http::string_body> req{http::verb::post, path, 11};
+    req.set(http::field::host, "127.0.0.1");
+    req.set(http::field::content_type, "application/json");
+    req.body() = body.dump();
+    req.prepare_payload();
+    http::write(stream, req);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    http::read(stream, buffer, res);
+    reply.status = static_cast<int>(res.result_int());
+    reply.body = nlohmann::json::parse(res.body(), nullptr, false);
+    beast::error_code ec;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ec);
+  } catch (const std::exception&) {
+    reply.status = 0;
+  }
+  return reply;
 }
 
 }  // namespace tw::bots

@@ -37,4 +37,11 @@ class TestClient {
   std::unique_ptr<Impl> impl_;
 };
 
+// One blocking HTTP POST of a JSON body to 127.0.0.1:port; status 0 when it could not be made.
+struct HttpReply {
+  int status = 0;
+  nlohmann::json body;
+};
+HttpReply postJson(uint16_t port, const std::string& path, const nlohmann::json& body);
+
 }  // namespace tw::bots
