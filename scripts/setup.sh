@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libsodium-dev libbrotli-dev
   libcli11-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-x86-64-posix dpkg-dev tcl wine64 curl
+  g++-mingw-w64-x86-64-posix dpkg-dev tcl autoconf automake libtool wine64 curl
   fonts-noto-color-emoji fonts-symbola
   xvfb xauth x11-utils imagemagick libgl1-mesa-dri xdotool
 )

@@ -23,9 +23,10 @@ JOBS=2
 RECIPE=1
 
 # Compiled from source packages, each at the version of the Linux build's -dev package.
-SOURCES=(libsdl2 freetype imgui brotli sqlite3 simdjson openssl)
+SOURCES=(libsdl2 freetype imgui brotli sqlite3 simdjson openssl libsodium)
 declare -A DEV_PACKAGE=([libsdl2]=libsdl2-dev [freetype]=libfreetype-dev [imgui]=libimgui-dev
-  [brotli]=libbrotli-dev [sqlite3]=libsqlite3-dev [simdjson]=libsimdjson-dev [openssl]=libssl-dev)
+  [brotli]=libbrotli-dev [sqlite3]=libsqlite3-dev [simdjson]=libsimdjson-dev [openssl]=libssl-dev
+  [libsodium]=libsodium-dev)
 # Header-only (and architecture-independent): taken from the installed -dev packages, the same
 # files their source packages install.
 HEADER_PACKAGES=(libboost1.74-dev nlohmann-json3-dev libstb-dev libcli11-dev libtomlplusplus-dev)
@@ -196,6 +197,16 @@ build_openssl() {
     CC=gcc-posix ./Configure mingw64 --cross-compile-prefix="$TRIPLE-" --prefix="$PREFIX" \
       --libdir=lib no-shared no-module no-engine no-tests no-legacy >/dev/null &&
     locked make -j"$JOBS" build_libs >/dev/null && make install_dev >/dev/null)
+}
+
+build_libsodium() {
+  local src
+  src=$(fetch libsodium)
+  # The source package carries no configure script: Debian's build makes it with autoreconf.
+  (cd "$src" && autoreconf -fi >/dev/null 2>&1 &&
+    ./configure --host="$TRIPLE" CC="$TRIPLE-gcc-posix" --prefix="$PREFIX" --disable-shared \
+      --enable-static --disable-pie >/dev/null &&
+    locked make -j"$JOBS" >/dev/null && make install >/dev/null)
 }
 
 install_headers() {
