@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/rng.h"
-#include "game/models/stadium_seats.h"
 #include "game/world/world_map.h"
 #include "tools/citygen/track_bed.h"
 
@@ -22,85 +21,6 @@ using world::Layer;
 using world::WorldMap;
 
 namespace {
-
-// ---- footprints of models not painted yet ----
-
-struct FootprintEntry {
-  std::string_view id;
-  Footprint size;
-};
-
-constexpr FootprintEntry kFootprints[] = {
-    {"dudu-hall-palace", {220, 160, 90, "building"}},
-    {"diamond-palace-casino", {200, 160, 60, "building"}},
-    {"police-station-hq", {220, 170, 50, "building"}},
-    {"central-hospital", {200, 180, 60, "building"}},
-    {"fire-station", {160, 140, 45, "building"}},
-    {"gas-station", {140, 110, 30, "building"}},
-    {"iron-lead-gunshop", {120, 100, 40, "building"}},
-    {"tidewell-customs-garage", {160, 120, 45, "building"}},
-    {"clothing-store", {120, 100, 40, "building"}},
-    {"central-train-station", {200, 120, 50, "building"}},
-    {"recycling-center", {180, 140, 40, "building"}},
-    {"airport-hangar", {200, 160, 55, "building"}},
-    {"military-vehicle-hangar-depot", {180, 140, 50, "building"}},
-    {"military-barracks-cabin", {120, 80, 35, "building"}},
-    {"oil-rig", {200, 200, 90, "industry"}},
-    {"pier-deck-walkway", {64, 64, 10, "building"}},
-    {"beach-volleyball-court", {120, 64, 12, "props"}},
-    {"traffic-barrier-gate", {64, 12, 20, "props"}},
-    {"traffic-barrier-gate-open", {64, 12, 20, "props"}},
-    {"taxi-stop", {24, 12, 30, "props"}},
-    {"beach-umbrella", {28, 28, 30, "props"}},
-    {"beach-umbrella-tilted", {28, 28, 30, "props"}},
-    {"beach-umbrella-sunset", {28, 28, 30, "props"}},
-    {"beach-lounger", {14, 30, 8, "props"}},
-    {"beach-lounger-coral", {14, 30, 8, "props"}},
-    {"beach-chair-cooler", {20, 20, 10, "props"}},
-    {"beach-chair-cooler-red", {20, 20, 10, "props"}},
-    {"beach-towel-accessories", {20, 32, 4, "props"}},
-    {"beach-towel-accessories-sunset", {20, 32, 4, "props"}},
-    {"beach-gazebo-canopy", {40, 40, 30, "props"}},
-    {"beach-gazebo-navy", {40, 40, 30, "props"}},
-    {"beach-hammock-pergola", {44, 24, 30, "props"}},
-    {"beach-vip-cabana-daybed", {40, 32, 24, "props"}},
-    {"beach-shower-dual", {20, 14, 40, "props"}},
-    {"farmhouse", {120, 100, 45, "building"}},
-    {"barn", {140, 100, 50, "building"}},
-    {"wheat-field", {96, 96, 6, "props"}},
-    {"beach-shower-tower", {14, 14, 40, "props"}},
-    {"tactical-dummy", {12, 12, 24, "props"}},
-    {"assault-course-wall", {48, 10, 20, "props"}},
-    {"military-watchtower", {32, 32, 60, "props"}},
-    {"beach-wooden-fishing-boat", {44, 20, 14, "boat"}},
-    {"soccer-stadium",
-     {models::stadium::kWidth, models::stadium::kHeight, models::stadium::kLayerCount, "building"}},
-    {"soccer-field", {464, 320, 40, "building"}},
-    {"cyber-house", {90, 80, 40, "building"}},
-    {"modern-house", {110, 90, 45, "building"}},
-    {"furnished-house", {100, 90, 45, "building"}},
-    {"suburban-luxury-house", {120, 100, 45, "building"}},
-    {"tuscan-villa-estate", {130, 110, 45, "building"}},
-    {"miami-art-deco-villa", {110, 100, 45, "building"}},
-    {"coffee-shop", {80, 70, 35, "building"}},
-    {"pharmacy", {80, 70, 35, "building"}},
-    {"bookstore", {80, 70, 35, "building"}},
-    {"cyber-shop", {90, 70, 40, "building"}},
-    {"artisan-bakery-roastery", {90, 80, 35, "building"}},
-    {"dudu-supermarket-emporium", {140, 110, 40, "building"}},
-    {"corporate-tech-office", {120, 120, 80, "building"}},
-    {"cyber-building", {110, 110, 90, "building"}},
-    {"pickup-molotov", {12, 12, 8, "props"}},
-    {"pickup-pistol", {12, 12, 8, "props"}},
-    {"pickup-rifle", {16, 12, 8, "props"}},
-    {"pickup-ammo", {12, 12, 8, "props"}},
-    {"arcade-snake", {24, 20, 40, "props"}},
-    {"arcade-invaders", {24, 20, 40, "props"}},
-    {"arcade-pong", {24, 20, 40, "props"}},
-    {"pier-ferris-wheel", {120, 50, 120, "building"}},
-    {"pier-carousel-classic", {80, 80, 50, "building"}},
-    {"pier-viking-ship-ride", {100, 60, 60, "building"}},
-};
 
 // ---- layout, in world px; roads and rails in 160-px cells ----
 
@@ -354,15 +274,17 @@ class CityBuilder {
     return e;
   }
 
-  static Rect footprintRect(std::string_view type, double x, double z, double angle) {
-    const Footprint* f = footprintOf(type);
+  // The ground rectangle a model covers at a quarter turn `angle`; its model must be registered.
+  Rect footprintRect(std::string_view type, double x, double z, double angle) const {
+    const std::optional<Footprint> f = footprintOf(world_, type);
+    if (!f) throw std::logic_error(std::string(type) + " has no registered model");
     const bool turned = std::fmod(angle, 180.0) != 0;
     const double hw = (turned ? f->height : f->width) / 2, hh = (turned ? f->width : f->height) / 2;
     return {x - hw, z - hh, x + hw, z + hh};
   }
 
-  static bool isBuilding(std::string_view type) {
-    const Footprint* f = footprintOf(type);
+  bool isBuilding(std::string_view type) const {
+    const std::optional<Footprint> f = footprintOf(world_, type);
     return f && f->category == "building";
   }
 
@@ -426,14 +348,14 @@ class CityBuilder {
     place("police-station-hq", -1150, -280, 0, "Delegacia Central");
     place("fire-station", -750, -300, 0, "Corpo de Bombeiros");
     place("central-hospital", -960, 120, 0, "Hospital Central");
-    place("diamond-palace-casino", -180, 520, 0, "Diamond Palace Casino");
-    paintRect({-260, 608, -100, 736}, world::NEON_GRID);  // the casino's forecourt
+    place("diamond-palace-casino", -180, 540, 0, "Diamond Palace Casino");
+    paintRect({-260, 668, -40, 764}, world::NEON_GRID);  // the casino's forecourt
     place("clothing-store", 240, 470, 0, "Loja de Roupas");
     place("gas-station", 850, 170, 0, "Posto de Gasolina");
-    // Arcade cabinets in a row on the casino's forecourt.
-    for (auto [type, x] : {std::pair{"arcade-snake", -220.0}, std::pair{"arcade-invaders", -180.0},
-                           std::pair{"arcade-pong", -140.0}}) {
-      place(type, x, 690);
+    // Arcade cabinets in a row on the casino's forecourt, east of the way in.
+    for (auto [type, x] : {std::pair{"arcade-snake", -116.0}, std::pair{"arcade-invaders", -88.0},
+                           std::pair{"arcade-pong", -60.0}}) {
+      place(type, x, 720);
     }
     place("iron-lead-gunshop", -200, -640, 0, "Iron & Lead");
     for (double x : {-240.0, -200.0, -160.0}) place("tactical-dummy", x, -760);  // the range
@@ -563,7 +485,8 @@ class CityBuilder {
         const bool downtown = std::fabs(cx) < 1600 && std::fabs(cz) < 900;
         const std::string_view type = downtown ? kShops[rng_.below(std::size(kShops))]
                                                : kHouses[rng_.below(std::size(kHouses))];
-        const Footprint* f = footprintOf(type);
+        const std::optional<Footprint> f = footprintOf(world_, type);
+        if (!f) throw std::logic_error(std::string(type) + " has no registered model");
         if (alongX) {
           placeIfFree(type, cx, cz + side * (92 + f->height / 2), side < 0 ? 180 : 0);
         } else {
@@ -853,25 +776,14 @@ class CityBuilder {
 
 }  // namespace
 
-const Footprint* footprintOf(std::string_view type) {
-  for (const FootprintEntry& f : kFootprints) {
-    if (f.id == type) return &f.size;
+std::optional<Footprint> footprintOf(const WorldMap& world, std::string_view type) {
+  const world::ModelEntry* model = world.getModel(type);
+  if (!model || !model->stack || model->stack->width <= 0 || model->stack->height <= 0) {
+    return std::nullopt;
   }
-  return nullptr;
-}
-
-void registerFootprints(WorldMap& world) {
-  for (const FootprintEntry& f : kFootprints) {
-    if (world.getModel(f.id)) continue;
-    auto stack = std::make_shared<models::StackData>();
-    stack->id = std::string(f.id);
-    stack->category = std::string(f.size.category);
-    stack->width = static_cast<int>(f.size.width);
-    stack->height = static_cast<int>(f.size.height);
-    world::ModelMetadata meta;
-    meta.category = std::string(f.size.category);
-    world.registerModel(f.id, std::move(stack), meta);
-  }
+  return Footprint{static_cast<double>(model->stack->width),
+                   static_cast<double>(model->stack->height), model->stack->layerCount(),
+                   model->category};
 }
 
 void generateCity(WorldMap& world, uint32_t seed) {

@@ -243,7 +243,6 @@ TEST_F(CityTest, DocumentLoadsThroughTheWorldLoaderWithoutRepairs) {
   SeededRng rng{1};
   world::WorldMap loaded(clock, rng);
   world::registerCatalog(loaded);
-  registerFootprints(loaded);
   ASSERT_TRUE(loaded.fromJSON(*document_));
   // Nothing added (no missing crossing gates), renumbered or re-typed.
   EXPECT_EQ(firstDifference(loaded.toJSON(), world().toJSON()), "");

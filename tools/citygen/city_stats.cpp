@@ -215,9 +215,9 @@ struct Box {
   double minX, minZ, maxX, maxZ;
 };
 
-// The footprint of a model of the footprint table, else the bare position.
-Box footprintBox(const world::Entity& e) {
-  const Footprint* f = footprintOf(e.type);
+// The footprint of a registered model, else the bare position.
+Box footprintBox(const world::WorldMap& world, const world::Entity& e) {
+  const std::optional<Footprint> f = footprintOf(world, e.type);
   if (!f) return {e.x, e.z, e.x, e.z};
   const bool turned = std::fmod(e.angle, 180.0) != 0;
   const double hw = (turned ? f->height : f->width) / 2 - 2;
@@ -253,7 +253,7 @@ constexpr std::array<std::pair<double, double>, 3> kPoliceCells = {
 
 void countPoliceCells(const world::WorldMap& world, const world::Entity& hq, FixtureCount& out) {
   const double a = hq.angle * std::numbers::pi / 180;
-  const Box box = footprintBox(hq);
+  const Box box = footprintBox(world, hq);
   for (auto [lx, lz] : kPoliceCells) {
     const double x = hq.x + (lx * std::cos(a) - lz * std::sin(a)) * hq.scale;
     const double z = hq.z + (lx * std::sin(a) + lz * std::cos(a)) * hq.scale;
@@ -277,7 +277,7 @@ void countFixtures(const world::WorldMap& world, CityStats& s) {
         countPoliceCells(world, *e, s.fixtures[i]);
       }
       if (!matches(rules[i], e->type)) continue;
-      const Box box = footprintBox(*e);
+      const Box box = footprintBox(world, *e);
       ++s.fixtures[i].count;
       if (!onGround(world, box, rules[i].ground) ||
           (rules[i].besideRoad && !besideRoad(world, box))) {
