@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "common/rng.h"
+#include "game/models/buildings.h"
 #include "game/world/world_map.h"
+#include "tools/citygen/street_clearance.h"
 #include "tools/citygen/track_bed.h"
 
 namespace tw::citygen {
@@ -66,6 +68,7 @@ struct Rect {
   bool contains(double x, double z) const {
     return x >= minX && x <= maxX && z >= minZ && z <= maxZ;
   }
+  Rect grown(double by) const { return {minX - by, minZ - by, maxX + by, maxZ + by}; }
 };
 
 // Smooth periodic noise: random values at evenly spaced angles, cosine-interpolated.
@@ -111,6 +114,10 @@ class CityBuilder {
     buildFarm();
     markPlots();
     lineStreets();
+    dressStreets();
+    dressPlaza();
+    furnishPark();
+    raiseWindTurbines();
     dropPickups();
     plantTrees();
     plantWoods();
@@ -299,6 +306,7 @@ class CityBuilder {
                                std::to_string(z) + ": " + why);
       }
       lots_.push_back(r);
+      buildings_.push_back(r);
     }
     Entity& e = add(type, x, z, angle);
     if (!name.empty()) e.name = std::string(name);
@@ -408,7 +416,7 @@ class CityBuilder {
 
   void buildAirport() {
     paintRect({-720, 1680, 520, 1776}, world::CONCRETE);  // the runway
-    reserve({-760, 1640, 560, 1816});
+    reserve(runway());
     place("airport-hangar", 700, 1520, 0, "Hangar do Aeroporto");
   }
 
@@ -485,15 +493,36 @@ class CityBuilder {
         const bool downtown = std::fabs(cx) < 1600 && std::fabs(cz) < 900;
         const std::string_view type = downtown ? kShops[rng_.below(std::size(kShops))]
                                                : kHouses[rng_.below(std::size(kHouses))];
-        const std::optional<Footprint> f = footprintOf(world_, type);
-        if (!f) throw std::logic_error(std::string(type) + " has no registered model");
+        // The front door faces the street.
+        const double angle = alongX ? facing(type, 0, -side) : facing(type, -side, 0);
+        const Rect r = footprintRect(type, 0, 0, angle);
         if (alongX) {
-          placeIfFree(type, cx, cz + side * (92 + f->height / 2), side < 0 ? 180 : 0);
+          placeIfFree(type, cx, cz + side * (92 + r.maxZ), angle);
         } else {
-          placeIfFree(type, cx + side * (92 + f->height / 2), cz, side < 0 ? 90 : 270);
+          placeIfFree(type, cx + side * (92 + r.maxX), cz, angle);
         }
       }
     }
+  }
+
+  // The quarter turn that puts the first door of a walk-in building on the side facing the world
+  // direction (dx, dz); 0 for a building without doors.
+  static double facing(std::string_view type, int dx, int dz) {
+    const models::building::WalkInPlan* plan = nullptr;
+    for (const auto& p : models::building::walkInPlans()) {
+      if (p->id == type) plan = p.get();
+    }
+    if (!plan || plan->doors.empty()) return 0;
+    using models::building::Side;
+    const Side side = plan->doors.front().side;
+    const int nx = side == Side::West ? -1 : side == Side::East ? 1 : 0;
+    const int nz = side == Side::North ? -1 : side == Side::South ? 1 : 0;
+    // A direction (nx, nz) of the building's own frame points along (nx c + nz s, -nx s + nz c).
+    constexpr int kCos[] = {1, 0, -1, 0}, kSin[] = {0, 1, 0, -1};
+    for (int q = 0; q < 4; ++q) {
+      if (nx * kCos[q] + nz * kSin[q] == dx && -nx * kSin[q] + nz * kCos[q] == dz) return q * 90.0;
+    }
+    return 0;
   }
 
   // The straight road cells in the order they were laid, and whether the road runs east-west.
@@ -552,6 +581,177 @@ class CityBuilder {
     return std::any_of(world_.entities().begin(), world_.entities().end(), [&](const auto& e) {
       return !e->isRoad && !e->isRail && r.contains(e->x, e->z);
     });
+  }
+
+  // ---- street furniture ----
+
+  // Places a piece of street furniture where it stands on firm ground clear of the roads and
+  // their pavements, the rails, the hills and the base walls, every building and lot for sale,
+  // every doorway, the spawn point and the other furniture; false when the spot is taken.
+  bool furnish(std::string_view type, double x, double z, double angle) {
+    const std::optional<Box> box = standingBox(world_, type, x, z, angle);
+    if (!box) throw std::logic_error(std::string(type) + " has no registered model");
+    const Box clear = box->grown(2);
+    const Rect r{clear.minX, clear.minZ, clear.maxX, clear.maxZ};
+    if (!everyTile(r, [](uint8_t t) { return isLand(t) && t != world::ASPHALT; })) return false;
+    if (roadPartUnder(world_, clear) != RoadPart::None) return false;
+    if (std::hypot(x, z) < 48) return false;
+    const auto hits = [&](const Rect& o) { return o.overlaps(r); };
+    if (std::any_of(buildings_.begin(), buildings_.end(), hits)) return false;
+    for (const world::Plot& p : world_.plots()) {
+      if (hits({p.x - p.width / 2, p.z - p.depth / 2, p.x + p.width / 2, p.z + p.depth / 2})) {
+        return false;
+      }
+    }
+    if (hits(baseYard()) || hits(runway())) return false;
+    for (Layer layer : {Layer::Rail, Layer::Wall, Layer::Mountain}) {
+      const double size = layer == Layer::Rail ? 160 : 64;
+      const auto cell = [size](double v) { return static_cast<int>(std::floor(v / size + 0.5)); };
+      for (int cy = cell(r.minZ); cy <= cell(r.maxZ); ++cy) {
+        for (int cx = cell(r.minX); cx <= cell(r.maxX); ++cx) {
+          if (world_.hasAt(layer, {cx, cy}) && cellRect({cx, cy}, size).overlaps(r)) return false;
+        }
+      }
+    }
+    if (distanceToTrack(world_, x, z) < trackClearance(world_, type, 1)) return false;
+    const auto touches = [&](const Box& o) { return o.overlaps(clear); };
+    if (std::any_of(doorways_.begin(), doorways_.end(), touches)) return false;
+    if (std::any_of(furniture_.begin(), furniture_.end(),
+                    [&](const Box& o) { return o.grown(6).overlaps(clear); })) {
+      return false;
+    }
+    if (anyEntityIn(r.grown(16))) return false;
+    add(type, x, z, angle);
+    furniture_.push_back(*box);
+    return true;
+  }
+
+  // Tries the spot, then spots further along (dx, dz) on either side of it, until one is free.
+  bool furnishNear(std::string_view type, double x, double z, double angle, double dx, double dz) {
+    for (double step : {0.0, 16.0, -16.0, 32.0, -32.0, 48.0, -48.0}) {
+      if (furnish(type, x + dx * step, z + dz * step, angle)) return true;
+    }
+    return false;
+  }
+
+  Rect baseYard() const {
+    return {kBaseMin.x * 64.0 - 32, kBaseMin.y * 64.0 - 32, kBaseMax.x * 64.0 + 32,
+            kBaseMax.y * 64.0 + 32};
+  }
+  static Rect runway() { return {-760, 1640, 560, 1816}; }
+
+  // The avenues carry tall double lamps on both kerbs; the other streets single lamps on
+  // alternate kerbs, hydrants and bins, and downtown benches and planters as well.
+  void dressStreets() {
+    doorways_ = doorways(world_);
+    const auto onAvenue = [](Cell c) {
+      return (c.y == 2 && c.x >= -16 && c.x <= 7) || (c.y == -3 && c.x >= -9 && c.x <= 3);
+    };
+    int i = 0;
+    for (const auto& [cell, alongX] : straightRoadCells()) {
+      const double cx = cell.x * 160.0, cz = cell.y * 160.0;
+      const bool downtown = std::fabs(cx) < 1600 && std::fabs(cz) < 900;
+      // The direction along the road and the one across it, to the side's kerb.
+      const double ax = alongX ? 1 : 0, az = alongX ? 0 : 1;
+      const auto kerbSpot = [&](std::string_view type, int side, double along, double angle) {
+        // Standing just past the kerb, its near edge 2 px off the road cell.
+        const std::optional<Box> b = standingBox(world_, type, 0, 0, angle);
+        const double half = alongX ? (b->maxZ - b->minZ) / 2 : (b->maxX - b->minX) / 2;
+        const double off = 80 + 3 + half;
+        furnishNear(type, cx + ax * along + az * side * off, cz + az * along + ax * side * off,
+                    angle, ax, az);
+      };
+      // Lamps turn their arms across the road; benches and planters lie along it.
+      const double across = alongX ? 90 : 0, along = alongX ? 0 : 90;
+      for (int side : {-1, 1}) {
+        if (onAvenue(cell)) {
+          kerbSpot("avenue-lamp", side, 0, across);
+        } else if ((i + (side > 0)) % 2 == 0) {
+          kerbSpot("street-lamp", side, 0, across);
+        }
+        const int k = i * 2 + (side > 0);
+        if (k % 7 == 3) kerbSpot("hydrant", side, 44, 0);
+        if (k % 5 == 1) kerbSpot("trash-can", side, -44, 0);
+        if (downtown && k % 6 == 2) kerbSpot("street-bench", side, 48, along);
+        if (downtown && k % 8 == 5) kerbSpot("planter-box", side, -52, along);
+      }
+      ++i;
+    }
+  }
+
+  // The plaza where players arrive: a fountain, benches round it, avenue lamps along its edges,
+  // planters and bins at its corners.
+  void dressPlaza() {
+    furnish("stone-fountain", 0, 96, 0);
+    for (double x : {-64.0, 64.0}) furnish("park-bench", x, 96, 90);
+    for (double x : {-184.0, -64.0, 64.0, 184.0}) {
+      furnish("avenue-lamp", x, -184, 0);
+      furnish("avenue-lamp", x, 144, 0);
+    }
+    for (double z : {-64.0, 40.0}) {
+      furnish("avenue-lamp", -184, z, 90);
+      furnish("avenue-lamp", 184, z, 90);
+    }
+    for (auto [x, z] : {std::pair{-150.0, -150.0}, std::pair{150.0, -150.0},
+                        std::pair{-150.0, 110.0}, std::pair{150.0, 110.0}}) {
+      furnish("planter-box", x, z, 0);
+      furnish("trash-can", x + (x < 0 ? 22 : -22), z, 0);
+    }
+  }
+
+  // The park west of downtown, among the oaks planted later: a fountain in the middle, benches,
+  // picnic and chess tables, a ping-pong table, flower beds, bins and lamps on a loose grid.
+  void furnishPark() {
+    static constexpr std::string_view kFurniture[] = {
+        "park-bench",  "picnic-table",        "trash-can",
+        "flower-bed",  "park-bench",          "dudu-park-chess-tables",
+        "street-lamp", "park-pingpong-table", "picnic-table-umbrella",
+        "park-bench"};
+    furnish("stone-fountain", -1740, -500, 0);
+    int n = 0;
+    for (int row = 0; row < 4; ++row) {
+      for (int col = 0; col < 6; ++col) {
+        const double x = -2170 + col * 100 + rng_.uniform(-12, 12);
+        const double z = -680 + row * 110 + rng_.uniform(-12, 12);
+        const std::string_view type = kFurniture[n % std::size(kFurniture)];
+        if (furnish(type, x, z, (row + col) % 2 ? 0 : 90)) ++n;
+      }
+    }
+  }
+
+  // Wind turbines on the hilltop, standing on the plateau blocks (44 layers up), apart from each
+  // other.
+  void raiseWindTurbines() {
+    constexpr double kPlateau = 44;
+    constexpr int kTurbines = 4;
+    std::vector<Cell> spots;
+    for (Cell c : mountainCells_) {
+      const Entity* e = world_.getAt(Layer::Mountain, c);
+      if (e && e->type == "mountain-plateau") spots.push_back(c);
+    }
+    std::vector<std::pair<double, double>> raised;
+    for (int tries = 0; tries < 200 && static_cast<int>(raised.size()) < kTurbines; ++tries) {
+      if (spots.empty()) break;
+      const Cell c = spots[rng_.below(spots.size())];
+      const double x = c.x * 64.0, z = c.y * 64.0;
+      const std::optional<Box> b = standingBox(world_, "wind-turbine", x, z, 0);
+      const auto onPlateau = [&](double px, double pz) {
+        const Entity* e = world_.getAt(Layer::Mountain, WorldMap::wallCellOf(px, pz));
+        return e && e->type == "mountain-plateau";
+      };
+      if (!onPlateau(b->minX - 4, b->minZ - 4) || !onPlateau(b->maxX + 4, b->minZ - 4) ||
+          !onPlateau(b->minX - 4, b->maxZ + 4) || !onPlateau(b->maxX + 4, b->maxZ + 4)) {
+        continue;
+      }
+      const bool crowded = std::any_of(raised.begin(), raised.end(), [&](const auto& o) {
+        return std::hypot(o.first - x, o.second - z) < 180;
+      });
+      if (crowded) continue;
+      Entity& turbine = add("wind-turbine", x, z, 0);
+      turbine.elevation = kPlateau;
+      raised.push_back({x, z});
+      furniture_.push_back(*b);
+    }
   }
 
   // ---- parked vehicles ----
@@ -769,6 +969,9 @@ class CityBuilder {
   SeededRng rng_;
   RingNoise coast_;
   std::vector<Rect> lots_;
+  std::vector<Rect> buildings_;
+  std::vector<Box> furniture_;  // the standing boxes of the street furniture placed so far
+  std::vector<Box> doorways_;
   std::vector<Cell> mountainCells_;
   std::vector<Cell> ramps_;
   double harbourShore_ = 0;
