@@ -431,14 +431,19 @@ class CityBuilder {
         "beach-gazebo-canopy",     "beach-towel-accessories-sunset",
         "beach-gazebo-navy",       "beach-hammock-pergola",
         "beach-vip-cabana-daybed", "beach-lounger"};
+    constexpr double kCourtX = -900;
+    const Rect court = footprintRect("beach-volleyball-court", kCourtX, 0, 0).grown(16);
     size_t n = 0;
-    for (double x = -2000; x <= 200; x += 170, n += 2) {
+    for (double x = -2000; x <= 200; x += 170) {
+      // The pair nearest the volleyball court gives way to it.
+      if (x + 64 > court.minX && x - 24 < court.maxX) continue;
       const double z = beachMiddle(x);
       place(kSeats[n % std::size(kSeats)], x, z);
       place(kSeats[(n + 1) % std::size(kSeats)], x + 44, z + 10);
       if (n % 6 == 0) place(n % 12 ? "beach-shower-dual" : "beach-shower-tower", x - 50, z - 30);
+      n += 2;
     }
-    place("beach-volleyball-court", -900, beachMiddle(-900) + 10);
+    place("beach-volleyball-court", kCourtX, beachMiddle(kCourtX) + 10);
     // The oil rig stands well out at sea.
     const double coastZ = 2600 + walkUntil(-400, 2600, 0, 1, world::WATER);
     place("oil-rig", -400, coastZ + 420, 0, "Plataforma de Petróleo");
