@@ -435,8 +435,8 @@ class CityBuilder {
     const Rect court = footprintRect("beach-volleyball-court", kCourtX, 0, 0).grown(16);
     size_t n = 0;
     for (double x = -2000; x <= 200; x += 170) {
-      // The pair nearest the volleyball court gives way to it.
-      if (x + 64 > court.minX && x - 24 < court.maxX) continue;
+      // The pairs (and their showers) next to the volleyball court give way to it.
+      if (x + 64 > court.minX && x - 64 < court.maxX) continue;
       const double z = beachMiddle(x);
       place(kSeats[n % std::size(kSeats)], x, z);
       place(kSeats[(n + 1) % std::size(kSeats)], x + 44, z + 10);
