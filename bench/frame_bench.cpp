@@ -50,7 +50,6 @@ struct City {
 
   City() {
     world::registerCatalog(world);
-    citygen::registerFootprints(world);
     citygen::generateCity(world, kCitySeed);
     findDensestView();
   }

@@ -41,7 +41,6 @@ struct City {
 
   City() {
     world::registerCatalog(world);
-    citygen::registerFootprints(world);
     citygen::generateCity(world, TW_CITY_SEED);
     // The densest views: the most collidable entities within the radar's query (what a frame
     // looks through), and the most marks drawn (buildings, fields, badges, parked vehicles).

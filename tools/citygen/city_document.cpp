@@ -20,7 +20,6 @@ Json dimensionsOf(const world::WorldMap& world, const world::Entity& e) {
     h = model->stack->height;
     layers = model->stack->layerCount();
   }
-  if (const Footprint* f = footprintOf(e.type); f && layers == 0) layers = f->layers;
   return {{"width", w}, {"height", h}, {"layerCount", layers}};
 }
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "common/rng.h"
-#include "game/models/stadium_seats.h"
+#include "game/models/buildings.h"
 #include "game/world/world_map.h"
+#include "tools/citygen/street_clearance.h"
 #include "tools/citygen/track_bed.h"
 
 namespace tw::citygen {
@@ -22,85 +23,6 @@ using world::Layer;
 using world::WorldMap;
 
 namespace {
-
-// ---- footprints of models not painted yet ----
-
-struct FootprintEntry {
-  std::string_view id;
-  Footprint size;
-};
-
-constexpr FootprintEntry kFootprints[] = {
-    {"dudu-hall-palace", {220, 160, 90, "building"}},
-    {"diamond-palace-casino", {200, 160, 60, "building"}},
-    {"police-station-hq", {220, 170, 50, "building"}},
-    {"central-hospital", {200, 180, 60, "building"}},
-    {"fire-station", {160, 140, 45, "building"}},
-    {"gas-station", {140, 110, 30, "building"}},
-    {"iron-lead-gunshop", {120, 100, 40, "building"}},
-    {"tidewell-customs-garage", {160, 120, 45, "building"}},
-    {"clothing-store", {120, 100, 40, "building"}},
-    {"central-train-station", {200, 120, 50, "building"}},
-    {"recycling-center", {180, 140, 40, "building"}},
-    {"airport-hangar", {200, 160, 55, "building"}},
-    {"military-vehicle-hangar-depot", {180, 140, 50, "building"}},
-    {"military-barracks-cabin", {120, 80, 35, "building"}},
-    {"oil-rig", {200, 200, 90, "industry"}},
-    {"pier-deck-walkway", {64, 64, 10, "building"}},
-    {"beach-volleyball-court", {120, 64, 12, "props"}},
-    {"traffic-barrier-gate", {64, 12, 20, "props"}},
-    {"traffic-barrier-gate-open", {64, 12, 20, "props"}},
-    {"taxi-stop", {24, 12, 30, "props"}},
-    {"beach-umbrella", {28, 28, 30, "props"}},
-    {"beach-umbrella-tilted", {28, 28, 30, "props"}},
-    {"beach-umbrella-sunset", {28, 28, 30, "props"}},
-    {"beach-lounger", {14, 30, 8, "props"}},
-    {"beach-lounger-coral", {14, 30, 8, "props"}},
-    {"beach-chair-cooler", {20, 20, 10, "props"}},
-    {"beach-chair-cooler-red", {20, 20, 10, "props"}},
-    {"beach-towel-accessories", {20, 32, 4, "props"}},
-    {"beach-towel-accessories-sunset", {20, 32, 4, "props"}},
-    {"beach-gazebo-canopy", {40, 40, 30, "props"}},
-    {"beach-gazebo-navy", {40, 40, 30, "props"}},
-    {"beach-hammock-pergola", {44, 24, 30, "props"}},
-    {"beach-vip-cabana-daybed", {40, 32, 24, "props"}},
-    {"beach-shower-dual", {20, 14, 40, "props"}},
-    {"farmhouse", {120, 100, 45, "building"}},
-    {"barn", {140, 100, 50, "building"}},
-    {"wheat-field", {96, 96, 6, "props"}},
-    {"beach-shower-tower", {14, 14, 40, "props"}},
-    {"tactical-dummy", {12, 12, 24, "props"}},
-    {"assault-course-wall", {48, 10, 20, "props"}},
-    {"military-watchtower", {32, 32, 60, "props"}},
-    {"beach-wooden-fishing-boat", {44, 20, 14, "boat"}},
-    {"soccer-stadium",
-     {models::stadium::kWidth, models::stadium::kHeight, models::stadium::kLayerCount, "building"}},
-    {"soccer-field", {464, 320, 40, "building"}},
-    {"cyber-house", {90, 80, 40, "building"}},
-    {"modern-house", {110, 90, 45, "building"}},
-    {"furnished-house", {100, 90, 45, "building"}},
-    {"suburban-luxury-house", {120, 100, 45, "building"}},
-    {"tuscan-villa-estate", {130, 110, 45, "building"}},
-    {"miami-art-deco-villa", {110, 100, 45, "building"}},
-    {"coffee-shop", {80, 70, 35, "building"}},
-    {"pharmacy", {80, 70, 35, "building"}},
-    {"bookstore", {80, 70, 35, "building"}},
-    {"cyber-shop", {90, 70, 40, "building"}},
-    {"artisan-bakery-roastery", {90, 80, 35, "building"}},
-    {"dudu-supermarket-emporium", {140, 110, 40, "building"}},
-    {"corporate-tech-office", {120, 120, 80, "building"}},
-    {"cyber-building", {110, 110, 90, "building"}},
-    {"pickup-molotov", {12, 12, 8, "props"}},
-    {"pickup-pistol", {12, 12, 8, "props"}},
-    {"pickup-rifle", {16, 12, 8, "props"}},
-    {"pickup-ammo", {12, 12, 8, "props"}},
-    {"arcade-snake", {24, 20, 40, "props"}},
-    {"arcade-invaders", {24, 20, 40, "props"}},
-    {"arcade-pong", {24, 20, 40, "props"}},
-    {"pier-ferris-wheel", {120, 50, 120, "building"}},
-    {"pier-carousel-classic", {80, 80, 50, "building"}},
-    {"pier-viking-ship-ride", {100, 60, 60, "building"}},
-};
 
 // ---- layout, in world px; roads and rails in 160-px cells ----
 
@@ -146,6 +68,7 @@ struct Rect {
   bool contains(double x, double z) const {
     return x >= minX && x <= maxX && z >= minZ && z <= maxZ;
   }
+  Rect grown(double by) const { return {minX - by, minZ - by, maxX + by, maxZ + by}; }
 };
 
 // Smooth periodic noise: random values at evenly spaced angles, cosine-interpolated.
@@ -191,6 +114,10 @@ class CityBuilder {
     buildFarm();
     markPlots();
     lineStreets();
+    dressStreets();
+    dressPlaza();
+    furnishPark();
+    raiseWindTurbines();
     dropPickups();
     plantTrees();
     plantWoods();
@@ -354,15 +281,17 @@ class CityBuilder {
     return e;
   }
 
-  static Rect footprintRect(std::string_view type, double x, double z, double angle) {
-    const Footprint* f = footprintOf(type);
+  // The ground rectangle a model covers at a quarter turn `angle`; its model must be registered.
+  Rect footprintRect(std::string_view type, double x, double z, double angle) const {
+    const std::optional<Footprint> f = footprintOf(world_, type);
+    if (!f) throw std::logic_error(std::string(type) + " has no registered model");
     const bool turned = std::fmod(angle, 180.0) != 0;
     const double hw = (turned ? f->height : f->width) / 2, hh = (turned ? f->width : f->height) / 2;
     return {x - hw, z - hh, x + hw, z + hh};
   }
 
-  static bool isBuilding(std::string_view type) {
-    const Footprint* f = footprintOf(type);
+  bool isBuilding(std::string_view type) const {
+    const std::optional<Footprint> f = footprintOf(world_, type);
     return f && f->category == "building";
   }
 
@@ -377,6 +306,7 @@ class CityBuilder {
                                std::to_string(z) + ": " + why);
       }
       lots_.push_back(r);
+      buildings_.push_back(r);
     }
     Entity& e = add(type, x, z, angle);
     if (!name.empty()) e.name = std::string(name);
@@ -426,14 +356,14 @@ class CityBuilder {
     place("police-station-hq", -1150, -280, 0, "Delegacia Central");
     place("fire-station", -750, -300, 0, "Corpo de Bombeiros");
     place("central-hospital", -960, 120, 0, "Hospital Central");
-    place("diamond-palace-casino", -180, 520, 0, "Diamond Palace Casino");
-    paintRect({-260, 608, -100, 736}, world::NEON_GRID);  // the casino's forecourt
+    place("diamond-palace-casino", -180, 540, 0, "Diamond Palace Casino");
+    paintRect({-260, 668, -40, 764}, world::NEON_GRID);  // the casino's forecourt
     place("clothing-store", 240, 470, 0, "Loja de Roupas");
     place("gas-station", 850, 170, 0, "Posto de Gasolina");
-    // Arcade cabinets in a row on the casino's forecourt.
-    for (auto [type, x] : {std::pair{"arcade-snake", -220.0}, std::pair{"arcade-invaders", -180.0},
-                           std::pair{"arcade-pong", -140.0}}) {
-      place(type, x, 690);
+    // Arcade cabinets in a row on the casino's forecourt, east of the way in.
+    for (auto [type, x] : {std::pair{"arcade-snake", -116.0}, std::pair{"arcade-invaders", -88.0},
+                           std::pair{"arcade-pong", -60.0}}) {
+      place(type, x, 720);
     }
     place("iron-lead-gunshop", -200, -640, 0, "Iron & Lead");
     for (double x : {-240.0, -200.0, -160.0}) place("tactical-dummy", x, -760);  // the range
@@ -486,7 +416,7 @@ class CityBuilder {
 
   void buildAirport() {
     paintRect({-720, 1680, 520, 1776}, world::CONCRETE);  // the runway
-    reserve({-760, 1640, 560, 1816});
+    reserve(runway());
     place("airport-hangar", 700, 1520, 0, "Hangar do Aeroporto");
   }
 
@@ -501,14 +431,19 @@ class CityBuilder {
         "beach-gazebo-canopy",     "beach-towel-accessories-sunset",
         "beach-gazebo-navy",       "beach-hammock-pergola",
         "beach-vip-cabana-daybed", "beach-lounger"};
+    constexpr double kCourtX = -900;
+    const Rect court = footprintRect("beach-volleyball-court", kCourtX, 0, 0).grown(16);
     size_t n = 0;
-    for (double x = -2000; x <= 200; x += 170, n += 2) {
+    for (double x = -2000; x <= 200; x += 170) {
+      // The pairs (and their showers) next to the volleyball court give way to it.
+      if (x + 64 > court.minX && x - 64 < court.maxX) continue;
       const double z = beachMiddle(x);
       place(kSeats[n % std::size(kSeats)], x, z);
       place(kSeats[(n + 1) % std::size(kSeats)], x + 44, z + 10);
       if (n % 6 == 0) place(n % 12 ? "beach-shower-dual" : "beach-shower-tower", x - 50, z - 30);
+      n += 2;
     }
-    place("beach-volleyball-court", -900, beachMiddle(-900) + 10);
+    place("beach-volleyball-court", kCourtX, beachMiddle(kCourtX) + 10);
     // The oil rig stands well out at sea.
     const double coastZ = 2600 + walkUntil(-400, 2600, 0, 1, world::WATER);
     place("oil-rig", -400, coastZ + 420, 0, "Plataforma de Petróleo");
@@ -563,14 +498,36 @@ class CityBuilder {
         const bool downtown = std::fabs(cx) < 1600 && std::fabs(cz) < 900;
         const std::string_view type = downtown ? kShops[rng_.below(std::size(kShops))]
                                                : kHouses[rng_.below(std::size(kHouses))];
-        const Footprint* f = footprintOf(type);
+        // The front door faces the street.
+        const double angle = alongX ? facing(type, 0, -side) : facing(type, -side, 0);
+        const Rect r = footprintRect(type, 0, 0, angle);
         if (alongX) {
-          placeIfFree(type, cx, cz + side * (92 + f->height / 2), side < 0 ? 180 : 0);
+          placeIfFree(type, cx, cz + side * (92 + r.maxZ), angle);
         } else {
-          placeIfFree(type, cx + side * (92 + f->height / 2), cz, side < 0 ? 90 : 270);
+          placeIfFree(type, cx + side * (92 + r.maxX), cz, angle);
         }
       }
     }
+  }
+
+  // The quarter turn that puts the first door of a walk-in building on the side facing the world
+  // direction (dx, dz); 0 for a building without doors.
+  static double facing(std::string_view type, int dx, int dz) {
+    const models::building::WalkInPlan* plan = nullptr;
+    for (const auto& p : models::building::walkInPlans()) {
+      if (p->id == type) plan = p.get();
+    }
+    if (!plan || plan->doors.empty()) return 0;
+    using models::building::Side;
+    const Side side = plan->doors.front().side;
+    const int nx = side == Side::West ? -1 : side == Side::East ? 1 : 0;
+    const int nz = side == Side::North ? -1 : side == Side::South ? 1 : 0;
+    // A direction (nx, nz) of the building's own frame points along (nx c + nz s, -nx s + nz c).
+    constexpr int kCos[] = {1, 0, -1, 0}, kSin[] = {0, 1, 0, -1};
+    for (int q = 0; q < 4; ++q) {
+      if (nx * kCos[q] + nz * kSin[q] == dx && -nx * kSin[q] + nz * kCos[q] == dz) return q * 90.0;
+    }
+    return 0;
   }
 
   // The straight road cells in the order they were laid, and whether the road runs east-west.
@@ -629,6 +586,177 @@ class CityBuilder {
     return std::any_of(world_.entities().begin(), world_.entities().end(), [&](const auto& e) {
       return !e->isRoad && !e->isRail && r.contains(e->x, e->z);
     });
+  }
+
+  // ---- street furniture ----
+
+  // Places a piece of street furniture where it stands on firm ground clear of the roads and
+  // their pavements, the rails, the hills and the base walls, every building and lot for sale,
+  // every doorway, the spawn point and the other furniture; false when the spot is taken.
+  bool furnish(std::string_view type, double x, double z, double angle) {
+    const std::optional<Box> box = standingBox(world_, type, x, z, angle);
+    if (!box) throw std::logic_error(std::string(type) + " has no registered model");
+    const Box clear = box->grown(2);
+    const Rect r{clear.minX, clear.minZ, clear.maxX, clear.maxZ};
+    if (!everyTile(r, [](uint8_t t) { return isLand(t) && t != world::ASPHALT; })) return false;
+    if (roadPartUnder(world_, clear) != RoadPart::None) return false;
+    if (std::hypot(x, z) < 48) return false;
+    const auto hits = [&](const Rect& o) { return o.overlaps(r); };
+    if (std::any_of(buildings_.begin(), buildings_.end(), hits)) return false;
+    for (const world::Plot& p : world_.plots()) {
+      if (hits({p.x - p.width / 2, p.z - p.depth / 2, p.x + p.width / 2, p.z + p.depth / 2})) {
+        return false;
+      }
+    }
+    if (hits(baseYard()) || hits(runway())) return false;
+    for (Layer layer : {Layer::Rail, Layer::Wall, Layer::Mountain}) {
+      const double size = layer == Layer::Rail ? 160 : 64;
+      const auto cell = [size](double v) { return static_cast<int>(std::floor(v / size + 0.5)); };
+      for (int cy = cell(r.minZ); cy <= cell(r.maxZ); ++cy) {
+        for (int cx = cell(r.minX); cx <= cell(r.maxX); ++cx) {
+          if (world_.hasAt(layer, {cx, cy}) && cellRect({cx, cy}, size).overlaps(r)) return false;
+        }
+      }
+    }
+    if (distanceToTrack(world_, x, z) < trackClearance(world_, type, 1)) return false;
+    const auto touches = [&](const Box& o) { return o.overlaps(clear); };
+    if (std::any_of(doorways_.begin(), doorways_.end(), touches)) return false;
+    if (std::any_of(furniture_.begin(), furniture_.end(),
+                    [&](const Box& o) { return o.grown(6).overlaps(clear); })) {
+      return false;
+    }
+    if (anyEntityIn(r.grown(16))) return false;
+    add(type, x, z, angle);
+    furniture_.push_back(*box);
+    return true;
+  }
+
+  // Tries the spot, then spots further along (dx, dz) on either side of it, until one is free.
+  bool furnishNear(std::string_view type, double x, double z, double angle, double dx, double dz) {
+    for (double step : {0.0, 16.0, -16.0, 32.0, -32.0, 48.0, -48.0}) {
+      if (furnish(type, x + dx * step, z + dz * step, angle)) return true;
+    }
+    return false;
+  }
+
+  Rect baseYard() const {
+    return {kBaseMin.x * 64.0 - 32, kBaseMin.y * 64.0 - 32, kBaseMax.x * 64.0 + 32,
+            kBaseMax.y * 64.0 + 32};
+  }
+  static Rect runway() { return {-760, 1640, 560, 1816}; }
+
+  // The avenues carry tall double lamps on both kerbs; the other streets single lamps on
+  // alternate kerbs, hydrants and bins, and downtown benches and planters as well.
+  void dressStreets() {
+    doorways_ = doorways(world_);
+    const auto onAvenue = [](Cell c) {
+      return (c.y == 2 && c.x >= -16 && c.x <= 7) || (c.y == -3 && c.x >= -9 && c.x <= 3);
+    };
+    int i = 0;
+    for (const auto& [cell, alongX] : straightRoadCells()) {
+      const double cx = cell.x * 160.0, cz = cell.y * 160.0;
+      const bool downtown = std::fabs(cx) < 1600 && std::fabs(cz) < 900;
+      // The direction along the road and the one across it, to the side's kerb.
+      const double ax = alongX ? 1 : 0, az = alongX ? 0 : 1;
+      const auto kerbSpot = [&](std::string_view type, int side, double along, double angle) {
+        // Standing just past the kerb, its near edge 2 px off the road cell.
+        const std::optional<Box> b = standingBox(world_, type, 0, 0, angle);
+        const double half = alongX ? (b->maxZ - b->minZ) / 2 : (b->maxX - b->minX) / 2;
+        const double off = 80 + 3 + half;
+        furnishNear(type, cx + ax * along + az * side * off, cz + az * along + ax * side * off,
+                    angle, ax, az);
+      };
+      // Lamps turn their arms across the road; benches and planters lie along it.
+      const double across = alongX ? 90 : 0, along = alongX ? 0 : 90;
+      for (int side : {-1, 1}) {
+        if (onAvenue(cell)) {
+          kerbSpot("avenue-lamp", side, 0, across);
+        } else if ((i + (side > 0)) % 2 == 0) {
+          kerbSpot("street-lamp", side, 0, across);
+        }
+        const int k = i * 2 + (side > 0);
+        if (k % 7 == 3) kerbSpot("hydrant", side, 44, 0);
+        if (k % 5 == 1) kerbSpot("trash-can", side, -44, 0);
+        if (downtown && k % 6 == 2) kerbSpot("street-bench", side, 48, along);
+        if (downtown && k % 8 == 5) kerbSpot("planter-box", side, -52, along);
+      }
+      ++i;
+    }
+  }
+
+  // The plaza where players arrive: a fountain, benches round it, avenue lamps along its edges,
+  // planters and bins at its corners.
+  void dressPlaza() {
+    furnish("stone-fountain", 0, 96, 0);
+    for (double x : {-64.0, 64.0}) furnish("park-bench", x, 96, 90);
+    for (double x : {-184.0, -64.0, 64.0, 184.0}) {
+      furnish("avenue-lamp", x, -184, 0);
+      furnish("avenue-lamp", x, 144, 0);
+    }
+    for (double z : {-64.0, 40.0}) {
+      furnish("avenue-lamp", -184, z, 90);
+      furnish("avenue-lamp", 184, z, 90);
+    }
+    for (auto [x, z] : {std::pair{-150.0, -150.0}, std::pair{150.0, -150.0},
+                        std::pair{-150.0, 110.0}, std::pair{150.0, 110.0}}) {
+      furnish("planter-box", x, z, 0);
+      furnish("trash-can", x + (x < 0 ? 22 : -22), z, 0);
+    }
+  }
+
+  // The park west of downtown, among the oaks planted later: a fountain in the middle, benches,
+  // picnic and chess tables, a ping-pong table, flower beds, bins and lamps on a loose grid.
+  void furnishPark() {
+    static constexpr std::string_view kFurniture[] = {
+        "park-bench",  "picnic-table",        "trash-can",
+        "flower-bed",  "park-bench",          "dudu-park-chess-tables",
+        "street-lamp", "park-pingpong-table", "picnic-table-umbrella",
+        "park-bench"};
+    furnish("stone-fountain", -1740, -500, 0);
+    int n = 0;
+    for (int row = 0; row < 4; ++row) {
+      for (int col = 0; col < 6; ++col) {
+        const double x = -2170 + col * 100 + rng_.uniform(-12, 12);
+        const double z = -680 + row * 110 + rng_.uniform(-12, 12);
+        const std::string_view type = kFurniture[n % std::size(kFurniture)];
+        if (furnish(type, x, z, (row + col) % 2 ? 0 : 90)) ++n;
+      }
+    }
+  }
+
+  // Wind turbines on the hilltop, standing on the plateau blocks (44 layers up), apart from each
+  // other.
+  void raiseWindTurbines() {
+    constexpr double kPlateau = 44;
+    constexpr int kTurbines = 4;
+    std::vector<Cell> spots;
+    for (Cell c : mountainCells_) {
+      const Entity* e = world_.getAt(Layer::Mountain, c);
+      if (e && e->type == "mountain-plateau") spots.push_back(c);
+    }
+    std::vector<std::pair<double, double>> raised;
+    for (int tries = 0; tries < 200 && static_cast<int>(raised.size()) < kTurbines; ++tries) {
+      if (spots.empty()) break;
+      const Cell c = spots[rng_.below(spots.size())];
+      const double x = c.x * 64.0, z = c.y * 64.0;
+      const std::optional<Box> b = standingBox(world_, "wind-turbine", x, z, 0);
+      const auto onPlateau = [&](double px, double pz) {
+        const Entity* e = world_.getAt(Layer::Mountain, WorldMap::wallCellOf(px, pz));
+        return e && e->type == "mountain-plateau";
+      };
+      if (!onPlateau(b->minX - 4, b->minZ - 4) || !onPlateau(b->maxX + 4, b->minZ - 4) ||
+          !onPlateau(b->minX - 4, b->maxZ + 4) || !onPlateau(b->maxX + 4, b->maxZ + 4)) {
+        continue;
+      }
+      const bool crowded = std::any_of(raised.begin(), raised.end(), [&](const auto& o) {
+        return std::hypot(o.first - x, o.second - z) < 180;
+      });
+      if (crowded) continue;
+      Entity& turbine = add("wind-turbine", x, z, 0);
+      turbine.elevation = kPlateau;
+      raised.push_back({x, z});
+      furniture_.push_back(*b);
+    }
   }
 
   // ---- parked vehicles ----
@@ -846,6 +974,9 @@ class CityBuilder {
   SeededRng rng_;
   RingNoise coast_;
   std::vector<Rect> lots_;
+  std::vector<Rect> buildings_;
+  std::vector<Box> furniture_;  // the standing boxes of the street furniture placed so far
+  std::vector<Box> doorways_;
   std::vector<Cell> mountainCells_;
   std::vector<Cell> ramps_;
   double harbourShore_ = 0;
@@ -853,25 +984,14 @@ class CityBuilder {
 
 }  // namespace
 
-const Footprint* footprintOf(std::string_view type) {
-  for (const FootprintEntry& f : kFootprints) {
-    if (f.id == type) return &f.size;
+std::optional<Footprint> footprintOf(const WorldMap& world, std::string_view type) {
+  const world::ModelEntry* model = world.getModel(type);
+  if (!model || !model->stack || model->stack->width <= 0 || model->stack->height <= 0) {
+    return std::nullopt;
   }
-  return nullptr;
-}
-
-void registerFootprints(WorldMap& world) {
-  for (const FootprintEntry& f : kFootprints) {
-    if (world.getModel(f.id)) continue;
-    auto stack = std::make_shared<models::StackData>();
-    stack->id = std::string(f.id);
-    stack->category = std::string(f.size.category);
-    stack->width = static_cast<int>(f.size.width);
-    stack->height = static_cast<int>(f.size.height);
-    world::ModelMetadata meta;
-    meta.category = std::string(f.size.category);
-    world.registerModel(f.id, std::move(stack), meta);
-  }
+  return Footprint{static_cast<double>(model->stack->width),
+                   static_cast<double>(model->stack->height), model->stack->layerCount(),
+                   model->category};
 }
 
 void generateCity(WorldMap& world, uint32_t seed) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,20 +16,16 @@ namespace tw::citygen {
 
 inline constexpr int kCityTiles = 704;  // the grid is kCityTiles x kCityTiles tiles of 16 px
 
-// Size of a model the catalogue does not paint yet: footprint in px and slice count.
+// A registered model's size: footprint in px (width along the model's x), slice count, category.
 struct Footprint {
   double width = 0;
   double height = 0;
   int layers = 0;
-  std::string_view category;
+  std::string_view category;  // the model entry's, valid while the world keeps the model
 };
 
-// The footprint table for buildings and props; none for an unknown id.
-const Footprint* footprintOf(std::string_view type);
-
-// Registers stand-in models (size only, no slices) for every id of the footprint table the world
-// does not know yet, so coverage tests and dimensions see their real size.
-void registerFootprints(world::WorldMap& world);
+// The size of `type` as the world registered it; none for an id without a sized model.
+std::optional<Footprint> footprintOf(const world::WorldMap& world, std::string_view type);
 
 // Parked vehicles wait this long after being wrecked or driven off before they reappear.
 inline constexpr double kParkedRespawnSeconds = 30;

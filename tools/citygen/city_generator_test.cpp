@@ -14,6 +14,7 @@
 #include "tools/citygen/city_generator.h"
 #include "tools/citygen/city_stats.h"
 #include "tools/citygen/city_world.h"
+#include "tools/citygen/street_clearance.h"
 #include "tools/citygen/track_bed.h"
 
 namespace tw::citygen {
@@ -158,6 +159,73 @@ TEST_F(CityTest, EveryFixtureStandsWhereItWorks) {
   }
 }
 
+// Lamps, benches, hydrants, bins, planters, park furniture and wind turbines, none on a driving
+// lane, a pavement or the way into a door.
+TEST_F(CityTest, StreetsAreDressedClearOfLanesPavementsAndDoors) {
+  const std::pair<std::string_view, int> kMinimum[] = {
+      {"avenue lamps", 40}, {"street lamps", 30}, {"benches", 10},       {"hydrants", 10},
+      {"bins", 15},         {"planters", 6},      {"park furniture", 5}, {"wind turbines", 3}};
+  for (const auto& [kind, minimum] : kMinimum) {
+    EXPECT_GE(propKindCount(*stats_, kind), minimum) << kind;
+  }
+  EXPECT_EQ(stats_->propsOnLanes, 0);
+  EXPECT_EQ(stats_->propsOnPavements, 0);
+  EXPECT_EQ(stats_->propsInDoorways, 0);
+  // Avenue lamps line the avenue across the island on both kerbs, and the plaza.
+  int north = 0, south = 0, plaza = 0;
+  for (const auto& e : world().entities()) {
+    if (e->type != "avenue-lamp") continue;
+    const double d = e->z - 2 * 160.0;
+    north += d < -80 && d > -100;
+    south += d > 80 && d < 100;
+    plaza += std::fabs(e->x) <= 200 && e->z >= -200 && e->z <= 160;
+  }
+  EXPECT_GE(north, 12);
+  EXPECT_GE(south, 12);
+  EXPECT_GE(plaza, 8);
+  // The turbines stand on the hilltop, at its height.
+  for (const auto& e : world().entities()) {
+    if (e->type != "wind-turbine") continue;
+    const Entity* hill = world().getAt(Layer::Mountain, world::WorldMap::wallCellOf(e->x, e->z));
+    ASSERT_NE(hill, nullptr) << e->uniqueId;
+    EXPECT_EQ(hill->type, "mountain-plateau");
+    EXPECT_EQ(e->elevation.value_or(0), 44);
+  }
+}
+
+// Every walk-in building along the streets turns its front door to the road it stands on.
+TEST_F(CityTest, StreetBuildingsFaceTheirDoorToTheRoad) {
+  static constexpr std::string_view kStreetBuildings[] = {"coffee-shop",
+                                                          "pharmacy",
+                                                          "bookstore",
+                                                          "cyber-shop",
+                                                          "cyber-building",
+                                                          "corporate-tech-office",
+                                                          "artisan-bakery-roastery",
+                                                          "dudu-supermarket-emporium",
+                                                          "cyber-house",
+                                                          "modern-house",
+                                                          "furnished-house",
+                                                          "suburban-luxury-house",
+                                                          "tuscan-villa-estate",
+                                                          "miami-art-deco-villa"};
+  int checked = 0;
+  for (const auto& e : world().entities()) {
+    if (std::find(std::begin(kStreetBuildings), std::end(kStreetBuildings), e->type) ==
+        std::end(kStreetBuildings)) {
+      continue;
+    }
+    const std::vector<Box> doors = doorwaysOf(*e);
+    if (doors.empty()) continue;  // the cyber tower is not walked into
+    const Box& front = doors.front();
+    // The doorway's far end reaches to the pavement of a road cell.
+    EXPECT_NE(roadPartUnder(world(), front.grown(8)), RoadPart::None)
+        << e->type << " at " << e->x << ", " << e->z;
+    ++checked;
+  }
+  EXPECT_GT(checked, 40);
+}
+
 TEST_F(CityTest, CargoPlanesHaveRunwayToTakeOff) {
   EXPECT_EQ(stats_->byType.at("military-cargo-plane"), 2);
   EXPECT_GE(stats_->cargoPlaneRunway, kCargoPlaneRunwayNeeded);
@@ -243,7 +311,6 @@ TEST_F(CityTest, DocumentLoadsThroughTheWorldLoaderWithoutRepairs) {
   SeededRng rng{1};
   world::WorldMap loaded(clock, rng);
   world::registerCatalog(loaded);
-  registerFootprints(loaded);
   ASSERT_TRUE(loaded.fromJSON(*document_));
   // Nothing added (no missing crossing gates), renumbered or re-typed.
   EXPECT_EQ(firstDifference(loaded.toJSON(), world().toJSON()), "");
@@ -276,6 +343,14 @@ class SmallWorld {
     world_.setAt(Layer::Road, {-2, 0});
   }
   world::WorldMap& world() { return world_; }
+  // Registers a model of that size without slices, as the figures only read its footprint.
+  void sized(std::string_view id, int width, int height) {
+    auto stack = std::make_shared<models::StackData>();
+    stack->id = std::string(id);
+    stack->width = width;
+    stack->height = height;
+    world_.registerModel(id, std::move(stack), {});
+  }
 
  private:
   FakeClock clock_{0};
@@ -302,12 +377,48 @@ TEST(CityStatsTest, FixturesOffTheirGroundOrAwayFromTheRoadAreMisplaced) {
   };
   for (const Case& c : cases) {
     SmallWorld small;
+    small.sized("gas-station", 140, 110);
+    small.sized("oil-rig", 200, 200);
     small.world().addEntity(c.type, c.x, c.z);
     const CityStats stats = computeStats(small.world());
     const FixtureCount* f = findFixture(stats, c.fixture);
     ASSERT_NE(f, nullptr) << c.fixture;
     EXPECT_EQ(f->count, 1) << c.type << " at " << c.x << ", " << c.z;
     EXPECT_EQ(f->misplaced, c.misplaced) << c.type << " at " << c.x << ", " << c.z;
+  }
+}
+
+// Street furniture on a lane, on the pavement, beside the road and in a shop's doorway. The road
+// cell at (-2, 0) spans x -400 ... -240 and z -80 ... 80; its lanes stop 16 px inside the cell.
+TEST(CityStatsTest, PropsOnTheRoadOrInADoorwayAreCounted) {
+  struct Case {
+    const char* what;
+    double x, z;
+    int onLanes, onPavements, inDoorways;
+  };
+  const Case cases[] = {
+      {"in the middle of the road", -320, 0, 1, 0, 0},
+      {"on the lane's edge", -320, 63, 1, 0, 0},
+      {"on the pavement", -320, 72, 0, 1, 0},
+      {"on the pavement's end", -245, 0, 0, 1, 0},
+      {"past the kerb", -320, 84, 0, 0, 0},
+      {"in front of the shop door", -80, 250, 0, 0, 1},
+      {"beside the shop", -100, 150, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallWorld small;
+    // A coffee shop (80 x 70) turned half round: its door, on its own north side 20 px west of
+    // its middle, opens to the south at x -88 ... -72.
+    Entity& shop = small.world().addEntity("coffee-shop", -100, 200, 180);
+    shop.category = "building";
+    Entity& hydrant = small.world().addEntity("hydrant", c.x, c.z);
+    hydrant.category = "props";
+    const CityStats stats = computeStats(small.world());
+    EXPECT_EQ(stats.propsOnLanes, c.onLanes);
+    EXPECT_EQ(stats.propsOnPavements, c.onPavements);
+    EXPECT_EQ(stats.propsInDoorways, c.inDoorways);
+    EXPECT_EQ(propKindCount(stats, "hydrants"), 1);
   }
 }
 

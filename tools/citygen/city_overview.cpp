@@ -123,7 +123,7 @@ void drawEntity(const world::WorldMap& world, const world::Entity& e, Canvas& c)
   } else if (e.isVehicle) {
     const bool boat = world::isBoatType(e.type, world.getModel(e.type));
     c.box(e.x, e.z, 40, 24, e.angle, boat ? kBoat : kVehicle);
-  } else if (const Footprint* f = footprintOf(e.type); f && f->category != "props") {
+  } else if (const auto f = footprintOf(world, e.type); f && f->category == "building") {
     c.box(e.x, e.z, f->width, f->height, e.angle, e.name ? kLandmark : kBuilding);
   } else if (e.category == "nature") {
     c.box(e.x, e.z, 40, 40, 0, kTree);

@@ -11,6 +11,7 @@
 
 #include "game/world/world_map.h"
 #include "tools/citygen/city_generator.h"
+#include "tools/citygen/street_clearance.h"
 #include "tools/citygen/track_bed.h"
 
 namespace tw::citygen {
@@ -211,13 +212,9 @@ bool groundFits(Ground ground, uint8_t t) {
   return false;
 }
 
-struct Box {
-  double minX, minZ, maxX, maxZ;
-};
-
-// The footprint of a model of the footprint table, else the bare position.
-Box footprintBox(const world::Entity& e) {
-  const Footprint* f = footprintOf(e.type);
+// The footprint of a registered model, else the bare position.
+Box footprintBox(const world::WorldMap& world, const world::Entity& e) {
+  const std::optional<Footprint> f = footprintOf(world, e.type);
   if (!f) return {e.x, e.z, e.x, e.z};
   const bool turned = std::fmod(e.angle, 180.0) != 0;
   const double hw = (turned ? f->height : f->width) / 2 - 2;
@@ -253,7 +250,7 @@ constexpr std::array<std::pair<double, double>, 3> kPoliceCells = {
 
 void countPoliceCells(const world::WorldMap& world, const world::Entity& hq, FixtureCount& out) {
   const double a = hq.angle * std::numbers::pi / 180;
-  const Box box = footprintBox(hq);
+  const Box box = footprintBox(world, hq);
   for (auto [lx, lz] : kPoliceCells) {
     const double x = hq.x + (lx * std::cos(a) - lz * std::sin(a)) * hq.scale;
     const double z = hq.z + (lx * std::sin(a) + lz * std::cos(a)) * hq.scale;
@@ -277,13 +274,62 @@ void countFixtures(const world::WorldMap& world, CityStats& s) {
         countPoliceCells(world, *e, s.fixtures[i]);
       }
       if (!matches(rules[i], e->type)) continue;
-      const Box box = footprintBox(*e);
+      const Box box = footprintBox(world, *e);
       ++s.fixtures[i].count;
       if (!onGround(world, box, rules[i].ground) ||
           (rules[i].besideRoad && !besideRoad(world, box))) {
         ++s.fixtures[i].misplaced;
       }
     }
+  }
+}
+
+// ---- street furniture ----
+
+struct PropKind {
+  std::string_view name;
+  std::vector<std::string_view> types;  // exact type ids
+};
+
+const std::vector<PropKind>& propKinds() {
+  static const std::vector<PropKind> kinds = {
+      {"avenue lamps", {"avenue-lamp"}},
+      {"street lamps", {"street-lamp"}},
+      {"benches", {"bench", "park-bench", "street-bench", "teak-bench-planter"}},
+      {"hydrants", {"hydrant", "hydrant-trash"}},
+      {"bins", {"trash-can", "dumpster", "urban-recycling-station"}},
+      {"planters", {"planter-box", "flower-bed"}},
+      {"park furniture",
+       {"stone-fountain", "picnic-table", "picnic-table-umbrella", "dudu-park-chess-tables",
+        "park-pingpong-table"}},
+      {"wind turbines", {"wind-turbine"}},
+  };
+  return kinds;
+}
+
+bool isGate(const world::Entity& e) {
+  return e.isRailwayCrossing || e.type.starts_with("traffic-barrier-gate");
+}
+
+void checkStreetFurniture(const world::WorldMap& world, CityStats& s) {
+  const auto& kinds = propKinds();
+  for (const PropKind& k : kinds) s.propKinds.push_back({std::string(k.name)});
+  const std::vector<Box> doors = doorways(world);
+  for (const auto& e : world.entities()) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      if (std::find(kinds[i].types.begin(), kinds[i].types.end(), e->type) !=
+          kinds[i].types.end()) {
+        ++s.propKinds[i].count;
+      }
+    }
+    if (e->category != "props" || e->isVehicle || isGate(*e)) continue;
+    const std::optional<Box> box = standingBox(world, e->type, e->x, e->z, e->angle);
+    const Box b = box ? *box : Box{e->x, e->z, e->x, e->z};
+    const RoadPart road = roadPartUnder(world, b);
+    s.propsOnLanes += road == RoadPart::Lane;
+    s.propsOnPavements += road == RoadPart::Pavement;
+    s.propsInDoorways +=
+        std::any_of(doors.begin(), doors.end(), [&](const Box& d) { return d.overlaps(b); });
   }
 }
 
@@ -324,6 +370,13 @@ const FixtureCount* findFixture(const CityStats& stats, std::string_view name) {
   return it == stats.fixtures.end() ? nullptr : &*it;
 }
 
+int propKindCount(const CityStats& stats, std::string_view name) {
+  for (const PropKindCount& k : stats.propKinds) {
+    if (k.name == name) return k.count;
+  }
+  return -1;
+}
+
 CityStats computeStats(const world::WorldMap& world) {
   CityStats s;
   countTiles(world, s);
@@ -331,6 +384,7 @@ CityStats computeStats(const world::WorldMap& world) {
   checkNetworks(world, s);
   countFixtures(world, s);
   checkRunway(world, s);
+  checkStreetFurniture(world, s);
   return s;
 }
 
@@ -368,6 +422,10 @@ std::string formatStats(const CityStats& s) {
         : f.misplaced ? std::to_string(f.misplaced).c_str()
                       : "ok");
   }
+  out += "street furniture:\n";
+  for (const PropKindCount& k : s.propKinds) add("  %-24s %5d\n", k.name.c_str(), k.count);
+  add("props on driving lanes: %d, on pavements: %d, in doorways: %d\n", s.propsOnLanes,
+      s.propsOnPavements, s.propsInDoorways);
   add("cargo plane runway: %.0f px clear ahead, %.0f px needed to take off\n", s.cargoPlaneRunway,
       kCargoPlaneRunwayNeeded);
   return out;

@@ -32,6 +32,12 @@ struct FixtureCount {
   int misplaced = 0;
 };
 
+// Street furniture of one kind (lamps, benches, ...): how many stand in the city.
+struct PropKindCount {
+  std::string name;
+  int count = 0;
+};
+
 struct CityStats {
   std::array<int, world::kTileTypeCount> tiles{};
   int tileTotal = 0;
@@ -53,6 +59,10 @@ struct CityStats {
   int plantsOverTrackBed = 0;      // trees, tufts or bushes reaching over the ballast of a track
   int mountainRamps = 0;
   std::vector<FixtureCount> fixtures;  // in the order of the fixture table
+  std::vector<PropKindCount> propKinds;  // in the order of the kind table
+  // Props (gates excepted, which close roads on purpose) whose standing part reaches a driving
+  // lane or a pavement, or the way into a building's door.
+  int propsOnLanes = 0, propsOnPavements = 0, propsInDoorways = 0;
   // Clear runway ahead of the parked cargo plane that has the least; 0 without a cargo plane.
   double cargoPlaneRunway = 0;
 
@@ -63,6 +73,8 @@ struct CityStats {
 CityStats computeStats(const world::WorldMap& world);
 // The fixture of that name; null when the table has no such fixture.
 const FixtureCount* findFixture(const CityStats& stats, std::string_view name);
+// How many props of that kind; -1 when the table has no such kind.
+int propKindCount(const CityStats& stats, std::string_view name);
 std::string formatStats(const CityStats& stats);
 
 }  // namespace tw::citygen

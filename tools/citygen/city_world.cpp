@@ -18,7 +18,6 @@ CityWorld::CityWorld(uint32_t seed)
     ThreadPool painters(std::max(1u, std::thread::hardware_concurrency()), "citygen-models");
     world::registerCatalog(*world_, &painters);
   }
-  registerFootprints(*world_);
   generateCity(*world_, seed);
 }
 

@@ -1,5 +1,5 @@
-// A world set up for the generator: its own clock and random source, every catalogue model plus
-// the footprint stand-ins, and the city of one seed.
+// A world set up for the generator: its own clock and random source, every catalogue model, and
+// the city of one seed.
 #pragma once
 
 #include <cstdint>
