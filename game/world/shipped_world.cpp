@@ -1,5 +1,8 @@
 #include "game/world/shipped_world.h"
 
+#include <algorithm>
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "common/asset_table.h"
@@ -21,6 +24,51 @@ bool loadShippedWorld(WorldMap& world) {
     return false;
   }
   return world.fromJSON(*document);
+}
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double msSince(Steady::time_point start) {
+  return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+}  // namespace
+
+StartupSteps loadStartWorld(WorldMap& world, ThreadPool& painters,
+                            const std::function<std::optional<std::string>()>& readDocument) {
+  StartupSteps steps;
+  const auto start = Steady::now();
+  // The text is unpacked alongside the catalogue: neither needs the other.
+  std::future<std::optional<std::string>> document =
+      std::async(std::launch::async, [&readDocument, &steps] {
+        const auto begun = Steady::now();
+        std::optional<std::string> text = readDocument();
+        steps.document = msSince(begun);
+        return text;
+      });
+  auto begun = Steady::now();
+  const models::RecipeList recipes = models::catalogRecipes();
+  steps.recipes = msSince(begun);
+  begun = Steady::now();
+  steps.unpainted = registerRecipesDeferred(world, recipes, &painters);
+  steps.registration = msSince(begun);
+  steps.paintedFirst = static_cast<size_t>(
+      std::count_if(recipes.begin(), recipes.end(),
+                    [](const models::ModelRecipe& r) { return !isDeferrable(r); }));
+  begun = Steady::now();
+  const std::optional<std::string> text = document.get();
+  steps.documentWait = msSince(begun);
+  if (!text) {
+    steps.result = StartupSteps::Result::Missing;
+  } else {
+    begun = Steady::now();
+    if (!world.fromJSON(*text)) steps.result = StartupSteps::Result::Unreadable;
+    steps.load = msSince(begun);
+  }
+  steps.total = msSince(start);
+  return steps;
 }
 
 }  // namespace tw::world
