@@ -44,6 +44,11 @@ class StackRef {
   // Paints the stack unless it is painted already (or being painted: then waits for it).
   void paint() const { get(); }
 
+  // The same for every copy of one reference, null for an empty one; never paints.
+  const void* identity() const {
+    return pending_ ? static_cast<const void*>(pending_.get()) : stack_.get();
+  }
+
   friend bool operator==(const StackRef& a, const StackRef& b) {
     return a.stack_ == b.stack_ && a.pending_ == b.pending_;
   }

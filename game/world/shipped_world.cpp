@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
+#include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "common/asset_table.h"
 #include "common/log.h"
@@ -32,6 +35,25 @@ using Steady = std::chrono::steady_clock;
 
 double msSince(Steady::time_point start) {
   return std::chrono::duration<double, std::milli>(Steady::now() - start).count();
+}
+
+// The stacks of the models the map places nearest the spawn first (the player joins at the
+// origin): the first frames draw them. Stacks the map does not use keep their order at the end.
+void orderFromSpawn(const WorldMap& world, std::vector<models::StackRef>& stacks) {
+  std::unordered_map<const void*, double> nearest;
+  for (const auto& e : world.entities()) {
+    const ModelEntry* model = world.getModel(e->type);
+    if (!model || !model->stack) continue;
+    const double d = std::hypot(e->x, e->z);
+    auto [it, added] = nearest.try_emplace(model->stack.identity(), d);
+    if (!added) it->second = std::min(it->second, d);
+  }
+  const auto distance = [&](const models::StackRef& s) {
+    const auto it = nearest.find(s.identity());
+    return it == nearest.end() ? std::numeric_limits<double>::infinity() : it->second;
+  };
+  std::stable_sort(stacks.begin(), stacks.end(),
+                   [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
 }
 
 }  // namespace
@@ -66,6 +88,7 @@ StartupSteps loadStartWorld(WorldMap& world, ThreadPool& painters,
     begun = Steady::now();
     if (!world.fromJSON(*text)) steps.result = StartupSteps::Result::Unreadable;
     steps.load = msSince(begun);
+    orderFromSpawn(world, steps.unpainted);
   }
   steps.total = msSince(start);
   return steps;

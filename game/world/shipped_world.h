@@ -37,7 +37,8 @@ struct StartupSteps {
   double load = 0;          // the world's loader: parse, entities and indexes
   double total = 0;
   enum class Result { Loaded, Missing, Unreadable } result = Result::Loaded;
-  // The models registered unpainted, for painting ahead of use.
+  // The models registered unpainted, for painting ahead of use: those the map places nearest the
+  // spawn first.
   std::vector<models::StackRef> unpainted;
 };
 
