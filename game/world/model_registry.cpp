@@ -69,8 +69,8 @@ std::vector<models::StackRef> registerRecipesDeferred(WorldMap& world,
   return deferred;
 }
 
-std::vector<models::StackRef> registerCatalog(WorldMap& world, ThreadPool* pool) {
-  return registerRecipesDeferred(world, models::catalogRecipes(), pool);
+void registerCatalog(WorldMap& world, ThreadPool* pool) {
+  registerRecipes(world, models::catalogRecipes(), pool);
 }
 
 void paintAhead(std::vector<models::StackRef> stacks, ThreadPool& pool) {

@@ -33,8 +33,9 @@ std::vector<models::StackRef> registerRecipesDeferred(WorldMap& world,
                                                       const models::RecipeList& recipes,
                                                       ThreadPool* pool = nullptr);
 
-// Registers every recipe of the catalogue, deferred where it can be (see registerRecipesDeferred).
-std::vector<models::StackRef> registerCatalog(WorldMap& world, ThreadPool* pool = nullptr);
+// Generates every recipe of the catalogue and registers the results in order. (The game's start
+// path registers it deferred instead: see loadStartWorld.)
+void registerCatalog(WorldMap& world, ThreadPool* pool = nullptr);
 
 // Paints the stacks on the pool's workers, in order, each unless something painted it first.
 // Each stack is a task of its own holding the stack, so the world may go before the pool.
