@@ -59,24 +59,39 @@ const AssetRecord* AssetTable::find(std::string_view path) const {
   return &*it;
 }
 
+namespace {
+
+// Unpacks a record into `out` (resized to fit); false when the entry is damaged.
+template <class Bytes>
+bool unpack(const AssetRecord& record, const uint8_t* blob, Bytes& out) {
+  // One spare byte: a stream that decodes longer than recorded is caught as damaged.
+  out.resize(record.size + 1);
+  size_t decodedSize = out.size();
+  const BrotliDecoderResult result =
+      BrotliDecoderDecompress(record.compressedSize, blob + record.offset, &decodedSize,
+                              reinterpret_cast<uint8_t*>(out.data()));
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || decodedSize != record.size) return false;
+  out.resize(decodedSize);
+  return fnv1a64(reinterpret_cast<const uint8_t*>(out.data()), out.size()) == record.hash;
+}
+
+}  // namespace
+
 std::optional<std::vector<uint8_t>> AssetTable::read(std::string_view path) const {
   const AssetRecord* record = find(path);
   if (!record) return std::nullopt;
-  // One spare byte: a stream that decodes longer than recorded is caught as damaged.
-  std::vector<uint8_t> out(record->size + 1);
-  size_t decodedSize = out.size();
-  const BrotliDecoderResult result = BrotliDecoderDecompress(
-      record->compressedSize, blob_ + record->offset, &decodedSize, out.data());
-  if (result != BROTLI_DECODER_RESULT_SUCCESS || decodedSize != record->size) return std::nullopt;
-  out.resize(decodedSize);
-  if (fnv1a64(out.data(), out.size()) != record->hash) return std::nullopt;
+  std::vector<uint8_t> out;
+  if (!unpack(*record, blob_, out)) return std::nullopt;
   return out;
 }
 
 std::optional<std::string> AssetTable::readText(std::string_view path) const {
-  auto bytes = read(path);
-  if (!bytes) return std::nullopt;
-  return std::string(bytes->begin(), bytes->end());
+  // Straight into the text: a large document is not copied once more.
+  const AssetRecord* record = find(path);
+  if (!record) return std::nullopt;
+  std::string out;
+  if (!unpack(*record, blob_, out)) return std::nullopt;
+  return out;
 }
 
 }  // namespace tw

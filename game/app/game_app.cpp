@@ -8,6 +8,7 @@
 #include "common/kv_store.h"
 #include "common/log.h"
 #include "common/rng.h"
+#include "common/thread_pool.h"
 #include "game/audio/audio_system.h"
 #include "game/ui/preload_splash.h"
 #include "game/world/model_registry.h"
@@ -117,21 +118,22 @@ void GameApp::init() {
 void GameApp::loadWorld() {
   // The city server's map comes first once the network exists; the packaged map is the fallback.
   // Without either the city stays the empty grid of the constructor and start-up goes on.
-  world::registerCatalog(*world_);
-  const double start = clock_.nowMs();
+  if (!modelPainters_) modelPainters_ = std::make_unique<ThreadPool>(2, "ModelPainters");
   const std::string path(world::kShippedWorldPath);
-  const std::optional<std::string> document = readPackagedMap_();
-  if (!document) {
+  world::StartupSteps steps = world::loadStartWorld(*world_, *modelPainters_, readPackagedMap_);
+  // What the first frames do not draw is painted behind the splash.
+  world::paintAhead(std::move(steps.unpainted), *modelPainters_);
+  if (steps.result == world::StartupSteps::Result::Missing) {
     log::warn(std::string(kPackagedMapError) + path + " ausente ou danificado");
     return;
   }
   // The world logs what it could not read and keeps the previous map.
-  if (!world_->fromJSON(*document)) {
+  if (steps.result == world::StartupSteps::Result::Unreadable) {
     log::warn(std::string(kPackagedMapError) + path + " não pôde ser lido");
     return;
   }
   log::info("[GameApp] Mapa embutido carregado: " + std::to_string(world_->entities().size()) +
-            " entidades em " + std::to_string(static_cast<int>(clock_.nowMs() - start)) + " ms");
+            " entidades em " + std::to_string(static_cast<int>(steps.total)) + " ms");
 }
 
 void GameApp::onSplashRemoved() {

@@ -25,6 +25,7 @@
 namespace tw {
 class Clock;
 class KeyValueStore;
+class ThreadPool;
 class TimerQueue;
 }  // namespace tw
 
@@ -200,6 +201,8 @@ class GameApp final : public PauseMenuModel {
   // The frame loop's systems in their order; GameApp's own are registered by the constructor.
   SystemList systems_;
   std::unique_ptr<world::WorldMap> world_;
+  // Paints the models registered unpainted, ahead of their first use.
+  std::unique_ptr<ThreadPool> modelPainters_;
   DesktopPerformanceService desktopPerf_;
   std::unique_ptr<Rng> ownRng_;
   std::unique_ptr<audio::AudioOutput> silentOutput_;

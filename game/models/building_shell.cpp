@@ -451,7 +451,7 @@ void addBuildingModels(RecipeList& out) {
                        return std::shared_ptr<const StackData>(
                            building::paintWalkIn(*plan, id, withRoof));
                      },
-                     likeBase ? plan->id : std::string()});
+                     likeBase ? plan->id : std::string(), std::pair(plan->width, plan->height)});
     };
     recipe(plan->id, !plan->bareBase);
     if (plan->roofVariant) recipe(plan->id + "-roof", true);

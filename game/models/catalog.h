@@ -6,7 +6,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/models/model_metadata.h"
@@ -26,6 +28,9 @@ struct ModelRecipe {
   // The id of an earlier recipe whose stack is pixel for pixel this one's (a building and its
   // "-roof" variant): generateRecipes() hands out that stack instead of painting it again.
   std::string sameStackAs{};
+  // The stack's width and height when the recipe knows them without painting; with the category
+  // and radius in the metadata, a registration then needs no pixels (see registerCatalog).
+  std::optional<std::pair<int, int>> size{};
 };
 
 using RecipeList = std::vector<ModelRecipe>;

@@ -6,6 +6,9 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/rng.h"
@@ -154,6 +157,58 @@ TEST_F(ModelRegistryTest, ALaterRecipeOfTheSameIdWins) {
   world::WorldMap world(clock, rng);
   registerRecipes(world, recipes, &pool);
   EXPECT_EQ(world.getModel("same-id")->stack->name, "19");
+}
+
+// The start path registers models before painting them: what the world holds of each must be what
+// it would hold of the painted model, and a recipe's stated size must be its stack's.
+TEST_F(ModelRegistryTest, TheCatalogueRegisteredUnpaintedMatchesItRegisteredPainted) {
+  const RecipeList recipes = catalogRecipes();
+  ThreadPool pool(2, "registry-test");
+  world::WorldMap painted(clock, rng);
+  registerRecipes(painted, recipes, &pool);
+  world::WorldMap deferred(clock, rng);
+  const std::vector<StackRef> unpainted = registerRecipesDeferred(deferred, recipes, &pool);
+  // The buildings, the bulk of the painting, wait for their first use.
+  EXPECT_GT(unpainted.size(), recipes.size() * 9 / 10);
+
+  for (const ModelRecipe& recipe : recipes) {
+    SCOPED_TRACE(recipe.id);
+    const world::ModelEntry* a = painted.getModel(recipe.id);
+    const world::ModelEntry* b = deferred.getModel(recipe.id);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    if (isDeferrable(recipe)) {
+      EXPECT_FALSE(b->stack.painted());
+    }
+    EXPECT_DOUBLE_EQ(a->radius, b->radius);
+    EXPECT_EQ(a->collision, b->collision);
+    EXPECT_EQ(a->category, b->category);
+    EXPECT_EQ(a->capacity, b->capacity);
+    EXPECT_EQ(a->scanDepth, b->scanDepth);
+    const ModelTraits &ta = a->traits, &tb = b->traits;
+    EXPECT_EQ(std::tuple(ta.isVehicle, ta.isBoat, ta.isAircraft, ta.isHelicopter, ta.isTank,
+                         ta.isAmphibious, ta.isTwoWheeler, ta.isWalkIn, ta.headingStepDeg),
+              std::tuple(tb.isVehicle, tb.isBoat, tb.isAircraft, tb.isHelicopter, tb.isTank,
+                         tb.isAmphibious, tb.isTwoWheeler, tb.isWalkIn, tb.headingStepDeg));
+    EXPECT_EQ(painted.isDrivableType(recipe.id), deferred.isDrivableType(recipe.id));
+  }
+
+  paintAhead(unpainted, pool);
+  for (const ModelRecipe& recipe : recipes) {
+    SCOPED_TRACE(recipe.id);
+    const StackData& a = *painted.getModel(recipe.id)->stack;
+    const StackData& b = *deferred.getModel(recipe.id)->stack;
+    if (recipe.size) {
+      EXPECT_EQ(*recipe.size, std::pair(a.width, a.height));
+    }
+    EXPECT_EQ(std::tuple(a.width, a.height, a.layerCount(), a.roofStartLayer, a.frameSets.size()),
+              std::tuple(b.width, b.height, b.layerCount(), b.roofStartLayer, b.frameSets.size()));
+    // A variant painted like its base shares the base's stack either way.
+    if (!recipe.sameStackAs.empty()) {
+      EXPECT_EQ(&a == painted.getModel(recipe.sameStackAs)->stack.get(),
+                &b == deferred.getModel(recipe.sameStackAs)->stack.get());
+    }
+  }
 }
 
 }  // namespace

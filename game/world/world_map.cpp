@@ -683,23 +683,40 @@ void WorldMap::registerModel(std::string_view id, std::shared_ptr<const models::
     if (sized->height <= 0) sized->height = first && first->height > 0 ? first->height : 32;
     stack = std::move(sized);
   }
+  StackFacts facts;
+  if (stack) {
+    facts = {stack->width,    stack->height,    stack->category,
+             stack->capacity, stack->scanDepth, stack->roofStartLayer.has_value()};
+  }
+  addModel(id, std::move(stack), std::move(metadata), facts);
+}
+
+void WorldMap::registerDeferredModel(std::string_view id, models::StackRef stack,
+                                     ModelMetadata metadata, int width, int height) {
+  StackFacts facts;
+  facts.width = width;
+  facts.height = height;
+  addModel(id, std::move(stack), std::move(metadata), facts);
+}
+
+void WorldMap::addModel(std::string_view id, models::StackRef stack, ModelMetadata metadata,
+                        const StackFacts& facts) {
   ModelEntry entry;
   entry.id = std::string(id);
-  const int w = stack ? stack->width : 32, h = stack ? stack->height : 32;
+  const int w = facts.width, h = facts.height;
   entry.radius = metadata.radius.value_or(std::max(w, h) * 0.15);
   entry.collision = metadata.collision.value_or(true);
-  entry.category = metadata.category.value_or(
-      stack && !stack->category.empty() ? stack->category : std::string("props"));
-  entry.capacity = metadata.capacity ? metadata.capacity : (stack ? stack->capacity : std::nullopt);
-  entry.scanDepth =
-      metadata.scanDepth ? metadata.scanDepth : (stack ? stack->scanDepth : std::nullopt);
+  entry.category =
+      metadata.category.value_or(!facts.category.empty() ? facts.category : std::string("props"));
+  entry.capacity = metadata.capacity ? metadata.capacity : facts.capacity;
+  entry.scanDepth = metadata.scanDepth ? metadata.scanDepth : facts.scanDepth;
   const auto& c = entry.category;
   ModelTraits& t = entry.traits;
   t.isVehicle = isVehicleCategory(c);
   t.isHelicopter = entry.id == "helicopter" || entry.id == "military-helicopter";
   t.isAircraft = c == "aircraft" || t.isHelicopter || entry.id == "military-cargo-plane";
   t.isTwoWheeler = isTwoWheelerType(entry.id);
-  t.isWalkIn = c == "building" && ((stack && stack->roofStartLayer) || metadata.roofStartLayer);
+  t.isWalkIn = c == "building" && (facts.roofStart || metadata.roofStartLayer);
   const bool person = c == "character" || entry.id.find("character") != std::string::npos;
   t.headingStepDeg = (t.isVehicle || c == "vehicles" || c == "creatures" || person) ? 5 : 45;
   entry.metadata = std::move(metadata);

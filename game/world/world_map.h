@@ -20,6 +20,7 @@
 
 #include "game/models/model_metadata.h"
 #include "game/models/stack.h"
+#include "game/models/stack_ref.h"
 #include "game/world/world_physics.h"
 #include "game/world/world_types.h"
 
@@ -127,7 +128,7 @@ struct ModelPhysics;
 
 struct ModelEntry {
   std::string id;
-  std::shared_ptr<const models::StackData> stack;
+  models::StackRef stack;  // painted on first read when registered deferred
   double radius = 0;
   bool collision = true;
   std::string category;
@@ -278,6 +279,11 @@ class WorldMap {
   // ---- models ----
   void registerModel(std::string_view id, std::shared_ptr<const models::StackData> stack,
                      ModelMetadata metadata = {});
+  // A model whose stack is painted on first use: everything the registration reads comes from the
+  // metadata, with `width` x `height` standing in for the stack's size. The metadata must give
+  // the category and whatever the stack would add (seats, scan depth, roof start).
+  void registerDeferredModel(std::string_view id, models::StackRef stack, ModelMetadata metadata,
+                             int width, int height);
   const ModelEntry* getModel(std::string_view id) const;
   bool isDrivableType(std::string_view type) const;
 
@@ -380,6 +386,17 @@ class WorldMap {
   void snapMountain(Entity& e);
   void autotileMountainNeighbours(Cell cell);
   const ModelEntry* modelOf(std::string_view type) const { return getModel(type); }
+  // What a registration reads of the stack itself (a 32 x 32 stand-in without one).
+  struct StackFacts {
+    int width = 32;
+    int height = 32;
+    std::string category;
+    std::optional<models::Capacity> capacity;
+    std::optional<int> scanDepth;
+    bool roofStart = false;
+  };
+  void addModel(std::string_view id, models::StackRef stack, ModelMetadata metadata,
+                const StackFacts& facts);
 
   const Clock& clock_;
   Rng& rng_;
