@@ -47,7 +47,7 @@ void dome(Painter& q, int x, int z, double r, int base, double flat, Rgba a, Rgb
       const double d2 = dx * dx + dy * dy;
       if (d2 > r * r) continue;
       const int h = static_cast<int>(std::sqrt(r * r - d2) * flat);
-      for (int l = base; l <= base + h && l < v.layers(); ++l) {
+      for (int l = base; l <= base + h; ++l) {
         const bool shell = l >= base + h - 1 || d2 >= (r - 1.5) * (r - 1.5);
         if (shell) v.set(cx + dx, cy + dy, l, ((dx + 64) / 4 + l / 3) % 2 ? a : b);
       }
@@ -90,21 +90,6 @@ void portico(Painter& q, int half, int z1, int top, Rgba stone, Rgba column) {
     q.box(-x - 3, -x, z1 + 3, z1 + 6, 3, top - 1, column);
   }
   q.box(-half - 2, half + 2, z1 + 1, z1 + 8, top, top + 4, stone);
-}
-
-// A pitched roof over the rectangle from layer `base`: each layer steps in `step` px across the
-// ridge, and along it too for a hipped roof; slates in rows, the eaves in the edge colour.
-void pitchedRoof(Painter& q, int x0, int x1, int z0, int z1, int base, int step, bool hip,
-                 Rgba roof, Rgba edge) {
-  const bool ridgeAlongX = x1 - x0 >= z1 - z0;
-  for (int k = 0;; ++k) {
-    const int in = k * step;
-    int a0 = x0, a1 = x1, b0 = z0, b1 = z1;
-    if (ridgeAlongX || hip) b0 += in, b1 -= in;
-    if (!ridgeAlongX || hip) a0 += in, a1 -= in;
-    if (a0 > a1 || b0 > b1 || base + k >= q.voxels().layers()) break;
-    q.box(a0, a1, b0, b1, base + k, base + k, k == 0 ? edge : (k % 2 ? roof : shadeRgb(roof, 0.9)));
-  }
 }
 
 // ---- sport ----
@@ -283,7 +268,9 @@ std::shared_ptr<const WalkInPlan> library() {
 
 std::shared_ptr<const WalkInPlan> courthouse() {
   auto p = plan("courthouse", "Fórum de Justiça", 200, 170, -94, 94, -76, 60);
-  p->roofLayers = 46;
+  p->roof = RoofStyle::Hip;  // of slate, a clock tower on its ridge
+  p->roofLayers = 24;
+  p->roofOverhang = 2;
   p->colours = {hexRgb("#e3dccd"), hexRgb("#a49a86"), hexRgb("#f4f0e6"), hexRgb("#b9a58a"),
                 hexRgb("#a8947a"), hexRgb("#6f6a63"), hexRgb("#4f4b46"), hexRgb("#efe9dc")};
   p->windowSill = 10, p->windowTop = 36, p->windowWidth = 6, p->windowSpacing = 16;
@@ -338,9 +325,6 @@ std::shared_ptr<const WalkInPlan> courthouse() {
     q.sign(Side::South, 0, 60, 43, 46, hexRgb("#4f4b46"), GOLD);
   };
   p->rooftop = [](Painter& q) {
-    // A hipped roof of slate and a clock tower on its ridge.
-    pitchedRoof(q, -96, 96, -78, 62, q.plan().roofStartLayer() + 2, 3, true, hexRgb("#6f6a63"),
-                hexRgb("#4f4b46"));
     const int base = q.plan().roofStartLayer() + 6;
     q.box(-10, 10, -18, 2, base, base + 26, hexRgb("#efe9dc"));
     q.box(-8, 8, 3, 3, base + 14, base + 22, WHITE);
@@ -399,7 +383,7 @@ std::shared_ptr<const WalkInPlan> lawFirm() {
   p->rooftop = [](Painter& q) {
     // The tower: a glass block rising from the roof, gold fins and a lit crown.
     const int base = q.plan().roofStartLayer() + 2;
-    const int top = q.voxels().layers() - 1;
+    const int top = q.plan().roofTop();
     q.box(-50, 50, -50, 30, base, top - 4, Paint([](int, int, int z) -> std::optional<Rgba> {
       return z % 8 == 0 ? Rgba{44, 52, 64, 255} : Rgba{70, 100, 140, 230};
     }));
@@ -415,11 +399,14 @@ std::shared_ptr<const WalkInPlan> lawFirm() {
 
 std::shared_ptr<const WalkInPlan> church() {
   auto p = plan("grand-church", "Catedral", 150, 250, -66, 66, -112, 104);
-  p->roofLayers = 80;
+  // The steep slate roof of the nave, its ridge along the church.
+  p->roof = RoofStyle::Gable;
+  p->roofLayers = 34;
+  p->roofOverhang = 2;
   p->roofVariant = true;
   p->interiorVariant = true;
   p->colours = {hexRgb("#d8cdb8"), hexRgb("#9d927c"), hexRgb("#efe6d2"), hexRgb("#b8a88c"),
-                hexRgb("#a8987c"), hexRgb("#5a4a52"), hexRgb("#463a42"), hexRgb("#efe8d8")};
+                hexRgb("#a8987c"), hexRgb("#4a3f48"), hexRgb("#3a3038"), hexRgb("#efe8d8")};
   p->windowSill = 8, p->windowTop = 38, p->windowWidth = 8, p->windowSpacing = 24;
   p->doors = {{Side::South, 0, 24, 38}, {Side::East, -40, 14, 32}};
   p->outside = [](Painter& q) {
@@ -483,10 +470,8 @@ std::shared_ptr<const WalkInPlan> church() {
   p->rooftop = [](Painter& q) {
     // The bell tower over the front, its spire, and a smaller lantern over the crossing.
     const int base = q.plan().roofStartLayer();
-    const Rgba stone = hexRgb("#d8cdb8"), slate = hexRgb("#4a3f48");
-    const int top = q.voxels().layers() - 1;
-    // The steep slate roof of the nave, its ridge along the church.
-    pitchedRoof(q, -68, 68, -114, 106, base + 2, 2, false, slate, hexRgb("#3a3038"));
+    const Rgba stone = hexRgb("#d8cdb8"), slate = q.plan().colours.roof;
+    const int top = base + 79;  // the tip of the cross
     // The tower: stone up through the roof, the belfry open on four sides, the bell inside.
     q.box(-18, 18, 72, 106, base, base + 44, stone);
     q.clear(-14, 14, 76, 102, base + 30, base + 42);
@@ -560,7 +545,7 @@ std::shared_ptr<const WalkInPlan> innLodge() {
   };
   p->rooftop = [](Painter& q) {
     const int base = q.plan().roofStartLayer();
-    q.box(-80, -72, -44, -36, base, q.voxels().layers() - 1, hexRgb("#7d7a74"));  // the chimney
+    q.box(-80, -72, -44, -36, base, q.plan().roofTop(), hexRgb("#7d7a74"));  // the chimney
   };
   return p;
 }
@@ -616,7 +601,7 @@ std::shared_ptr<const WalkInPlan> flowerBoutique() {
     // Glazing down the roof's south slope.
     const int base = q.plan().roofStartLayer();
     VoxelBuilder& v = q.voxels();
-    for (int l = base; l < v.layers(); ++l) {
+    for (int l = base; l <= q.plan().roofTop(); ++l) {
       for (int x = q.mx(-44); x <= q.mx(44); ++x) {
         for (int y = q.my(10); y <= q.my(36); ++y) {
           if (v.filled(x, y, l) && !v.filled(x, y, l + 1) && x % 12 > 1) {
@@ -706,7 +691,7 @@ std::shared_ptr<const WalkInPlan> conservatory() {
     }
     dome(q, 0, 0, 64, base + 2, 0.55, Rgba{175, 220, 230, 170}, Rgba{235, 245, 245, 200});
     disc(q, 0, 0, 5, base + 37, base + 40, WHITE);
-    q.box(0, 0, 0, 0, base + 41, v.layers() - 1, GOLD);
+    q.box(0, 0, 0, 0, base + 41, pl.roofTop(), GOLD);
   };
   return p;
 }
@@ -934,7 +919,7 @@ std::shared_ptr<const WalkInPlan> megaStage() {
   p->rooftop = [](Painter& q) {
     // The roof truss: an arch of steel over the stage, lights hung under its front edge.
     const int base = q.plan().roofStartLayer();
-    const int top = q.voxels().layers() - 1;
+    const int top = q.plan().roofTop();
     for (int x = -114; x <= 114; ++x) {
       const double t = x / 114.0;
       const int h = base + 2 + static_cast<int>((top - base - 4) * (1 - t * t));

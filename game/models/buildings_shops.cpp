@@ -458,7 +458,7 @@ std::shared_ptr<const WalkInPlan> techOffice() {
   };
   p->rooftop = [](Painter& q) {
     // The office tower rising from the podium: glass bands between the floor lines.
-    const int base = q.plan().roofStartLayer() + 2, top = q.voxels().layers() - 1;
+    const int base = q.plan().roofStartLayer() + 2, top = q.plan().roofTop();
     q.box(-36, 36, -30, 42, base, top - 2, Paint([base](int, int, int z) -> std::optional<Rgba> {
       return (z - base) % 8 < 2 ? hexRgb("#d9e2ec") : hexRgb("#5f8fb4");
     }));
