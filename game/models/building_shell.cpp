@@ -456,15 +456,20 @@ std::vector<AreaRect> doorApproaches(const WalkInPlan& plan) {
   return area;
 }
 
-std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,
-                                  Palette colours) {
+std::shared_ptr<WalkInPlan> plan(std::string id, std::string name, int w, int h, Rect walls) {
   auto p = std::make_shared<WalkInPlan>();
   p->id = std::move(id);
   p->name = std::move(name);
   p->width = w;
   p->height = h;
-  p->x0 = -w / 2 + inset, p->x1 = w / 2 - inset - 1;
-  p->z0 = -h / 2 + inset, p->z1 = h / 2 - inset - 1;
+  p->x0 = walls.x0, p->x1 = walls.x1, p->z0 = walls.z0, p->z1 = walls.z1;
+  return p;
+}
+
+std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,
+                                  Palette colours) {
+  auto p = plan(std::move(id), std::move(name), w, h,
+                {-w / 2 + inset, w / 2 - inset - 1, -h / 2 + inset, h / 2 - inset - 1});
   p->colours = colours;
   return p;
 }

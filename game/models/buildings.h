@@ -193,6 +193,9 @@ std::shared_ptr<StackData> paintWalkIn(const WalkInPlan& plan, const std::string
 std::vector<AreaRect> insideArea(const WalkInPlan& plan);
 std::vector<AreaRect> doorApproaches(const WalkInPlan& plan);
 
+// A plan of a `w` x `h` model whose outer walls stand on `walls`.
+std::shared_ptr<WalkInPlan> plan(std::string id, std::string name, int w, int h, Rect walls);
+
 // A plan with walls `inset` px inside the model's edge on every side.
 std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,
                                   Palette colours);

@@ -19,16 +19,6 @@ uint32_t hashAt(int x, int y, int z) {
   return spatialHash(x, y, z) >> 7;
 }
 
-std::shared_ptr<WalkInPlan> newPlan(const char* id, const char* name, int w, int h, Rect r) {
-  auto p = std::make_shared<WalkInPlan>();
-  p->id = id;
-  p->name = name;
-  p->width = w;
-  p->height = h;
-  p->x0 = r.x0, p->x1 = r.x1, p->z0 = r.z0, p->z1 = r.z1;
-  return p;
-}
-
 Palette palette(const char* wall, const char* plinth, const char* trim, const char* floorA,
                 const char* floorB, const char* roof, const char* roofEdge, const char* inner) {
   return {hexRgb(wall),   hexRgb(plinth), hexRgb(trim),     hexRgb(floorA),
@@ -247,7 +237,7 @@ void fireplace(Painter& q, int x, int z, int f, Rgba stone) {
 }
 
 std::shared_ptr<const WalkInPlan> cyberMansion() {
-  auto p = newPlan("cyber-mansion", "Mansão de Luxo", 150, 120, {-68, 68, -48, 36});
+  auto p = plan("cyber-mansion", "Mansão de Luxo", 150, 120, {-68, 68, -48, 36});
   p->colours = palette("#262a35", "#14161c", "#19e3ff", "#3a3f4d", "#323644", "#1e2129", "#ff2bd6",
                        "#3d4354");
   p->doors = {{Side::North, -14, 18, 34}, {Side::South, 30, 16, 32}};
@@ -291,7 +281,7 @@ std::shared_ptr<const WalkInPlan> cyberMansion() {
 }
 
 std::shared_ptr<const WalkInPlan> farmhouse() {
-  auto p = newPlan("farmhouse", "Casa da Fazenda", 120, 100, {-52, 52, -34, 40});
+  auto p = plan("farmhouse", "Casa da Fazenda", 120, 100, {-52, 52, -34, 40});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 22;
   p->roofOverhang = 3;
@@ -344,7 +334,7 @@ std::shared_ptr<const WalkInPlan> farmhouse() {
 constexpr int kMansionSlab0 = 28, kMansionSlab1 = 32;
 
 std::shared_ptr<const WalkInPlan> lMansion() {
-  auto p = newPlan("l-mansion", "Mansão em L (2 Andares)", 150, 130, {-72, 72, -60, 4});
+  auto p = plan("l-mansion", "Mansão em L (2 Andares)", 150, 130, {-72, 72, -60, 4});
   p->floorTop = 1;
   p->wallLimit = 54;
   p->roof = RoofStyle::Hip;
@@ -409,7 +399,7 @@ std::shared_ptr<const WalkInPlan> lMansion() {
 }
 
 std::shared_ptr<const WalkInPlan> abandonedLHouse() {
-  auto p = newPlan("abandoned-l-house", "Casa Abandonada", 130, 110, {-60, 60, -50, 4});
+  auto p = plan("abandoned-l-house", "Casa Abandonada", 130, 110, {-60, 60, -50, 4});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 16;
   p->roofOverhang = 2;
@@ -501,7 +491,7 @@ std::shared_ptr<const WalkInPlan> abandonedLHouse() {
 }
 
 std::shared_ptr<const WalkInPlan> grandSuburbanEstate() {
-  auto p = newPlan("grand-suburban-estate", "Grande Casa Suburbana", 160, 130, {-72, 72, -50, 44});
+  auto p = plan("grand-suburban-estate", "Grande Casa Suburbana", 160, 130, {-72, 72, -50, 44});
   p->floorTop = 2;
   p->storeys = 2;
   p->wallLimit = 88;
@@ -562,7 +552,7 @@ std::shared_ptr<const WalkInPlan> grandSuburbanEstate() {
 }
 
 std::shared_ptr<const WalkInPlan> brutalistMansion() {
-  auto p = newPlan("brutalist-mansion", "Mansão Brutalista", 150, 120, {-66, 66, -46, 40});
+  auto p = plan("brutalist-mansion", "Mansão Brutalista", 150, 120, {-66, 66, -46, 40});
   p->roofLayers = 12;
   p->roofOverhang = 6;
   p->colours = palette("#9d9a94", "#6f6c67", "#7d7a75", "#b8b3aa", "#aaa59c", "#8d8a84", "#6f6c67",
@@ -623,7 +613,7 @@ std::shared_ptr<const WalkInPlan> brutalistMansion() {
 }
 
 std::shared_ptr<const WalkInPlan> countryEstate() {
-  auto p = newPlan("country-estate", "Casa de Campo", 170, 130, {-78, 78, -50, 46});
+  auto p = plan("country-estate", "Casa de Campo", 170, 130, {-78, 78, -50, 46});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 20;
   p->roofOverhang = 3;
@@ -682,8 +672,8 @@ std::shared_ptr<const WalkInPlan> countryEstate() {
 }
 
 std::shared_ptr<const WalkInPlan> contemporaryLMansion() {
-  auto p = newPlan("contemporary-l-mansion-patio", "Mansão Contemporânea com Pátio", 160, 130,
-                   {-76, 76, -60, 6});
+  auto p = plan("contemporary-l-mansion-patio", "Mansão Contemporânea com Pátio", 160, 130,
+                {-76, 76, -60, 6});
   p->roofLayers = 5;
   p->roofOverhang = 4;
   p->colours = palette("#f5f5f2", "#3a3d42", "#3a3d42", "#d8d2c8", "#cfc8bc", "#bfc3c7", "#3a3d42",
@@ -740,8 +730,8 @@ std::shared_ptr<const WalkInPlan> contemporaryLMansion() {
 }
 
 std::shared_ptr<const WalkInPlan> walledBackyardEstate() {
-  auto p = newPlan("walled-backyard-family-estate", "Casa de Família com Quintal", 160, 140,
-                   {-72, 72, -66, 4});
+  auto p = plan("walled-backyard-family-estate", "Casa de Família com Quintal", 160, 140,
+                {-72, 72, -66, 4});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 18;
   p->roofOverhang = 3;
@@ -815,8 +805,7 @@ std::shared_ptr<const WalkInPlan> walledBackyardEstate() {
 }
 
 std::shared_ptr<const WalkInPlan> tropicalUVilla() {
-  auto p =
-      newPlan("tropical-u-courtyard-villa", "Villa Tropical em U", 170, 140, {-80, 80, -66, -14});
+  auto p = plan("tropical-u-courtyard-villa", "Villa Tropical em U", 170, 140, {-80, 80, -66, -14});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 18;
   p->roofOverhang = 4;
@@ -861,7 +850,7 @@ std::shared_ptr<const WalkInPlan> tropicalUVilla() {
 }
 
 std::shared_ptr<const WalkInPlan> sohoLoft() {
-  auto p = newPlan("industrial-soho-loft", "Loft Industrial SoHo", 140, 110, {-64, 64, -48, 44});
+  auto p = plan("industrial-soho-loft", "Loft Industrial SoHo", 140, 110, {-64, 64, -48, 44});
   p->colours = palette("#9a4a36", "#3b3b3b", "#2a2a2a", "#8a6a4a", "#7d5f41", "#555a5f", "#3b3e42",
                        "#b5654d");
   p->doors = {{Side::North, 30, 20, 34}};
@@ -944,7 +933,7 @@ std::shared_ptr<const WalkInPlan> sohoLoft() {
 }
 
 std::shared_ptr<const WalkInPlan> zenVilla() {
-  auto p = newPlan("neo-tokyo-zen-villa", "Pavilhão Zen Neo-Tóquio", 150, 130, {-60, 60, -46, 38});
+  auto p = plan("neo-tokyo-zen-villa", "Pavilhão Zen Neo-Tóquio", 150, 130, {-60, 60, -46, 38});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 14;
   p->roofOverhang = 8;
@@ -1025,8 +1014,7 @@ std::shared_ptr<const WalkInPlan> zenVilla() {
 }
 
 std::shared_ptr<const WalkInPlan> tudorManor() {
-  auto p =
-      newPlan("neo-tudor-royal-manor", "Palacete Real Neo-Tudor", 170, 130, {-76, 76, -50, 46});
+  auto p = plan("neo-tudor-royal-manor", "Palacete Real Neo-Tudor", 170, 130, {-76, 76, -50, 46});
   p->storeys = 2;
   p->wallLimit = 88;
   p->roof = RoofStyle::Gable;
@@ -1113,7 +1101,7 @@ std::shared_ptr<const WalkInPlan> tudorManor() {
 
 std::shared_ptr<const WalkInPlan> alpineChalet() {
   auto p =
-      newPlan("alpine-nordic-luxury-chalet", "Chalé Alpino Nórdico", 140, 120, {-62, 62, -46, 40});
+      plan("alpine-nordic-luxury-chalet", "Chalé Alpino Nórdico", 140, 120, {-62, 62, -46, 40});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 28;
   p->roofOverhang = 6;
@@ -1190,7 +1178,7 @@ std::shared_ptr<const WalkInPlan> alpineChalet() {
 
 std::shared_ptr<const WalkInPlan> santoriniVilla() {
   auto p =
-      newPlan("santorini-cycladic-villa", "Villa Grega de Santorini", 140, 120, {-62, 62, -48, 36});
+      plan("santorini-cycladic-villa", "Villa Grega de Santorini", 140, 120, {-62, 62, -48, 36});
   p->roofLayers = 30;  // the dome and the bell arch
   p->colours = palette("#f7f7f4", "#e9e6df", "#2f6fb5", "#e8e2d6", "#ddd6c8", "#fbfbf9", "#f0efea",
                        "#ffffff");
@@ -1257,7 +1245,7 @@ std::shared_ptr<const WalkInPlan> santoriniVilla() {
 }
 
 std::shared_ptr<const WalkInPlan> luxuryCondo() {
-  auto p = newPlan("luxury-condo", "Mansão de Vidro", 170, 150, {-78, 78, -58, 50});
+  auto p = plan("luxury-condo", "Mansão de Vidro", 170, 150, {-78, 78, -58, 50});
   p->roofOverhang = 6;
   p->colours = palette("#e8ecef", "#2c3035", "#2c3035", "#e4e1dc", "#d6d2cc", "#d9dcdf", "#2c3035",
                        "#f6f7f8");
@@ -1317,7 +1305,7 @@ std::shared_ptr<const WalkInPlan> luxuryCondo() {
 }
 
 std::shared_ptr<const WalkInPlan> mediterraneanVilla() {
-  auto p = newPlan("mediterranean-villa", "Villa Mediterrânea", 150, 130, {-64, 64, -48, 38});
+  auto p = plan("mediterranean-villa", "Villa Mediterrânea", 150, 130, {-64, 64, -48, 38});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 16;
   p->roofOverhang = 3;
@@ -1398,7 +1386,7 @@ void communityHouse(Painter& q, Rect r, Side door, Rgba blanket) {
 }
 
 std::shared_ptr<const WalkInPlan> gatedCommunity() {
-  auto p = newPlan("gated-community", "Condomínio Fechado", 200, 180, {-30, 30, -24, 24});
+  auto p = plan("gated-community", "Condomínio Fechado", 200, 180, {-30, 30, -24, 24});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 14;
   p->roofOverhang = 3;

@@ -17,17 +17,6 @@ constexpr Rgba NEON_CYAN{60, 230, 240, 255};
 constexpr Rgba NEON_PINK{240, 70, 200, 255};
 constexpr Rgba LAMP{255, 236, 170, 255};
 
-std::shared_ptr<WalkInPlan> plan(const char* id, const char* name, int width, int height, int x0,
-                                 int x1, int z0, int z1) {
-  auto p = std::make_shared<WalkInPlan>();
-  p->id = id;
-  p->name = name;
-  p->width = width;
-  p->height = height;
-  p->x0 = x0, p->x1 = x1, p->z0 = z0, p->z1 = z1;
-  return p;
-}
-
 // A filled disc of radius r round (x, z) in the building's frame, over layers l0..l1.
 void disc(Painter& q, int x, int z, double r, int l0, int l1, const Paint& p) {
   const int n = static_cast<int>(r);
@@ -95,7 +84,7 @@ void portico(Painter& q, int half, int z1, int top, Rgba stone, Rgba column) {
 // ---- sport ----
 
 std::shared_ptr<const WalkInPlan> tennisArena() {
-  auto p = plan("tennis-arena", "Arena de Tênis", 220, 150, -106, 106, -70, 70);
+  auto p = plan("tennis-arena", "Arena de Tênis", 220, 150, {-106, 106, -70, 70});
   p->roofLayers = 7;
   p->colours = {hexRgb("#eef2f0"), hexRgb("#2e6b4a"), hexRgb("#2e6b4a"), hexRgb("#c9cfca"),
                 hexRgb("#bcc3bd"), hexRgb("#7e8c86"), hexRgb("#2e6b4a"), hexRgb("#f2f4f2")};
@@ -141,7 +130,7 @@ std::shared_ptr<const WalkInPlan> tennisArena() {
 }
 
 std::shared_ptr<const WalkInPlan> gym() {
-  auto p = plan("olympic-fitness-gym-center", "Academia Olímpica", 200, 150, -96, 96, -70, 66);
+  auto p = plan("olympic-fitness-gym-center", "Academia Olímpica", 200, 150, {-96, 96, -70, 66});
   p->roofLayers = 12;
   p->colours = {hexRgb("#3a3f4b"), hexRgb("#22262e"), hexRgb("#f28c28"), hexRgb("#4a4e57"),
                 hexRgb("#41454d"), hexRgb("#5b606b"), hexRgb("#f28c28"), hexRgb("#d9dde3")};
@@ -214,7 +203,7 @@ std::shared_ptr<const WalkInPlan> gym() {
 // ---- learning and law ----
 
 std::shared_ptr<const WalkInPlan> library() {
-  auto p = plan("library", "Biblioteca Pública", 200, 160, -94, 94, -70, 62);
+  auto p = plan("library", "Biblioteca Pública", 200, 160, {-94, 94, -70, 62});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 16;
   p->roofOverhang = 3;
@@ -267,7 +256,7 @@ std::shared_ptr<const WalkInPlan> library() {
 }
 
 std::shared_ptr<const WalkInPlan> courthouse() {
-  auto p = plan("courthouse", "Fórum de Justiça", 200, 170, -94, 94, -76, 60);
+  auto p = plan("courthouse", "Fórum de Justiça", 200, 170, {-94, 94, -76, 60});
   p->roof = RoofStyle::Hip;  // of slate, a clock tower on its ridge
   p->roofLayers = 24;
   p->roofOverhang = 2;
@@ -338,7 +327,7 @@ std::shared_ptr<const WalkInPlan> courthouse() {
 
 std::shared_ptr<const WalkInPlan> lawFirm() {
   auto p =
-      plan("executive-law-wealth-hq", "Sede Jurídica e Patrimonial", 180, 150, -86, 86, -68, 60);
+      plan("executive-law-wealth-hq", "Sede Jurídica e Patrimonial", 180, 150, {-86, 86, -68, 60});
   p->roofLayers = 40;
   p->colours = {hexRgb("#2c3440"), hexRgb("#1c222a"), hexRgb("#c9a24a"), hexRgb("#d8d4cc"),
                 hexRgb("#c8c4bc"), hexRgb("#3a4452"), hexRgb("#c9a24a"), hexRgb("#ece8e0")};
@@ -398,7 +387,7 @@ std::shared_ptr<const WalkInPlan> lawFirm() {
 // ---- faith ----
 
 std::shared_ptr<const WalkInPlan> church() {
-  auto p = plan("grand-church", "Catedral", 150, 250, -66, 66, -112, 104);
+  auto p = plan("grand-church", "Catedral", 150, 250, {-66, 66, -112, 104});
   // The steep slate roof of the nave, its ridge along the church.
   p->roof = RoofStyle::Gable;
   p->roofLayers = 34;
@@ -498,7 +487,7 @@ std::shared_ptr<const WalkInPlan> church() {
 // ---- hospitality and shops ----
 
 std::shared_ptr<const WalkInPlan> innLodge() {
-  auto p = plan("boutique-inn-lodge", "Pousada Boutique", 180, 140, -84, 84, -62, 56);
+  auto p = plan("boutique-inn-lodge", "Pousada Boutique", 180, 140, {-84, 84, -62, 56});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 20;
   p->roofOverhang = 5;
@@ -551,7 +540,7 @@ std::shared_ptr<const WalkInPlan> innLodge() {
 }
 
 std::shared_ptr<const WalkInPlan> flowerBoutique() {
-  auto p = plan("botanical-flower-boutique", "Floricultura Botânica", 120, 110, -56, 56, -48, 40);
+  auto p = plan("botanical-flower-boutique", "Floricultura Botânica", 120, 110, {-56, 56, -48, 40});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 14;
   p->roofOverhang = 2;
@@ -615,7 +604,7 @@ std::shared_ptr<const WalkInPlan> flowerBoutique() {
 }
 
 std::shared_ptr<const WalkInPlan> conservatory() {
-  auto p = plan("botanical-conservatory-octagon", "Estufa Botânica", 170, 170, -80, 80, -80, 80);
+  auto p = plan("botanical-conservatory-octagon", "Estufa Botânica", 170, 170, {-80, 80, -80, 80});
   p->roofLayers = 44;
   p->colours = {
       Rgba{170, 215, 225, 170}, hexRgb("#dfe6e0"),        WHITE, hexRgb("#b8a98a"),
@@ -697,7 +686,7 @@ std::shared_ptr<const WalkInPlan> conservatory() {
 }
 
 std::shared_ptr<const WalkInPlan> cyberMarket() {
-  auto p = plan("cyber-market", "Cyber Mercado", 150, 116, -72, 72, -52, 51);
+  auto p = plan("cyber-market", "Cyber Mercado", 150, 116, {-72, 72, -52, 51});
   p->interiorVariant = true;
   p->roofLayers = 20;
   p->colours = {hexRgb("#1e2233"), hexRgb("#12141f"), NEON_CYAN, hexRgb("#2a2f44"),
@@ -734,7 +723,7 @@ std::shared_ptr<const WalkInPlan> cyberMarket() {
 }
 
 std::shared_ptr<const WalkInPlan> diner() {
-  auto p = plan("retro-diner-drive-thru", "Diner Retrô Drive-Thru", 180, 130, -70, 60, -50, 44);
+  auto p = plan("retro-diner-drive-thru", "Diner Retrô Drive-Thru", 180, 130, {-70, 60, -50, 44});
   p->roofLayers = 32;
   p->colours = {hexRgb("#e9e4da"), hexRgb("#b3262e"), hexRgb("#c8ccd2"), hexRgb("#f2f2f2"),
                 hexRgb("#1f1f24"), hexRgb("#b3262e"), hexRgb("#c8ccd2"), hexRgb("#f4e6d0")};
@@ -795,7 +784,7 @@ std::shared_ptr<const WalkInPlan> diner() {
 // ---- music ----
 
 std::shared_ptr<const WalkInPlan> studio() {
-  auto p = plan("music-recording-studio-hq", "Estúdio de Gravação", 170, 140, -80, 80, -62, 58);
+  auto p = plan("music-recording-studio-hq", "Estúdio de Gravação", 170, 140, {-80, 80, -62, 58});
   p->roofLayers = 44;
   p->colours = {hexRgb("#2b2140"), hexRgb("#1a1428"), hexRgb("#c9a24a"), hexRgb("#4a3a2a"),
                 hexRgb("#3f3123"), hexRgb("#33294a"), hexRgb("#c9a24a"), hexRgb("#3a3150")};
@@ -866,8 +855,8 @@ std::shared_ptr<const WalkInPlan> studio() {
 }
 
 std::shared_ptr<const WalkInPlan> megaStage() {
-  auto p = plan("music-festival-mega-stage", "Palco Principal do Festival", 240, 150, -114, 114,
-                -70, 60);
+  auto p = plan("music-festival-mega-stage", "Palco Principal do Festival", 240, 150,
+                {-114, 114, -70, 60});
   p->roofLayers = 30;
   p->colours = {hexRgb("#22242a"), hexRgb("#15161a"), hexRgb("#6a6e78"), hexRgb("#2e3038"),
                 hexRgb("#272930"), hexRgb("#1d1f24"), hexRgb("#9aa0aa"), hexRgb("#2a2c33")};
@@ -936,7 +925,8 @@ std::shared_ptr<const WalkInPlan> megaStage() {
 // ---- culture and the underground ----
 
 std::shared_ptr<const WalkInPlan> museum() {
-  auto p = plan("dudu-museum-observatory", "Museu e Observatório Dudu", 200, 160, -94, 94, -70, 64);
+  auto p =
+      plan("dudu-museum-observatory", "Museu e Observatório Dudu", 200, 160, {-94, 94, -70, 64});
   p->roofLayers = 46;
   p->colours = {hexRgb("#e6e2da"), hexRgb("#8c8a84"), hexRgb("#3a5a7a"), hexRgb("#c8c2b6"),
                 hexRgb("#bab4a8"), hexRgb("#a6aab0"), hexRgb("#3a5a7a"), hexRgb("#f2efe8")};
@@ -1006,7 +996,8 @@ std::shared_ptr<const WalkInPlan> museum() {
 }
 
 std::shared_ptr<const WalkInPlan> fightClub() {
-  auto p = plan("underground-fight-club", "Clube da Luta Clandestino", 160, 130, -74, 74, -58, 52);
+  auto p =
+      plan("underground-fight-club", "Clube da Luta Clandestino", 160, 130, {-74, 74, -58, 52});
   p->roofLayers = 14;
   p->colours = {hexRgb("#7a3b2e"), hexRgb("#4a4440"), hexRgb("#5a5450"), hexRgb("#4a4743"),
                 hexRgb("#3e3b38"), hexRgb("#3a3634"), hexRgb("#5a5450"), hexRgb("#5e3a30")};
