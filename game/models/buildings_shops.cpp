@@ -305,12 +305,8 @@ std::shared_ptr<const WalkInPlan> bakery() {
 // A garage with wide bays: the fire station and the tuning workshop.
 std::shared_ptr<WalkInPlan> garage(std::string id, std::string name, int w, int h,
                                    Palette colours) {
-  auto p = std::make_shared<WalkInPlan>();
-  p->id = std::move(id);
-  p->name = std::move(name);
-  p->width = w;
-  p->height = h;
-  p->x0 = -w / 2 + 2, p->x1 = w / 2 - 3, p->z0 = -h / 2 + 2, p->z1 = h / 2 - 8;
+  auto p =
+      plan(std::move(id), std::move(name), w, h, {-w / 2 + 2, w / 2 - 3, -h / 2 + 2, h / 2 - 8});
   p->colours = colours;
   p->roofVariant = true;
   p->interiorVariant = true;
