@@ -167,38 +167,31 @@ void paintDoors(VoxelBuilder& b, const WalkInPlan& p) {
   }
 }
 
-void paintRoof(VoxelBuilder& b, const WalkInPlan& p, const Outline& o) {
-  const int base = p.wallLimit + 1, n = p.roofLayers;
-  const int ov = p.roofOverhang;
-  const int X0 = o.X0 - ov, X1 = o.X1 + ov, Y0 = o.Y0 - ov, Y1 = o.Y1 + ov;
-  const Rgba roof = p.colours.roof, edge = p.colours.roofEdge;
-  if (p.roof == RoofStyle::Flat) {
-    b.box(X0, X1, Y0, Y1, base, base + 1, Paint([=](int x, int y, int) -> std::optional<Rgba> {
-            return (x / 8 + y / 8) % 2 ? roof : shadeRgb(roof, 0.94);
-          }));
-    b.box(X0, X1, Y0, Y1, base + 2, std::min(base + 3, base + n - 1),
-          Paint([=](int x, int y, int) -> std::optional<Rgba> {
-            if (x > X0 + 1 && x < X1 - 1 && y > Y0 + 1 && y < Y1 - 1) return std::nullopt;
-            return edge;
-          }));
-    return;
-  }
-  // Pitched: each layer steps in along the short axis (gable) or both (hip).
-  const bool ridgeAlongX = (X1 - X0) >= (Y1 - Y0);
-  const int half = (ridgeAlongX ? (Y1 - Y0) : (X1 - X0)) / 2;
-  const double step = std::max(1.0, static_cast<double>(half) / n);
-  for (int k = 0; k < n; ++k) {
-    const int in = static_cast<int>(k * step);
-    int x0 = X0, x1 = X1, y0 = Y0, y1 = Y1;
-    if (ridgeAlongX || p.roof == RoofStyle::Hip) y0 += in, y1 -= in;
-    if (!ridgeAlongX || p.roof == RoofStyle::Hip) x0 += in, x1 -= in;
-    if (x0 > x1 || y0 > y1) break;
-    b.box(x0, x1, y0, y1, base + k, base + k, Paint([=](int x, int y, int) -> std::optional<Rgba> {
-            const bool rim = x == x0 || x == x1 || y == y0 || y == y1;
-            if (k == 0 && rim) return edge;
-            const int across = ridgeAlongX ? y : x;
-            return across % 3 == 0 ? shadeRgb(roof, 0.88) : roof;
-          }));
+// A wing of the plan: slab, outer walls with plinth and trim up to the wall limit, the ground
+// storey's windows.
+void paintWing(Painter& q, Rect r) {
+  const WalkInPlan& p = q.plan();
+  const Palette& c = p.colours;
+  const int t = p.wallThickness, top = p.wallLimit;
+  q.box(r.x0, r.x1, r.z0, r.z1, 0, p.floorTop - 1, c.plinth);
+  const Rgba a = c.floorA, f = c.floorB;
+  q.box(r.x0, r.x1, r.z0, r.z1, p.floorTop, p.floorTop,
+        Paint([a, f](int x, int y, int) -> std::optional<Rgba> {
+          return ((x / 6) + (y / 6)) % 2 ? a : f;
+        }));
+  const int plinthTop = p.floorTop + 3;
+  q.ring(r, t, 0, top, Paint([&, c, r, t](int x, int y, int z) -> std::optional<Rgba> {
+           const int lx = x - q.mx(0), lz = y - q.my(0);
+           const bool innerFace =
+               lx == r.x0 + t - 1 || lx == r.x1 - t + 1 || lz == r.z0 + t - 1 || lz == r.z1 - t + 1;
+           if (innerFace && z > p.floorTop) return c.inner;
+           if (z <= plinthTop) return c.plinth;
+           if (z >= top - 1) return c.trim;
+           return c.wall;
+         }));
+  if (p.windows) {
+    const int f0 = p.storeyFloor(0);
+    q.windowBand(r, t, f0 + p.windowSill, f0 + p.windowTop, p.windowWidth, p.windowSpacing, c.trim);
   }
 }
 
@@ -334,31 +327,149 @@ void Painter::sign(Side side, int at, int width, int l0, int l1, Rgba board, Rgb
 }
 
 void Painter::stair(int x0, int z0, int z1, Rgba tread, int from) {
-  const int start = plan_.storeyFloor(from), ground = start - 1;
-  const int slab = plan_.slabBase(from + 1), slabTop = plan_.slabTop(from + 1);
+  if (from + 1 >= plan_.storeys) return;  // no storey above to climb to
+  stair(x0, z0, z1, plan_.storeyFloor(from), {plan_.slabBase(from + 1), plan_.slabTop(from + 1)},
+        tread);
+}
+
+void Painter::stair(int x0, int z0, int z1, int floor, Slab slab, Rgba tread) {
+  const int ground = floor - 1;
   for (int i = 0;; ++i) {
-    const int top = ground + 3 * (i + 1);
-    const int x = x0 + 3 * i;
-    if (top >= slabTop) {
-      box(x, x + 2, z0, z1, start, slabTop, tread);
+    const int top = ground + 3 * (i + 1), x = x0 + 3 * i;
+    if (top >= slab.top) {
+      box(x, x + 2, z0, z1, floor, slab.top, tread);
       break;
     }
-    box(x, x + 2, z0, z1, start, top, Paint([=](int, int, int l) -> std::optional<Rgba> {
+    box(x, x + 2, z0, z1, floor, top, Paint([=](int, int, int l) -> std::optional<Rgba> {
           return l == top ? tread : shadeRgb(tread, 0.75);
         }));
-    clear(x, x + 2, z0, z1, slab, slabTop);  // the stairwell through the slab above
+    // The stairwell: the slab is open above the step, the step itself stays.
+    clear(x, x + 2, z0, z1, std::max(slab.base, top + 1), slab.top);
   }
 }
 
-std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,
-                                  Palette colours) {
+void Painter::ring(Rect r, int t, int l0, int l1, const Paint& paint) {
+  box(r.x0, r.x1, r.z0, r.z0 + t - 1, l0, l1, paint);
+  box(r.x0, r.x1, r.z1 - t + 1, r.z1, l0, l1, paint);
+  box(r.x0, r.x0 + t - 1, r.z0 + t, r.z1 - t, l0, l1, paint);
+  box(r.x1 - t + 1, r.x1, r.z0 + t, r.z1 - t, l0, l1, paint);
+}
+
+void Painter::windowBand(Rect r, int t, int l0, int l1, int width, int spacing, Rgba frame,
+                         Rgba glass) {
+  const auto along = [&](int from, int to, auto put) {
+    const int span = to - from;
+    const int count = std::max(0, (span - 8) / spacing);
+    const int first = from + (span - (count - 1) * spacing) / 2;
+    for (int i = 0; i < count; ++i) put(first + i * spacing - width / 2);
+  };
+  along(r.x0 + t, r.x1 - t, [&](int a) {
+    for (int z : {r.z0, r.z1 - t + 1}) {
+      box(a, a + width - 1, z, z + t - 1, l0, l1, glass);
+      box(a - 1, a + width, z, z + t - 1, l0 - 1, l0 - 1, frame);
+      box(a - 1, a + width, z, z + t - 1, l1 + 1, l1 + 1, frame);
+    }
+  });
+  along(r.z0 + t, r.z1 - t, [&](int a) {
+    if (a <= 8 && a + width >= -8) return;
+    for (int x : {r.x0, r.x1 - t + 1}) {
+      box(x, x + t - 1, a, a + width - 1, l0, l1, glass);
+      box(x, x + t - 1, a - 1, a + width, l0 - 1, l0 - 1, frame);
+      box(x, x + t - 1, a - 1, a + width, l1 + 1, l1 + 1, frame);
+    }
+  });
+}
+
+void Painter::roof(Rect r, RoofStyle style, int layers, int overhang) {
+  if (!withRoof_) return;
+  const int base = plan_.roofStartLayer();
+  const Rgba roof = plan_.colours.roof, edge = plan_.colours.roofEdge;
+  const int X0 = mx(r.x0 - overhang), X1 = mx(r.x1 + overhang);
+  const int Y0 = my(r.z0 - overhang), Y1 = my(r.z1 + overhang);
+  if (style == RoofStyle::Flat) {
+    b_.box(X0, X1, Y0, Y1, base, base + 1, Paint([=](int x, int y, int) -> std::optional<Rgba> {
+             return (x / 8 + y / 8) % 2 ? roof : shadeRgb(roof, 0.94);
+           }));
+    b_.box(X0, X1, Y0, Y1, base + 2, std::min(base + 3, base + layers - 1),
+           Paint([=](int x, int y, int) -> std::optional<Rgba> {
+             if (x > X0 + 1 && x < X1 - 1 && y > Y0 + 1 && y < Y1 - 1) return std::nullopt;
+             return edge;
+           }));
+    return;
+  }
+  // Pitched: each layer steps in along the short axis (gable) or both (hip).
+  const bool ridgeAlongX = (X1 - X0) >= (Y1 - Y0);
+  const int half = (ridgeAlongX ? (Y1 - Y0) : (X1 - X0)) / 2;
+  const double step = std::max(1.0, static_cast<double>(half) / layers);
+  for (int k = 0; k < layers; ++k) {
+    const int in = static_cast<int>(k * step);
+    int x0 = X0, x1 = X1, y0 = Y0, y1 = Y1;
+    if (ridgeAlongX || style == RoofStyle::Hip) y0 += in, y1 -= in;
+    if (!ridgeAlongX || style == RoofStyle::Hip) x0 += in, x1 -= in;
+    if (x0 > x1 || y0 > y1) break;
+    b_.box(x0, x1, y0, y1, base + k, base + k, Paint([=](int x, int y, int) -> std::optional<Rgba> {
+             const bool rim = x == x0 || x == x1 || y == y0 || y == y1;
+             if (k == 0 && rim) return edge;
+             const int across = ridgeAlongX ? y : x;
+             return across % 3 == 0 ? shadeRgb(roof, 0.88) : roof;
+           }));
+  }
+}
+
+namespace {
+
+AreaRect areaOf(Rect r) {
+  return {static_cast<double>(r.x0), static_cast<double>(r.x1), static_cast<double>(r.z0),
+          static_cast<double>(r.z1)};
+}
+
+}  // namespace
+
+std::vector<AreaRect> insideArea(const WalkInPlan& plan) {
+  std::vector<AreaRect> area{areaOf(plan.walls())};
+  for (const Rect& w : plan.wings) area.push_back(areaOf(w));
+  return area;
+}
+
+std::vector<AreaRect> doorApproaches(const WalkInPlan& plan) {
+  // A door's approach: the door's width, from the wall's outer face to this far outside.
+  constexpr int kApproach = 8;
+  std::vector<AreaRect> area;
+  for (const Door& d : plan.doors) {
+    if (d.storey != 0) continue;
+    const int a = d.at - d.width / 2, e = a + d.width - 1;
+    switch (d.side) {
+      case Side::North:
+        area.push_back(areaOf({a, e, plan.z0 - kApproach, plan.z0}));
+        break;
+      case Side::South:
+        area.push_back(areaOf({a, e, plan.z1, plan.z1 + kApproach}));
+        break;
+      case Side::West:
+        area.push_back(areaOf({plan.x0 - kApproach, plan.x0, a, e}));
+        break;
+      case Side::East:
+        area.push_back(areaOf({plan.x1, plan.x1 + kApproach, a, e}));
+        break;
+    }
+  }
+  return area;
+}
+
+std::shared_ptr<WalkInPlan> plan(std::string id, std::string name, int w, int h, Rect walls) {
   auto p = std::make_shared<WalkInPlan>();
   p->id = std::move(id);
   p->name = std::move(name);
   p->width = w;
   p->height = h;
-  p->x0 = -w / 2 + inset, p->x1 = w / 2 - inset - 1;
-  p->z0 = -h / 2 + inset, p->z1 = h / 2 - inset - 1;
+  p->x0 = walls.x0, p->x1 = walls.x1, p->z0 = walls.z0, p->z1 = walls.z1;
+  return p;
+}
+
+std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,
+                                  Palette colours) {
+  auto p = plan(std::move(id), std::move(name), w, h,
+                {-w / 2 + inset, w / 2 - inset - 1, -h / 2 + inset, h / 2 - inset - 1});
   p->colours = colours;
   return p;
 }
@@ -382,20 +493,26 @@ DoorOpening doorOpening(const WalkInPlan& p, const Door& d) {
 
 std::shared_ptr<StackData> paintWalkIn(const WalkInPlan& plan, const std::string& id,
                                        bool withRoof) {
+  // With its roof a building is as tall as what stands on the roof; without, it ends at its walls.
+  constexpr int kMaxLayers = 256;
   VoxelBuilder b(plan.width, plan.height, plan.layerCount(withRoof));
+  if (withRoof) b.growUpTo(kMaxLayers);
   const Outline o = outlineOf(plan);
   paintSlab(b, plan, o);
   paintWalls(b, plan, o);
   paintWindows(b, plan, o);
   paintInnerWalls(b, plan);
   Painter painter(b, plan, withRoof);
+  for (const Rect& w : plan.wings) paintWing(painter, w);
   if (plan.outside) plan.outside(painter);
   paintDoors(b, plan);
   if (plan.furnish) plan.furnish(painter);
   if (withRoof) {
-    paintRoof(b, plan, o);
+    painter.roof(plan.walls(), plan.roof, plan.roofLayers, plan.roofOverhang);
+    for (const Rect& w : plan.wings) painter.roof(w, plan.roof, plan.roofLayers, plan.roofOverhang);
     if (plan.rooftop) plan.rooftop(painter);
   }
+  b.trimTop(plan.layerCount(withRoof));
   auto stack = makeStack(id, plan.name, "building", b.toSlices());
   stack->roofStartLayer = plan.roofStartLayer();
   stack->floors = buildingMeta(plan).floors;
@@ -407,6 +524,11 @@ ModelMetadata buildingMeta(const WalkInPlan& plan) {
   meta.category = "building";
   meta.collision = true;
   meta.roofStartLayer = plan.roofStartLayer();
+  // A plan of one rectangle keeps the footprint rule: its porches, canopies and terraces count.
+  if (!plan.wings.empty()) {
+    meta.insideArea = insideArea(plan);
+    meta.doorApproaches = doorApproaches(plan);
+  }
   if (plan.storeys == 2) {
     meta.floors = {{"Térreo", 0, 44}, {"Andar superior", 45, plan.wallLimit}};
   } else if (plan.storeys > 2) {

@@ -63,6 +63,18 @@ struct InnerWall {
 
 enum class RoofStyle { Flat, Gable, Hip };
 
+// A rectangle of the building's frame, inclusive.
+struct Rect {
+  int x0, x1, z0, z1;
+  int cx() const { return (x0 + x1) / 2; }
+  int cz() const { return (z0 + z1) / 2; }
+};
+
+// The layers of a slab a stair climbs to: its first layer and its top, the floor above.
+struct Slab {
+  int base, top;
+};
+
 class Painter;
 
 struct WalkInPlan {
@@ -78,8 +90,14 @@ struct WalkInPlan {
   // (45-46 for the first, to `upperSlabTop`); a two-storey building's walls reach 88.
   int storeys = 1;
   int upperSlabTop = 46;
+  // Wings beside the main rectangle (the arms of an L or a U, the houses of a compound): each
+  // its own outer walls with the ground storey's windows, slab and roof, on the same wall limit.
+  // Where a wing meets the main rectangle the family opens the walls between them.
+  std::vector<Rect> wings{};
   RoofStyle roof = RoofStyle::Flat;
-  int roofLayers = 5;  // flat roofs: slab and parapet; pitched roofs: to the ridge
+  // The roof's own height: flat roofs their slab and parapet, pitched roofs up to the ridge.
+  // Rooftop details rise as high as they are painted; the stack grows to hold them.
+  int roofLayers = 5;
   int roofOverhang = 0;
   Palette colours{};
   std::vector<Door> doors{};
@@ -98,12 +116,16 @@ struct WalkInPlan {
   std::function<void(Painter&)> rooftop{};
 
   int roofStartLayer() const { return wallLimit + 1; }
+  // The last layer of the roof itself (its ridge or parapet), details aside.
+  int roofTop() const { return wallLimit + roofLayers; }
+  Rect walls() const { return {x0, x1, z0, z1}; }
   // The slab under storey s >= 1, first and last layer.
   int slabBase(int s) const { return 45 + 46 * (s - 1); }
   int slabTop(int s) const { return slabBase(s) + upperSlabTop - 45; }
   // The first layer a character stands on in storey `s`, and the storey's last wall layer.
   int storeyFloor(int s) const { return s == 0 ? floorTop + 1 : slabTop(s) + 1; }
   int storeyCeiling(int s) const { return s + 1 < storeys ? slabBase(s + 1) - 1 : wallLimit; }
+  // The fewest layers of the stack; rooftop details may add more.
   int layerCount(bool withRoof) const {
     return withRoof ? wallLimit + 1 + roofLayers : wallLimit + 1;
   }
@@ -142,6 +164,18 @@ class Painter {
   void sign(Side side, int at, int width, int l0, int l1, Rgba board, Rgba letters);
   // A straight stair from storey `from` to the slab of the next, rising along +x from x0.
   void stair(int x0, int z0, int z1, Rgba tread, int from = 0);
+  // The same from floor layer `floor` to `slab`: steps of 3 layers, the last one flush with the
+  // slab's top, the slab opened above the lower steps. Nothing of it rises above the slab.
+  void stair(int x0, int z0, int z1, int floor, Slab slab, Rgba tread);
+  // A roof over a rectangle from the roof's first layer, in the plan's roof colours (nothing
+  // without the roof): flat with a parapet, or pitched over `layers` layers to its ridge.
+  void roof(Rect r, RoofStyle style, int layers, int overhang);
+  // The four sides of a rectangle's wall ring, `t` px thick.
+  void ring(Rect r, int t, int l0, int l1, const Paint& paint);
+  // Glass panes through a ring's walls every `spacing` px between layers l0 and l1, framed in
+  // `frame`. West and east walls keep their middle (z = 0) solid, where side walls stand.
+  void windowBand(Rect r, int t, int l0, int l1, int width, int spacing, Rgba frame,
+                  Rgba glass = GLASS);
 
  private:
   VoxelBuilder& b_;
@@ -152,6 +186,15 @@ class Painter {
 // The stack of a plan: the whole building, or (withRoof false) its walls and rooms only.
 std::shared_ptr<StackData> paintWalkIn(const WalkInPlan& plan, const std::string& id,
                                        bool withRoof);
+
+// Where a player counts as inside the building, in its frame: the rooms under its roof (the main
+// rectangle and the wings) and an approach in front of each ground-floor door. Registered for the
+// plans with wings, whose footprint holds open yards between them.
+std::vector<AreaRect> insideArea(const WalkInPlan& plan);
+std::vector<AreaRect> doorApproaches(const WalkInPlan& plan);
+
+// A plan of a `w` x `h` model whose outer walls stand on `walls`.
+std::shared_ptr<WalkInPlan> plan(std::string id, std::string name, int w, int h, Rect walls);
 
 // A plan with walls `inset` px inside the model's edge on every side.
 std::shared_ptr<WalkInPlan> shell(std::string id, std::string name, int w, int h, int inset,

@@ -175,7 +175,8 @@ std::shared_ptr<const WalkInPlan> cityHall() {
         }
       }
     }
-    for (int l = base + 6; l < b.layers(); ++l) {
+    // The dome closes 18 layers up; a gilded finial stands on it.
+    for (int l = base + 6; l < base + 6 + 23; ++l) {
       const double h = l - (base + 6);
       const double r2 = 22.0 * 22.0 - (h * 1.25) * (h * 1.25);
       if (r2 <= 0) {

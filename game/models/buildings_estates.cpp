@@ -15,24 +15,8 @@
 namespace tw::models::building {
 namespace {
 
-struct Rect {
-  int x0, x1, z0, z1;
-  int cx() const { return (x0 + x1) / 2; }
-  int cz() const { return (z0 + z1) / 2; }
-};
-
 uint32_t hashAt(int x, int y, int z) {
   return spatialHash(x, y, z) >> 7;
-}
-
-std::shared_ptr<WalkInPlan> newPlan(const char* id, const char* name, int w, int h, Rect r) {
-  auto p = std::make_shared<WalkInPlan>();
-  p->id = id;
-  p->name = name;
-  p->width = w;
-  p->height = h;
-  p->x0 = r.x0, p->x1 = r.x1, p->z0 = r.z0, p->z1 = r.z1;
-  return p;
 }
 
 Palette palette(const char* wall, const char* plinth, const char* trim, const char* floorA,
@@ -42,14 +26,6 @@ Palette palette(const char* wall, const char* plinth, const char* trim, const ch
 }
 
 // ---- walls, wings and roofs ----
-
-// The four sides of a rectangle's ring, `t` px thick.
-void ring(Painter& q, Rect r, int t, int l0, int l1, const Paint& paint) {
-  q.box(r.x0, r.x1, r.z0, r.z0 + t - 1, l0, l1, paint);
-  q.box(r.x0, r.x1, r.z1 - t + 1, r.z1, l0, l1, paint);
-  q.box(r.x0, r.x0 + t - 1, r.z0 + t, r.z1 - t, l0, l1, paint);
-  q.box(r.x1 - t + 1, r.x1, r.z0 + t, r.z1 - t, l0, l1, paint);
-}
 
 // Recolours the opaque voxels of a rectangle's wall ring: `fn(x, z, layer, colour)` in the
 // building's frame answers the new colour, or nothing to keep it.
@@ -66,99 +42,6 @@ void retexture(Painter& q, Rect r, int t, int l0, int l1, Fn fn) {
         if (const std::optional<Rgba> n = fn(x, z, l, *c)) b.set(q.mx(x), q.my(z), l, *n);
       }
     }
-  }
-}
-
-// Glass panes through a ring's walls every `spacing` px between layers l0 and l1, framed in
-// `frame`. West and east walls keep their middle (z = 0) solid, where the plan's side walls stand.
-void windowBand(Painter& q, Rect r, int t, int l0, int l1, int width, int spacing, Rgba frame,
-                Rgba glass = GLASS) {
-  const auto along = [&](int from, int to, auto put) {
-    const int span = to - from;
-    const int count = std::max(0, (span - 8) / spacing);
-    const int first = from + (span - (count - 1) * spacing) / 2;
-    for (int i = 0; i < count; ++i) put(first + i * spacing - width / 2);
-  };
-  along(r.x0 + t, r.x1 - t, [&](int a) {
-    for (int z : {r.z0, r.z1 - t + 1}) {
-      q.box(a, a + width - 1, z, z + t - 1, l0, l1, glass);
-      q.box(a - 1, a + width, z, z + t - 1, l0 - 1, l0 - 1, frame);
-      q.box(a - 1, a + width, z, z + t - 1, l1 + 1, l1 + 1, frame);
-    }
-  });
-  along(r.z0 + t, r.z1 - t, [&](int a) {
-    if (a <= 8 && a + width >= -8) return;
-    for (int x : {r.x0, r.x1 - t + 1}) {
-      q.box(x, x + t - 1, a, a + width - 1, l0, l1, glass);
-      q.box(x, x + t - 1, a - 1, a + width, l0 - 1, l0 - 1, frame);
-      q.box(x, x + t - 1, a - 1, a + width, l1 + 1, l1 + 1, frame);
-    }
-  });
-}
-
-// A wing beside the plan's rectangle, up to the plan's wall limit: slab, walls with plinth and
-// trim, windows on the ground storey.
-void wing(Painter& q, Rect r, bool windows = true) {
-  const WalkInPlan& p = q.plan();
-  const Palette& c = p.colours;
-  const int t = p.wallThickness, top = p.wallLimit;
-  q.box(r.x0, r.x1, r.z0, r.z1, 0, p.floorTop - 1, c.plinth);
-  const Rgba a = c.floorA, f = c.floorB;
-  q.box(r.x0, r.x1, r.z0, r.z1, p.floorTop, p.floorTop,
-        Paint([a, f](int x, int y, int) -> std::optional<Rgba> {
-          return ((x / 6) + (y / 6)) % 2 ? a : f;
-        }));
-  const int plinthTop = p.floorTop + 3;
-  ring(q, r, t, 0, top, Paint([&, c, r, t](int x, int y, int z) -> std::optional<Rgba> {
-         const int lx = x - q.mx(0), lz = y - q.my(0);
-         const bool innerFace =
-             lx == r.x0 + t - 1 || lx == r.x1 - t + 1 || lz == r.z0 + t - 1 || lz == r.z1 - t + 1;
-         if (innerFace && z > p.floorTop) return c.inner;
-         if (z <= plinthTop) return c.plinth;
-         if (z >= top - 1) return c.trim;
-         return c.wall;
-       }));
-  if (windows && p.windows) {
-    const int f0 = p.storeyFloor(0);
-    windowBand(q, r, t, f0 + p.windowSill, f0 + p.windowTop, p.windowWidth, p.windowSpacing,
-               c.trim);
-  }
-}
-
-// A roof over a rectangle, starting at the plan's roof layer, in the plan's roof colours.
-void roofOver(Painter& q, Rect r, int overhang, RoofStyle style, int layers) {
-  if (!q.withRoof()) return;
-  const WalkInPlan& p = q.plan();
-  const int base = p.roofStartLayer();
-  const Rgba roof = p.colours.roof, edge = p.colours.roofEdge;
-  const int X0 = q.mx(r.x0 - overhang), X1 = q.mx(r.x1 + overhang);
-  const int Y0 = q.my(r.z0 - overhang), Y1 = q.my(r.z1 + overhang);
-  VoxelBuilder& b = q.voxels();
-  if (style == RoofStyle::Flat) {
-    b.box(X0, X1, Y0, Y1, base, base + 1, Paint([=](int x, int y, int) -> std::optional<Rgba> {
-            return (x / 8 + y / 8) % 2 ? roof : shadeRgb(roof, 0.94);
-          }));
-    b.box(X0, X1, Y0, Y1, base + 2, base + 3, Paint([=](int x, int y, int) -> std::optional<Rgba> {
-            if (x > X0 + 1 && x < X1 - 1 && y > Y0 + 1 && y < Y1 - 1) return std::nullopt;
-            return edge;
-          }));
-    return;
-  }
-  const bool ridgeAlongX = (X1 - X0) >= (Y1 - Y0);
-  const int half = (ridgeAlongX ? (Y1 - Y0) : (X1 - X0)) / 2;
-  const double step = std::max(1.0, static_cast<double>(half) / layers);
-  for (int k = 0; k < layers; ++k) {
-    const int in = static_cast<int>(k * step);
-    int x0 = X0, x1 = X1, y0 = Y0, y1 = Y1;
-    if (ridgeAlongX || style == RoofStyle::Hip) y0 += in, y1 -= in;
-    if (!ridgeAlongX || style == RoofStyle::Hip) x0 += in, x1 -= in;
-    if (x0 > x1 || y0 > y1) break;
-    b.box(x0, x1, y0, y1, base + k, base + k, Paint([=](int x, int y, int) -> std::optional<Rgba> {
-            const bool rim = x == x0 || x == x1 || y == y0 || y == y1;
-            if (k == 0 && rim) return edge;
-            const int across = ridgeAlongX ? y : x;
-            return across % 3 == 0 ? shadeRgb(roof, 0.88) : roof;
-          }));
   }
 }
 
@@ -190,23 +73,6 @@ void slab(Painter& q, Rect r, int l0, int l1) {
           if (z < l1) return shadeRgb(a, 0.8);
           return ((x / 5) + (y / 5)) % 2 ? a : f;
         }));
-}
-
-// A straight stair rising 3 layers a step along +x from x0, from floor layer `floor` to a slab
-// whose top is `slabTop`, opening the slab above its steps.
-void stairTo(Painter& q, int x0, int z0, int z1, int floor, int slabBase, int slabTop, Rgba tread) {
-  const int ground = floor - 1;
-  for (int i = 0;; ++i) {
-    const int top = ground + 3 * (i + 1), x = x0 + 3 * i;
-    if (top >= slabTop) {
-      q.box(x, x + 2, z0, z1, floor, slabTop, tread);
-      break;
-    }
-    q.box(x, x + 2, z0, z1, floor, top, Paint([=](int, int, int l) -> std::optional<Rgba> {
-            return l == top ? tread : shadeRgb(tread, 0.75);
-          }));
-    q.clear(x, x + 2, z0, z1, std::max(slabBase, top + 1), slabTop);
-  }
 }
 
 // ---- gardens ----
@@ -300,10 +166,10 @@ void umbrella(Painter& q, int x, int z, Rgba a, Rgba c) {
 
 // A garden wall round a rectangle, two px thick, coursed stone under a capping course.
 void gardenWall(Painter& q, Rect r, int height, Rgba stone, Rgba cap) {
-  ring(q, r, 2, 0, height - 1, Paint([stone](int x, int y, int z) -> std::optional<Rgba> {
-         return (z % 4 == 0 || (x + y + (z / 4) * 3) % 8 == 0) ? shadeRgb(stone, 0.85) : stone;
-       }));
-  ring(q, r, 2, height, height, cap);
+  q.ring(r, 2, 0, height - 1, Paint([stone](int x, int y, int z) -> std::optional<Rgba> {
+           return (z % 4 == 0 || (x + y + (z / 4) * 3) % 8 == 0) ? shadeRgb(stone, 0.85) : stone;
+         }));
+  q.ring(r, 2, height, height, cap);
 }
 
 // ---- rooms ----
@@ -371,8 +237,7 @@ void fireplace(Painter& q, int x, int z, int f, Rgba stone) {
 }
 
 std::shared_ptr<const WalkInPlan> cyberMansion() {
-  auto p = newPlan("cyber-mansion", "Mansão de Luxo", 150, 120, {-68, 68, -48, 36});
-  p->roofLayers = 20;  // the antenna mast stands on the roof
+  auto p = plan("cyber-mansion", "Mansão de Luxo", 150, 120, {-68, 68, -48, 36});
   p->colours = palette("#262a35", "#14161c", "#19e3ff", "#3a3f4d", "#323644", "#1e2129", "#ff2bd6",
                        "#3d4354");
   p->doors = {{Side::North, -14, 18, 34}, {Side::South, 30, 16, 32}};
@@ -416,7 +281,7 @@ std::shared_ptr<const WalkInPlan> cyberMansion() {
 }
 
 std::shared_ptr<const WalkInPlan> farmhouse() {
-  auto p = newPlan("farmhouse", "Casa da Fazenda", 120, 100, {-52, 52, -34, 40});
+  auto p = plan("farmhouse", "Casa da Fazenda", 120, 100, {-52, 52, -34, 40});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 22;
   p->roofOverhang = 3;
@@ -469,7 +334,7 @@ std::shared_ptr<const WalkInPlan> farmhouse() {
 constexpr int kMansionSlab0 = 28, kMansionSlab1 = 32;
 
 std::shared_ptr<const WalkInPlan> lMansion() {
-  auto p = newPlan("l-mansion", "Mansão em L (2 Andares)", 150, 130, {-72, 72, -60, 4});
+  auto p = plan("l-mansion", "Mansão em L (2 Andares)", 150, 130, {-72, 72, -60, 4});
   p->floorTop = 1;
   p->wallLimit = 54;
   p->roof = RoofStyle::Hip;
@@ -478,19 +343,19 @@ std::shared_ptr<const WalkInPlan> lMansion() {
   p->bareBase = true;
   p->roofVariant = true;
   p->windows = false;
+  p->wings = {{20, 72, 4, 62}};
   p->colours = palette("#f1ece4", "#8b8178", "#5c5248", "#c9b08a", "#b89c74", "#4a5561", "#2f3740",
                        "#faf7f1");
   p->doors = {{Side::North, -14, 18, 30}, {Side::South, -30, 16, 30}};
   p->outside = [](Painter& q) {
-    const Rect wingR{20, 72, 4, 62};
-    wing(q, wingR, false);
+    const Rect wingR = q.plan().wings[0];
     const Rgba frame = q.plan().colours.trim;
     for (const Rect& r : {Rect{-72, 72, -60, 4}, wingR}) {
-      windowBand(q, r, 3, 10, 24, 10, 20, frame);
-      windowBand(q, r, 3, 37, 49, 10, 20, frame);
-      ring(q, r, 3, kMansionSlab0, kMansionSlab1, Paint([](int x, int, int) -> std::optional<Rgba> {
-             return x % 2 ? hexRgb("#5c5248") : hexRgb("#6b6157");
-           }));
+      q.windowBand(r, 3, 10, 24, 10, 20, frame);
+      q.windowBand(r, 3, 37, 49, 10, 20, frame);
+      q.ring(r, 3, kMansionSlab0, kMansionSlab1, Paint([](int x, int, int) -> std::optional<Rgba> {
+               return x % 2 ? hexRgb("#5c5248") : hexRgb("#6b6157");
+             }));
     }
     q.clear(23, 69, 2, 6, 2, 54);  // the wing opens into the main hall on both levels
     // Garden in the L's corner: pool, loungers, a hedge along the west.
@@ -505,7 +370,7 @@ std::shared_ptr<const WalkInPlan> lMansion() {
     const Rgba tread = hexRgb("#9c8366");
     slab(q, {-69, 69, -57, 1}, kMansionSlab0, kMansionSlab1);
     slab(q, {23, 69, 1, 59}, kMansionSlab0, kMansionSlab1);
-    stairTo(q, -66, -56, -50, f, kMansionSlab0, kMansionSlab1, tread);
+    q.stair(-66, -56, -50, f, {kMansionSlab0, kMansionSlab1}, tread);
     q.box(-69, -30, -49, -49, up, up + 8, WOOD_DARK);  // banister round the stairwell
     // Ground level: living room west, kitchen and dining east, the family room in the wing.
     partition(q, 0, -57, 0, 1, f, kMansionSlab0 - 1, f, {{-20, 16}});
@@ -527,7 +392,6 @@ std::shared_ptr<const WalkInPlan> lMansion() {
     q.desk(-60, -40, -10, -6, up, WOOD, true);
   };
   p->rooftop = [](Painter& q) {
-    roofOver(q, {20, 72, 4, 62}, 2, RoofStyle::Hip, 16);
     const int base = q.plan().roofStartLayer();
     q.box(-50, -45, -40, -35, base, base + 16, hexRgb("#8b8178"));  // chimney
   };
@@ -535,7 +399,7 @@ std::shared_ptr<const WalkInPlan> lMansion() {
 }
 
 std::shared_ptr<const WalkInPlan> abandonedLHouse() {
-  auto p = newPlan("abandoned-l-house", "Casa Abandonada", 130, 110, {-60, 60, -50, 4});
+  auto p = plan("abandoned-l-house", "Casa Abandonada", 130, 110, {-60, 60, -50, 4});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 16;
   p->roofOverhang = 2;
@@ -544,9 +408,9 @@ std::shared_ptr<const WalkInPlan> abandonedLHouse() {
   p->doors = {{Side::North, -20, 16, 32}};
   p->windowSill = 12, p->windowTop = 30, p->windowWidth = 10, p->windowSpacing = 22;
   p->innerWalls = {{10, -47, 10, 1, {{-24, 14}}}};
+  p->wings = {{-60, -12, 4, 50}};
   p->outside = [](Painter& q) {
-    const Rect wingR{-60, -12, 4, 50};
-    wing(q, wingR);
+    const Rect wingR = q.plan().wings[0];
     q.clear(-57, -15, 2, 6, 4, 44);
     // Weathering: grime on the walls, panes gone or boarded over.
     const Rgba board = hexRgb("#7a6248");
@@ -608,7 +472,6 @@ std::shared_ptr<const WalkInPlan> abandonedLHouse() {
     }
   };
   p->rooftop = [](Painter& q) {
-    roofOver(q, {-60, -12, 4, 50}, 2, RoofStyle::Gable, 16);
     const int base = q.plan().roofStartLayer();
     // Missing shingles, a hole through to the rooms and a leaning chimney.
     VoxelBuilder& b = q.voxels();
@@ -628,7 +491,7 @@ std::shared_ptr<const WalkInPlan> abandonedLHouse() {
 }
 
 std::shared_ptr<const WalkInPlan> grandSuburbanEstate() {
-  auto p = newPlan("grand-suburban-estate", "Grande Casa Suburbana", 160, 130, {-72, 72, -50, 44});
+  auto p = plan("grand-suburban-estate", "Grande Casa Suburbana", 160, 130, {-72, 72, -50, 44});
   p->floorTop = 2;
   p->storeys = 2;
   p->wallLimit = 88;
@@ -689,7 +552,7 @@ std::shared_ptr<const WalkInPlan> grandSuburbanEstate() {
 }
 
 std::shared_ptr<const WalkInPlan> brutalistMansion() {
-  auto p = newPlan("brutalist-mansion", "Mansão Brutalista", 150, 120, {-66, 66, -46, 40});
+  auto p = plan("brutalist-mansion", "Mansão Brutalista", 150, 120, {-66, 66, -46, 40});
   p->roofLayers = 12;
   p->roofOverhang = 6;
   p->colours = palette("#9d9a94", "#6f6c67", "#7d7a75", "#b8b3aa", "#aaa59c", "#8d8a84", "#6f6c67",
@@ -750,7 +613,7 @@ std::shared_ptr<const WalkInPlan> brutalistMansion() {
 }
 
 std::shared_ptr<const WalkInPlan> countryEstate() {
-  auto p = newPlan("country-estate", "Casa de Campo", 170, 130, {-78, 78, -50, 46});
+  auto p = plan("country-estate", "Casa de Campo", 170, 130, {-78, 78, -50, 46});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 20;
   p->roofOverhang = 3;
@@ -809,8 +672,8 @@ std::shared_ptr<const WalkInPlan> countryEstate() {
 }
 
 std::shared_ptr<const WalkInPlan> contemporaryLMansion() {
-  auto p = newPlan("contemporary-l-mansion-patio", "Mansão Contemporânea com Pátio", 160, 130,
-                   {-76, 76, -60, 6});
+  auto p = plan("contemporary-l-mansion-patio", "Mansão Contemporânea com Pátio", 160, 130,
+                {-76, 76, -60, 6});
   p->roofLayers = 5;
   p->roofOverhang = 4;
   p->colours = palette("#f5f5f2", "#3a3d42", "#3a3d42", "#d8d2c8", "#cfc8bc", "#bfc3c7", "#3a3d42",
@@ -818,9 +681,8 @@ std::shared_ptr<const WalkInPlan> contemporaryLMansion() {
   p->doors = {{Side::North, -40, 18, 34}, {Side::South, -10, 20, 34}};
   p->windowSill = 4, p->windowTop = 36, p->windowWidth = 16, p->windowSpacing = 24;
   p->innerWalls = {{-20, -57, -20, 3, {{-28, 16}}}, {30, -57, 30, 3, {{-20, 16}}}};
+  p->wings = {{30, 76, 6, 62}};
   p->outside = [](Painter& q) {
-    const Rect wingR{30, 76, 6, 62};
-    wing(q, wingR);
     q.clear(33, 73, 4, 8, 4, 44);
     partition(q, 33, 34, 73, 34, 0, 44, 4, {{52, 14}});
     // Cedar cladding on the north front and the wing's east side.
@@ -860,7 +722,6 @@ std::shared_ptr<const WalkInPlan> contemporaryLMansion() {
     bathroom(q, {33, 73, 36, 59}, f);
   };
   p->rooftop = [](Painter& q) {
-    roofOver(q, {30, 76, 6, 62}, 4, RoofStyle::Flat, 5);
     const int base = q.plan().roofStartLayer() + 2;
     q.box(-60, -30, -40, -20, base - 1, base - 1, GLASS);
     q.box(40, 64, -50, -30, base, base, hexRgb("#1b2a3a"));
@@ -869,8 +730,8 @@ std::shared_ptr<const WalkInPlan> contemporaryLMansion() {
 }
 
 std::shared_ptr<const WalkInPlan> walledBackyardEstate() {
-  auto p = newPlan("walled-backyard-family-estate", "Casa de Família com Quintal", 160, 140,
-                   {-72, 72, -66, 4});
+  auto p = plan("walled-backyard-family-estate", "Casa de Família com Quintal", 160, 140,
+                {-72, 72, -66, 4});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 18;
   p->roofOverhang = 3;
@@ -944,8 +805,7 @@ std::shared_ptr<const WalkInPlan> walledBackyardEstate() {
 }
 
 std::shared_ptr<const WalkInPlan> tropicalUVilla() {
-  auto p =
-      newPlan("tropical-u-courtyard-villa", "Villa Tropical em U", 170, 140, {-80, 80, -66, -14});
+  auto p = plan("tropical-u-courtyard-villa", "Villa Tropical em U", 170, 140, {-80, 80, -66, -14});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 18;
   p->roofOverhang = 4;
@@ -954,10 +814,8 @@ std::shared_ptr<const WalkInPlan> tropicalUVilla() {
   p->doors = {{Side::North, 0, 18, 34}, {Side::South, 0, 20, 34}};
   p->windowSill = 8, p->windowTop = 32, p->windowWidth = 12, p->windowSpacing = 22;
   p->innerWalls = {{-40, -63, -40, -17, {{-40, 14}}}, {40, -63, 40, -17, {{-40, 14}}}};
+  p->wings = {{-80, -40, -14, 64}, {40, 80, -14, 64}};
   p->outside = [](Painter& q) {
-    const Rect west{-80, -40, -14, 64}, east{40, 80, -14, 64};
-    wing(q, west);
-    wing(q, east);
     q.clear(-77, -43, -16, -12, 4, 44);
     q.clear(43, 77, -16, -12, 4, 44);
     // Doors from the wings onto the courtyard, and a partition in each wing.
@@ -988,16 +846,11 @@ std::shared_ptr<const WalkInPlan> tropicalUVilla() {
     q.sofa(46, 74, 54, 60, f, rattan, Side::South);
     q.table(60, 44, 12, 6, f, WOOD, 5);
   };
-  p->rooftop = [](Painter& q) {
-    roofOver(q, {-80, -40, -14, 64}, 4, RoofStyle::Hip, 18);
-    roofOver(q, {40, 80, -14, 64}, 4, RoofStyle::Hip, 18);
-  };
   return p;
 }
 
 std::shared_ptr<const WalkInPlan> sohoLoft() {
-  auto p = newPlan("industrial-soho-loft", "Loft Industrial SoHo", 140, 110, {-64, 64, -48, 44});
-  p->roofLayers = 40;  // room for the water tank
+  auto p = plan("industrial-soho-loft", "Loft Industrial SoHo", 140, 110, {-64, 64, -48, 44});
   p->colours = palette("#9a4a36", "#3b3b3b", "#2a2a2a", "#8a6a4a", "#7d5f41", "#555a5f", "#3b3e42",
                        "#b5654d");
   p->doors = {{Side::North, 30, 20, 34}};
@@ -1080,7 +933,7 @@ std::shared_ptr<const WalkInPlan> sohoLoft() {
 }
 
 std::shared_ptr<const WalkInPlan> zenVilla() {
-  auto p = newPlan("neo-tokyo-zen-villa", "Pavilhão Zen Neo-Tóquio", 150, 130, {-60, 60, -46, 38});
+  auto p = plan("neo-tokyo-zen-villa", "Pavilhão Zen Neo-Tóquio", 150, 130, {-60, 60, -46, 38});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 14;
   p->roofOverhang = 8;
@@ -1099,11 +952,11 @@ std::shared_ptr<const WalkInPlan> zenVilla() {
                 return (x + z) % 10 == 0 || l % 12 == 4 ? timber : std::optional<Rgba>{};
               });
     const Rgba neon = hexRgb("#29f0ff");
-    ring(q, {-61, 61, -47, 39}, 1, 43, 43, neon);
+    q.ring({-61, 61, -47, 39}, 1, 43, 43, neon);
     // The engawa: a raised deck round the house.
-    ring(q, {-68, 68, -54, 46}, 8, 0, 3, Paint([](int x, int y, int) -> std::optional<Rgba> {
-           return (x + y) % 5 == 0 ? hexRgb("#6a4a32") : hexRgb("#8a6446");
-         }));
+    q.ring({-68, 68, -54, 46}, 8, 0, 3, Paint([](int x, int y, int) -> std::optional<Rgba> {
+             return (x + y) % 5 == 0 ? hexRgb("#6a4a32") : hexRgb("#8a6446");
+           }));
     // Garden: raked gravel, a koi pond, stone lanterns, a red maple and bamboo.
     q.box(-70, 10, 48, 64, 0, 0, Paint([](int, int y, int) -> std::optional<Rgba> {
       return y % 3 == 0 ? hexRgb("#bdb8ae") : hexRgb("#d8d4ca");
@@ -1161,8 +1014,7 @@ std::shared_ptr<const WalkInPlan> zenVilla() {
 }
 
 std::shared_ptr<const WalkInPlan> tudorManor() {
-  auto p =
-      newPlan("neo-tudor-royal-manor", "Palacete Real Neo-Tudor", 170, 130, {-76, 76, -50, 46});
+  auto p = plan("neo-tudor-royal-manor", "Palacete Real Neo-Tudor", 170, 130, {-76, 76, -50, 46});
   p->storeys = 2;
   p->wallLimit = 88;
   p->roof = RoofStyle::Gable;
@@ -1249,7 +1101,7 @@ std::shared_ptr<const WalkInPlan> tudorManor() {
 
 std::shared_ptr<const WalkInPlan> alpineChalet() {
   auto p =
-      newPlan("alpine-nordic-luxury-chalet", "Chalé Alpino Nórdico", 140, 120, {-62, 62, -46, 40});
+      plan("alpine-nordic-luxury-chalet", "Chalé Alpino Nórdico", 140, 120, {-62, 62, -46, 40});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 28;
   p->roofOverhang = 6;
@@ -1311,7 +1163,7 @@ std::shared_ptr<const WalkInPlan> alpineChalet() {
     VoxelBuilder& b = q.voxels();
     for (int y = 0; y < plan.height; ++y) {
       for (int x = 0; x < plan.width; ++x) {
-        for (int l = plan.layerCount(true) - 1; l >= base; --l) {
+        for (int l = plan.roofTop(); l >= base; --l) {
           if (!b.filled(x, y, l)) continue;
           if (l - base > 6 || hashAt(x / 2, y / 2, 0) % 3 == 0) b.set(x, y, l, WHITE);
           break;
@@ -1326,7 +1178,7 @@ std::shared_ptr<const WalkInPlan> alpineChalet() {
 
 std::shared_ptr<const WalkInPlan> santoriniVilla() {
   auto p =
-      newPlan("santorini-cycladic-villa", "Villa Grega de Santorini", 140, 120, {-62, 62, -48, 36});
+      plan("santorini-cycladic-villa", "Villa Grega de Santorini", 140, 120, {-62, 62, -48, 36});
   p->roofLayers = 30;  // the dome and the bell arch
   p->colours = palette("#f7f7f4", "#e9e6df", "#2f6fb5", "#e8e2d6", "#ddd6c8", "#fbfbf9", "#f0efea",
                        "#ffffff");
@@ -1393,8 +1245,7 @@ std::shared_ptr<const WalkInPlan> santoriniVilla() {
 }
 
 std::shared_ptr<const WalkInPlan> luxuryCondo() {
-  auto p = newPlan("luxury-condo", "Mansão de Vidro", 170, 150, {-78, 78, -58, 50});
-  p->roofLayers = 32;  // the roof terrace's planters and parasol
+  auto p = plan("luxury-condo", "Mansão de Vidro", 170, 150, {-78, 78, -58, 50});
   p->roofOverhang = 6;
   p->colours = palette("#e8ecef", "#2c3035", "#2c3035", "#e4e1dc", "#d6d2cc", "#d9dcdf", "#2c3035",
                        "#f6f7f8");
@@ -1442,7 +1293,7 @@ std::shared_ptr<const WalkInPlan> luxuryCondo() {
   p->rooftop = [](Painter& q) {
     const int base = q.plan().roofStartLayer() + 2;
     // The roof terrace: a glass rail, planters and a lounge.
-    ring(q, {-70, 70, -50, 42}, 1, base, base + 6, GLASS);
+    q.ring({-70, 70, -50, 42}, 1, base, base + 6, GLASS);
     for (int x : {-60, -20, 20, 50}) {
       q.box(x, x + 10, -44, -38, base, base + 4, hexRgb("#2c3035"));
       q.box(x + 1, x + 9, -43, -39, base + 5, base + 8, leafy(LEAF));
@@ -1454,7 +1305,7 @@ std::shared_ptr<const WalkInPlan> luxuryCondo() {
 }
 
 std::shared_ptr<const WalkInPlan> mediterraneanVilla() {
-  auto p = newPlan("mediterranean-villa", "Villa Mediterrânea", 150, 130, {-64, 64, -48, 38});
+  auto p = plan("mediterranean-villa", "Villa Mediterrânea", 150, 130, {-64, 64, -48, 38});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 16;
   p->roofOverhang = 3;
@@ -1511,10 +1362,9 @@ std::shared_ptr<const WalkInPlan> mediterraneanVilla() {
   return p;
 }
 
-// One house of the gated community: walls to the wall limit, its door toward the compound's
-// middle, furnished; its hip roof is painted with the rooftops.
+// One house of the gated community, a wing of the plan: its door toward the compound's middle,
+// a partition, furniture.
 void communityHouse(Painter& q, Rect r, Side door, Rgba blanket) {
-  wing(q, r);
   const int f = q.plan().storeyFloor(0), t = q.plan().wallThickness;
   const int cx = r.cx();
   if (door == Side::South) {
@@ -1536,7 +1386,7 @@ void communityHouse(Painter& q, Rect r, Side door, Rgba blanket) {
 }
 
 std::shared_ptr<const WalkInPlan> gatedCommunity() {
-  auto p = newPlan("gated-community", "Condomínio Fechado", 200, 180, {-30, 30, -24, 24});
+  auto p = plan("gated-community", "Condomínio Fechado", 200, 180, {-30, 30, -24, 24});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 14;
   p->roofOverhang = 3;
@@ -1544,6 +1394,8 @@ std::shared_ptr<const WalkInPlan> gatedCommunity() {
                        "#faf7f0");
   p->doors = {{Side::North, 0, 18, 32}, {Side::South, 0, 18, 32}};
   p->windowSill = 10, p->windowTop = 30, p->windowWidth = 10, p->windowSpacing = 16;
+  // The clubhouse is the main rectangle; four houses round it are its wings.
+  p->wings = {{-92, -40, -82, -38}, {40, 92, -82, -38}, {-92, -40, 38, 82}, {40, 92, 38, 82}};
   p->outside = [](Painter& q) {
     // The wall round the compound with its gate, the guard booth and the barrier arm.
     gardenWall(q, {-98, 98, -88, 88}, 16, hexRgb("#cfc2ae"), hexRgb("#8c7a66"));
@@ -1559,10 +1411,9 @@ std::shared_ptr<const WalkInPlan> gatedCommunity() {
     // Four houses round the clubhouse, a pool in front of it, trees along the wall.
     const Rgba blankets[] = {hexRgb("#3d5a80"), hexRgb("#e07a5f"), hexRgb("#81b29a"),
                              hexRgb("#6d597a")};
-    communityHouse(q, {-92, -40, -82, -38}, Side::South, blankets[0]);
-    communityHouse(q, {40, 92, -82, -38}, Side::South, blankets[1]);
-    communityHouse(q, {-92, -40, 38, 82}, Side::North, blankets[2]);
-    communityHouse(q, {40, 92, 38, 82}, Side::North, blankets[3]);
+    for (int i = 0; i < 4; ++i) {
+      communityHouse(q, q.plan().wings[i], i < 2 ? Side::South : Side::North, blankets[i]);
+    }
     pool(q, {-22, 22, 34, 58});
     for (int x : {-16, 4}) lounger(q, x, 66, hexRgb("#f2b134"));
     for (auto [x, z] : {std::pair{-70, -10}, {70, -10}, {-70, 14}, {70, 14}, {0, 78}}) {
@@ -1578,12 +1429,6 @@ std::shared_ptr<const WalkInPlan> gatedCommunity() {
     q.box(18, 26, 8, 14, f, f + 10, STEEL);
     q.plant(-26, 20, f);
     q.plant(26, -20, f);
-  };
-  p->rooftop = [](Painter& q) {
-    for (const Rect& r : {Rect{-92, -40, -82, -38}, Rect{40, 92, -82, -38}, Rect{-92, -40, 38, 82},
-                          Rect{40, 92, 38, 82}}) {
-      roofOver(q, r, 3, RoofStyle::Hip, 14);
-    }
   };
   return p;
 }

@@ -227,7 +227,7 @@ std::shared_ptr<const WalkInPlan> casino() {
     VoxelBuilder& b = q.voxels();
     const int cx = q.mx(0), cy = q.my(-8);
     const int crown = base + 3, girdle = crown + 12;
-    for (int l = crown; l < b.layers(); ++l) {
+    for (int l = crown;; ++l) {
       const int r = l <= girdle ? 6 + (l - crown) * 30 / 12 : 36 - (l - girdle) * 2;
       if (r <= 0) break;
       for (int y = cy - r; y <= cy + r; ++y) {

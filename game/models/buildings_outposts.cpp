@@ -79,7 +79,6 @@ std::shared_ptr<const WalkInPlan> guardhouse() {
   auto p = shell("military-guardhouse", "Guarita Militar", 72, 56, 6,
                  {hexRgb("#7b845f"), hexRgb("#4a5236"), hexRgb("#c2b280"), hexRgb("#8a8470"),
                   hexRgb("#7b7562"), hexRgb("#5d6646"), hexRgb("#3d4630"), hexRgb("#a9a38c")});
-  p->roofLayers = 32;  // a flat slab; the layers above hold the lookout and the aerial
   p->windowSill = 14, p->windowTop = 28, p->windowWidth = 12, p->windowSpacing = 16;
   p->doors = {{Side::South, -14, 14, 32}, {Side::East, 0, 12, 32}};
   p->furnish = [](Painter& q) {
@@ -117,7 +116,6 @@ std::shared_ptr<const WalkInPlan> commandBunker() {
                  {hexRgb("#8f8c80"), hexRgb("#5a5850"), hexRgb("#6b6a60"), hexRgb("#6e6f68"),
                   hexRgb("#64655e"), hexRgb("#5b6446"), hexRgb("#3f4630"), hexRgb("#a5a396")});
   p->wallThickness = 5;
-  p->roofLayers = 42;  // a flat slab; the layers above hold the aerials
   p->windows = false;
   p->doors = {{Side::South, -40, 22, 34}, {Side::North, 40, 14, 32}};
   p->innerWalls = {{-74, -16, 74, -16, {{-40, 18}, {40, 14}}},
@@ -203,7 +201,6 @@ std::shared_ptr<const WalkInPlan> bastionFortress() {
                  {hexRgb("#b7ab92"), hexRgb("#8a7f69"), hexRgb("#d6cbb2"), hexRgb("#9c9482"),
                   hexRgb("#8e8676"), hexRgb("#a39a86"), hexRgb("#6f6756"), hexRgb("#c8bea8")});
   p->wallThickness = 7;
-  p->roofLayers = 52;  // a flat slab; the layers above hold the tower and its flag
   p->windowSill = 18, p->windowTop = 26, p->windowWidth = 4, p->windowSpacing = 24;
   p->doors = {{Side::South, 0, 26, 36}, {Side::North, 50, 14, 32}};
   p->innerWalls = {{-80, -20, 80, -20, {{-50, 16}, {0, 20}, {50, 16}}, 0, 3},
@@ -323,7 +320,6 @@ std::shared_ptr<const WalkInPlan> mountainBunker() {
                  {hexRgb("#8d8b84"), hexRgb("#5c5a54"), hexRgb("#6f6d66"), hexRgb("#6a6a64"),
                   hexRgb("#62625c"), hexRgb("#6f6a60"), hexRgb("#4e4a42"), hexRgb("#9e9c94")});
   p->wallThickness = 5;
-  p->roofLayers = 42;  // a flat slab under the mound, the vent and the aerial
   p->windows = false;
   p->doors = {{Side::South, 0, 26, 34}};
   p->innerWalls = {{-35, -27, -35, 27, {{10, 14}}}, {35, -27, 35, 27, {{-10, 14}}}};
@@ -384,7 +380,7 @@ std::shared_ptr<const WalkInPlan> mausoleum() {
                  {hexRgb("#6e6a72"), hexRgb("#4c4850"), hexRgb("#8f8a94"), hexRgb("#5a5660"),
                   hexRgb("#4a4650"), hexRgb("#3a3844"), hexRgb("#2a2832"), hexRgb("#7a7680")});
   p->roof = RoofStyle::Gable;
-  p->roofLayers = 42;  // the pitch tops out at 28 layers; the cross stands above it
+  p->roofLayers = 28;
   p->roofOverhang = 2;
   p->windowSill = 10, p->windowTop = 36, p->windowWidth = 4, p->windowSpacing = 14;
   p->doors = {{Side::South, 0, 14, 34}};

@@ -17,17 +17,6 @@ constexpr Rgba NEON_CYAN{60, 230, 240, 255};
 constexpr Rgba NEON_PINK{240, 70, 200, 255};
 constexpr Rgba LAMP{255, 236, 170, 255};
 
-std::shared_ptr<WalkInPlan> plan(const char* id, const char* name, int width, int height, int x0,
-                                 int x1, int z0, int z1) {
-  auto p = std::make_shared<WalkInPlan>();
-  p->id = id;
-  p->name = name;
-  p->width = width;
-  p->height = height;
-  p->x0 = x0, p->x1 = x1, p->z0 = z0, p->z1 = z1;
-  return p;
-}
-
 // A filled disc of radius r round (x, z) in the building's frame, over layers l0..l1.
 void disc(Painter& q, int x, int z, double r, int l0, int l1, const Paint& p) {
   const int n = static_cast<int>(r);
@@ -47,7 +36,7 @@ void dome(Painter& q, int x, int z, double r, int base, double flat, Rgba a, Rgb
       const double d2 = dx * dx + dy * dy;
       if (d2 > r * r) continue;
       const int h = static_cast<int>(std::sqrt(r * r - d2) * flat);
-      for (int l = base; l <= base + h && l < v.layers(); ++l) {
+      for (int l = base; l <= base + h; ++l) {
         const bool shell = l >= base + h - 1 || d2 >= (r - 1.5) * (r - 1.5);
         if (shell) v.set(cx + dx, cy + dy, l, ((dx + 64) / 4 + l / 3) % 2 ? a : b);
       }
@@ -92,25 +81,10 @@ void portico(Painter& q, int half, int z1, int top, Rgba stone, Rgba column) {
   q.box(-half - 2, half + 2, z1 + 1, z1 + 8, top, top + 4, stone);
 }
 
-// A pitched roof over the rectangle from layer `base`: each layer steps in `step` px across the
-// ridge, and along it too for a hipped roof; slates in rows, the eaves in the edge colour.
-void pitchedRoof(Painter& q, int x0, int x1, int z0, int z1, int base, int step, bool hip,
-                 Rgba roof, Rgba edge) {
-  const bool ridgeAlongX = x1 - x0 >= z1 - z0;
-  for (int k = 0;; ++k) {
-    const int in = k * step;
-    int a0 = x0, a1 = x1, b0 = z0, b1 = z1;
-    if (ridgeAlongX || hip) b0 += in, b1 -= in;
-    if (!ridgeAlongX || hip) a0 += in, a1 -= in;
-    if (a0 > a1 || b0 > b1 || base + k >= q.voxels().layers()) break;
-    q.box(a0, a1, b0, b1, base + k, base + k, k == 0 ? edge : (k % 2 ? roof : shadeRgb(roof, 0.9)));
-  }
-}
-
 // ---- sport ----
 
 std::shared_ptr<const WalkInPlan> tennisArena() {
-  auto p = plan("tennis-arena", "Arena de Tênis", 220, 150, -106, 106, -70, 70);
+  auto p = plan("tennis-arena", "Arena de Tênis", 220, 150, {-106, 106, -70, 70});
   p->roofLayers = 7;
   p->colours = {hexRgb("#eef2f0"), hexRgb("#2e6b4a"), hexRgb("#2e6b4a"), hexRgb("#c9cfca"),
                 hexRgb("#bcc3bd"), hexRgb("#7e8c86"), hexRgb("#2e6b4a"), hexRgb("#f2f4f2")};
@@ -156,7 +130,7 @@ std::shared_ptr<const WalkInPlan> tennisArena() {
 }
 
 std::shared_ptr<const WalkInPlan> gym() {
-  auto p = plan("olympic-fitness-gym-center", "Academia Olímpica", 200, 150, -96, 96, -70, 66);
+  auto p = plan("olympic-fitness-gym-center", "Academia Olímpica", 200, 150, {-96, 96, -70, 66});
   p->roofLayers = 12;
   p->colours = {hexRgb("#3a3f4b"), hexRgb("#22262e"), hexRgb("#f28c28"), hexRgb("#4a4e57"),
                 hexRgb("#41454d"), hexRgb("#5b606b"), hexRgb("#f28c28"), hexRgb("#d9dde3")};
@@ -229,7 +203,7 @@ std::shared_ptr<const WalkInPlan> gym() {
 // ---- learning and law ----
 
 std::shared_ptr<const WalkInPlan> library() {
-  auto p = plan("library", "Biblioteca Pública", 200, 160, -94, 94, -70, 62);
+  auto p = plan("library", "Biblioteca Pública", 200, 160, {-94, 94, -70, 62});
   p->roof = RoofStyle::Hip;
   p->roofLayers = 16;
   p->roofOverhang = 3;
@@ -282,8 +256,10 @@ std::shared_ptr<const WalkInPlan> library() {
 }
 
 std::shared_ptr<const WalkInPlan> courthouse() {
-  auto p = plan("courthouse", "Fórum de Justiça", 200, 170, -94, 94, -76, 60);
-  p->roofLayers = 46;
+  auto p = plan("courthouse", "Fórum de Justiça", 200, 170, {-94, 94, -76, 60});
+  p->roof = RoofStyle::Hip;  // of slate, a clock tower on its ridge
+  p->roofLayers = 24;
+  p->roofOverhang = 2;
   p->colours = {hexRgb("#e3dccd"), hexRgb("#a49a86"), hexRgb("#f4f0e6"), hexRgb("#b9a58a"),
                 hexRgb("#a8947a"), hexRgb("#6f6a63"), hexRgb("#4f4b46"), hexRgb("#efe9dc")};
   p->windowSill = 10, p->windowTop = 36, p->windowWidth = 6, p->windowSpacing = 16;
@@ -338,9 +314,6 @@ std::shared_ptr<const WalkInPlan> courthouse() {
     q.sign(Side::South, 0, 60, 43, 46, hexRgb("#4f4b46"), GOLD);
   };
   p->rooftop = [](Painter& q) {
-    // A hipped roof of slate and a clock tower on its ridge.
-    pitchedRoof(q, -96, 96, -78, 62, q.plan().roofStartLayer() + 2, 3, true, hexRgb("#6f6a63"),
-                hexRgb("#4f4b46"));
     const int base = q.plan().roofStartLayer() + 6;
     q.box(-10, 10, -18, 2, base, base + 26, hexRgb("#efe9dc"));
     q.box(-8, 8, 3, 3, base + 14, base + 22, WHITE);
@@ -354,7 +327,7 @@ std::shared_ptr<const WalkInPlan> courthouse() {
 
 std::shared_ptr<const WalkInPlan> lawFirm() {
   auto p =
-      plan("executive-law-wealth-hq", "Sede Jurídica e Patrimonial", 180, 150, -86, 86, -68, 60);
+      plan("executive-law-wealth-hq", "Sede Jurídica e Patrimonial", 180, 150, {-86, 86, -68, 60});
   p->roofLayers = 40;
   p->colours = {hexRgb("#2c3440"), hexRgb("#1c222a"), hexRgb("#c9a24a"), hexRgb("#d8d4cc"),
                 hexRgb("#c8c4bc"), hexRgb("#3a4452"), hexRgb("#c9a24a"), hexRgb("#ece8e0")};
@@ -399,7 +372,7 @@ std::shared_ptr<const WalkInPlan> lawFirm() {
   p->rooftop = [](Painter& q) {
     // The tower: a glass block rising from the roof, gold fins and a lit crown.
     const int base = q.plan().roofStartLayer() + 2;
-    const int top = q.voxels().layers() - 1;
+    const int top = q.plan().roofTop();
     q.box(-50, 50, -50, 30, base, top - 4, Paint([](int, int, int z) -> std::optional<Rgba> {
       return z % 8 == 0 ? Rgba{44, 52, 64, 255} : Rgba{70, 100, 140, 230};
     }));
@@ -414,12 +387,15 @@ std::shared_ptr<const WalkInPlan> lawFirm() {
 // ---- faith ----
 
 std::shared_ptr<const WalkInPlan> church() {
-  auto p = plan("grand-church", "Catedral", 150, 250, -66, 66, -112, 104);
-  p->roofLayers = 80;
+  auto p = plan("grand-church", "Catedral", 150, 250, {-66, 66, -112, 104});
+  // The steep slate roof of the nave, its ridge along the church.
+  p->roof = RoofStyle::Gable;
+  p->roofLayers = 34;
+  p->roofOverhang = 2;
   p->roofVariant = true;
   p->interiorVariant = true;
   p->colours = {hexRgb("#d8cdb8"), hexRgb("#9d927c"), hexRgb("#efe6d2"), hexRgb("#b8a88c"),
-                hexRgb("#a8987c"), hexRgb("#5a4a52"), hexRgb("#463a42"), hexRgb("#efe8d8")};
+                hexRgb("#a8987c"), hexRgb("#4a3f48"), hexRgb("#3a3038"), hexRgb("#efe8d8")};
   p->windowSill = 8, p->windowTop = 38, p->windowWidth = 8, p->windowSpacing = 24;
   p->doors = {{Side::South, 0, 24, 38}, {Side::East, -40, 14, 32}};
   p->outside = [](Painter& q) {
@@ -483,10 +459,8 @@ std::shared_ptr<const WalkInPlan> church() {
   p->rooftop = [](Painter& q) {
     // The bell tower over the front, its spire, and a smaller lantern over the crossing.
     const int base = q.plan().roofStartLayer();
-    const Rgba stone = hexRgb("#d8cdb8"), slate = hexRgb("#4a3f48");
-    const int top = q.voxels().layers() - 1;
-    // The steep slate roof of the nave, its ridge along the church.
-    pitchedRoof(q, -68, 68, -114, 106, base + 2, 2, false, slate, hexRgb("#3a3038"));
+    const Rgba stone = hexRgb("#d8cdb8"), slate = q.plan().colours.roof;
+    const int top = base + 79;  // the tip of the cross
     // The tower: stone up through the roof, the belfry open on four sides, the bell inside.
     q.box(-18, 18, 72, 106, base, base + 44, stone);
     q.clear(-14, 14, 76, 102, base + 30, base + 42);
@@ -513,7 +487,7 @@ std::shared_ptr<const WalkInPlan> church() {
 // ---- hospitality and shops ----
 
 std::shared_ptr<const WalkInPlan> innLodge() {
-  auto p = plan("boutique-inn-lodge", "Pousada Boutique", 180, 140, -84, 84, -62, 56);
+  auto p = plan("boutique-inn-lodge", "Pousada Boutique", 180, 140, {-84, 84, -62, 56});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 20;
   p->roofOverhang = 5;
@@ -560,13 +534,13 @@ std::shared_ptr<const WalkInPlan> innLodge() {
   };
   p->rooftop = [](Painter& q) {
     const int base = q.plan().roofStartLayer();
-    q.box(-80, -72, -44, -36, base, q.voxels().layers() - 1, hexRgb("#7d7a74"));  // the chimney
+    q.box(-80, -72, -44, -36, base, q.plan().roofTop(), hexRgb("#7d7a74"));  // the chimney
   };
   return p;
 }
 
 std::shared_ptr<const WalkInPlan> flowerBoutique() {
-  auto p = plan("botanical-flower-boutique", "Floricultura Botânica", 120, 110, -56, 56, -48, 40);
+  auto p = plan("botanical-flower-boutique", "Floricultura Botânica", 120, 110, {-56, 56, -48, 40});
   p->roof = RoofStyle::Gable;
   p->roofLayers = 14;
   p->roofOverhang = 2;
@@ -616,7 +590,7 @@ std::shared_ptr<const WalkInPlan> flowerBoutique() {
     // Glazing down the roof's south slope.
     const int base = q.plan().roofStartLayer();
     VoxelBuilder& v = q.voxels();
-    for (int l = base; l < v.layers(); ++l) {
+    for (int l = base; l <= q.plan().roofTop(); ++l) {
       for (int x = q.mx(-44); x <= q.mx(44); ++x) {
         for (int y = q.my(10); y <= q.my(36); ++y) {
           if (v.filled(x, y, l) && !v.filled(x, y, l + 1) && x % 12 > 1) {
@@ -630,7 +604,7 @@ std::shared_ptr<const WalkInPlan> flowerBoutique() {
 }
 
 std::shared_ptr<const WalkInPlan> conservatory() {
-  auto p = plan("botanical-conservatory-octagon", "Estufa Botânica", 170, 170, -80, 80, -80, 80);
+  auto p = plan("botanical-conservatory-octagon", "Estufa Botânica", 170, 170, {-80, 80, -80, 80});
   p->roofLayers = 44;
   p->colours = {
       Rgba{170, 215, 225, 170}, hexRgb("#dfe6e0"),        WHITE, hexRgb("#b8a98a"),
@@ -706,13 +680,13 @@ std::shared_ptr<const WalkInPlan> conservatory() {
     }
     dome(q, 0, 0, 64, base + 2, 0.55, Rgba{175, 220, 230, 170}, Rgba{235, 245, 245, 200});
     disc(q, 0, 0, 5, base + 37, base + 40, WHITE);
-    q.box(0, 0, 0, 0, base + 41, v.layers() - 1, GOLD);
+    q.box(0, 0, 0, 0, base + 41, pl.roofTop(), GOLD);
   };
   return p;
 }
 
 std::shared_ptr<const WalkInPlan> cyberMarket() {
-  auto p = plan("cyber-market", "Cyber Mercado", 150, 116, -72, 72, -52, 51);
+  auto p = plan("cyber-market", "Cyber Mercado", 150, 116, {-72, 72, -52, 51});
   p->interiorVariant = true;
   p->roofLayers = 20;
   p->colours = {hexRgb("#1e2233"), hexRgb("#12141f"), NEON_CYAN, hexRgb("#2a2f44"),
@@ -749,7 +723,7 @@ std::shared_ptr<const WalkInPlan> cyberMarket() {
 }
 
 std::shared_ptr<const WalkInPlan> diner() {
-  auto p = plan("retro-diner-drive-thru", "Diner Retrô Drive-Thru", 180, 130, -70, 60, -50, 44);
+  auto p = plan("retro-diner-drive-thru", "Diner Retrô Drive-Thru", 180, 130, {-70, 60, -50, 44});
   p->roofLayers = 32;
   p->colours = {hexRgb("#e9e4da"), hexRgb("#b3262e"), hexRgb("#c8ccd2"), hexRgb("#f2f2f2"),
                 hexRgb("#1f1f24"), hexRgb("#b3262e"), hexRgb("#c8ccd2"), hexRgb("#f4e6d0")};
@@ -810,7 +784,7 @@ std::shared_ptr<const WalkInPlan> diner() {
 // ---- music ----
 
 std::shared_ptr<const WalkInPlan> studio() {
-  auto p = plan("music-recording-studio-hq", "Estúdio de Gravação", 170, 140, -80, 80, -62, 58);
+  auto p = plan("music-recording-studio-hq", "Estúdio de Gravação", 170, 140, {-80, 80, -62, 58});
   p->roofLayers = 44;
   p->colours = {hexRgb("#2b2140"), hexRgb("#1a1428"), hexRgb("#c9a24a"), hexRgb("#4a3a2a"),
                 hexRgb("#3f3123"), hexRgb("#33294a"), hexRgb("#c9a24a"), hexRgb("#3a3150")};
@@ -881,8 +855,8 @@ std::shared_ptr<const WalkInPlan> studio() {
 }
 
 std::shared_ptr<const WalkInPlan> megaStage() {
-  auto p = plan("music-festival-mega-stage", "Palco Principal do Festival", 240, 150, -114, 114,
-                -70, 60);
+  auto p = plan("music-festival-mega-stage", "Palco Principal do Festival", 240, 150,
+                {-114, 114, -70, 60});
   p->roofLayers = 30;
   p->colours = {hexRgb("#22242a"), hexRgb("#15161a"), hexRgb("#6a6e78"), hexRgb("#2e3038"),
                 hexRgb("#272930"), hexRgb("#1d1f24"), hexRgb("#9aa0aa"), hexRgb("#2a2c33")};
@@ -934,7 +908,7 @@ std::shared_ptr<const WalkInPlan> megaStage() {
   p->rooftop = [](Painter& q) {
     // The roof truss: an arch of steel over the stage, lights hung under its front edge.
     const int base = q.plan().roofStartLayer();
-    const int top = q.voxels().layers() - 1;
+    const int top = q.plan().roofTop();
     for (int x = -114; x <= 114; ++x) {
       const double t = x / 114.0;
       const int h = base + 2 + static_cast<int>((top - base - 4) * (1 - t * t));
@@ -951,7 +925,8 @@ std::shared_ptr<const WalkInPlan> megaStage() {
 // ---- culture and the underground ----
 
 std::shared_ptr<const WalkInPlan> museum() {
-  auto p = plan("dudu-museum-observatory", "Museu e Observatório Dudu", 200, 160, -94, 94, -70, 64);
+  auto p =
+      plan("dudu-museum-observatory", "Museu e Observatório Dudu", 200, 160, {-94, 94, -70, 64});
   p->roofLayers = 46;
   p->colours = {hexRgb("#e6e2da"), hexRgb("#8c8a84"), hexRgb("#3a5a7a"), hexRgb("#c8c2b6"),
                 hexRgb("#bab4a8"), hexRgb("#a6aab0"), hexRgb("#3a5a7a"), hexRgb("#f2efe8")};
@@ -1021,7 +996,8 @@ std::shared_ptr<const WalkInPlan> museum() {
 }
 
 std::shared_ptr<const WalkInPlan> fightClub() {
-  auto p = plan("underground-fight-club", "Clube da Luta Clandestino", 160, 130, -74, 74, -58, 52);
+  auto p =
+      plan("underground-fight-club", "Clube da Luta Clandestino", 160, 130, {-74, 74, -58, 52});
   p->roofLayers = 14;
   p->colours = {hexRgb("#7a3b2e"), hexRgb("#4a4440"), hexRgb("#5a5450"), hexRgb("#4a4743"),
                 hexRgb("#3e3b38"), hexRgb("#3a3634"), hexRgb("#5a5450"), hexRgb("#5e3a30")};

@@ -305,12 +305,8 @@ std::shared_ptr<const WalkInPlan> bakery() {
 // A garage with wide bays: the fire station and the tuning workshop.
 std::shared_ptr<WalkInPlan> garage(std::string id, std::string name, int w, int h,
                                    Palette colours) {
-  auto p = std::make_shared<WalkInPlan>();
-  p->id = std::move(id);
-  p->name = std::move(name);
-  p->width = w;
-  p->height = h;
-  p->x0 = -w / 2 + 2, p->x1 = w / 2 - 3, p->z0 = -h / 2 + 2, p->z1 = h / 2 - 8;
+  auto p =
+      plan(std::move(id), std::move(name), w, h, {-w / 2 + 2, w / 2 - 3, -h / 2 + 2, h / 2 - 8});
   p->colours = colours;
   p->roofVariant = true;
   p->interiorVariant = true;
@@ -458,7 +454,7 @@ std::shared_ptr<const WalkInPlan> techOffice() {
   };
   p->rooftop = [](Painter& q) {
     // The office tower rising from the podium: glass bands between the floor lines.
-    const int base = q.plan().roofStartLayer() + 2, top = q.voxels().layers() - 1;
+    const int base = q.plan().roofStartLayer() + 2, top = q.plan().roofTop();
     q.box(-36, 36, -30, 42, base, top - 2, Paint([base](int, int, int z) -> std::optional<Rgba> {
       return (z - base) % 8 < 2 ? hexRgb("#d9e2ec") : hexRgb("#5f8fb4");
     }));

@@ -426,5 +426,152 @@ TEST(BuildingsTest, HospitalRespawnSpotIsClearInFrontOfTheDoor) {
   EXPECT_FALSE(at.solid(-10, -12, pad + 1));
 }
 
+// A small two-storey fixture whose slab is four layers thick, like the city hall's.
+std::shared_ptr<WalkInPlan> stairFixture(int storeys) {
+  auto p = shell("stair-fixture", "Escada", 60, 40, 2, roofed("police-station-hq").plan->colours);
+  p->storeys = storeys;
+  p->upperSlabTop = 48;
+  p->wallLimit = storeys == 2 ? 94 : 44;
+  p->windows = false;
+  p->doors = {};
+  p->furnish = [](Painter& q) { q.stair(-20, -3, 3, WOOD); };
+  return p;
+}
+
+// Every step keeps its tread, the last one is flush with the upper floor, nothing of the stair
+// stands above that floor, and the slab is open above the steps below it.
+TEST(BuildingsTest, StairsClimbIntoTheSlabAndNoFurther) {
+  const auto plan = stairFixture(2);
+  const auto stack = paintWalkIn(*plan, plan->id, false);
+  const Probe at{*plan, *stack};
+  const int floor = plan->storeyFloor(0), slabBase = plan->slabBase(1), slabTop = plan->slabTop(1);
+  ASSERT_EQ(slabTop - slabBase, 3);
+  int steps = 0;
+  for (int i = 0;; ++i) {
+    const int x = -20 + 3 * i + 1, want = std::min(floor - 1 + 3 * (i + 1), slabTop);
+    SCOPED_TRACE("step " + std::to_string(i));
+    int top = -1;
+    for (int l = slabTop + 20; l >= floor && top < 0; --l) top = at.solid(x, 0, l) ? l : -1;
+    EXPECT_EQ(top, want);
+    EXPECT_TRUE(at.solidBetween(x, 0, floor, want));
+    ++steps;
+    if (want == slabTop) break;
+    // Headroom over the step through the slab.
+    EXPECT_FALSE(at.solidBetween(x, 0, std::max(want + 1, slabBase), slabTop));
+  }
+  EXPECT_EQ(steps, (slabTop - floor + 1 + 2) / 3);
+  // The slab itself closes the floor beside the stairwell.
+  EXPECT_TRUE(at.solid(0, 10, slabTop));
+  // A building without a storey above has no stair to climb: nothing rises into its roof.
+  const auto flat = stairFixture(1);
+  const auto roofedFlat = paintWalkIn(*flat, flat->id, true);
+  const Probe flatAt{*flat, *roofedFlat};
+  EXPECT_FALSE(flatAt.solidBetween(-18, 0, flat->storeyFloor(0), flat->wallLimit));
+}
+
+// A detail on the roof is as tall as it is painted, not as the roof's own layers: the stack grows
+// to hold it, and the walls-only variant still ends at the wall limit.
+TEST(BuildingsTest, RooftopDetailsRiseAboveTheRoofsLayers) {
+  auto plan = shell("tower-fixture", "Torre", 40, 40, 4, roofed("police-station-hq").plan->colours);
+  plan->doors = {};
+  plan->roofLayers = 5;
+  plan->rooftop = [](Painter& q) {
+    q.box(-2, 2, -2, 2, q.plan().roofStartLayer(), q.plan().roofStartLayer() + 30, STEEL);
+  };
+  const auto full = paintWalkIn(*plan, plan->id, true);
+  EXPECT_EQ(full->layerCount(), plan->roofStartLayer() + 31);
+  EXPECT_GT(full->slices.back().alphaAt(20, 20), 45);
+  EXPECT_EQ(paintWalkIn(*plan, plan->id, false)->layerCount(), plan->wallLimit + 1);
+
+  // The catalogue's tall details stand whole: the tip of each, in layers above the roof start.
+  const struct {
+    const char* id;
+    int x, z, above;
+  } tips[] = {
+      {"central-train-station", 0, 45, 29},   // the clock tower's cap
+      {"dudu-hall-palace", 0, -5, 30},        // the finial on the dome
+      {"gothic-noble-mausoleum", 0, 23, 40},  // the cross over the gable
+      {"grand-church", 0, 89, 79},            // the cross on the spire
+      {"diamond-palace-casino", 0, -8, 33},   // the diamond's point
+      {"industrial-soho-loft", 38, 18, 34},   // the water tank's roof
+  };
+  for (const auto& t : tips) {
+    SCOPED_TRACE(t.id);
+    const Built& b = roofed(t.id);
+    const Probe at{*b.plan, *b.stack};
+    EXPECT_TRUE(at.solid(t.x, t.z, b.plan->roofStartLayer() + t.above));
+  }
+  for (const Built& b : allBuilt()) {
+    SCOPED_TRACE(b.stack->id);
+    EXPECT_LT(b.stack->layerCount(), 200);  // nothing paints without end
+    EXPECT_GE(b.stack->layerCount(), b.plan->layerCount(b.withRoof));
+  }
+}
+
+bool insideOf(const ModelMetadata& meta, double x, double z) {
+  const auto in = [&](const std::vector<AreaRect>& area) {
+    return std::any_of(area.begin(), area.end(), [&](const AreaRect& r) { return r.holds(x, z); });
+  };
+  return in(meta.insideArea) || in(meta.doorApproaches);
+}
+
+// Homes of more than one rectangle tell the renderer where their rooms are, so the yard in the
+// L's notch or the U's courtyard is outside.
+TEST(BuildingsTest, InsideAreaFollowsThePlan) {
+  const struct {
+    const char* id;
+    double x, z;
+    bool inside;
+    const char* where;
+  } cases[] = {
+      {"abandoned-l-house", -36, 27, true, "in the L's arm"},
+      {"abandoned-l-house", 30, 30, false, "in the L's notch"},
+      {"abandoned-l-house", 0, -20, true, "in the main wing"},
+      {"abandoned-l-house", -20, -55, true, "on the front door's step"},
+      {"abandoned-l-house", 20, -55, false, "in front of the wall beside the door"},
+      {"l-mansion", 46, 33, true, "in the wing"},
+      {"l-mansion", -40, 30, false, "by the pool in the notch"},
+      {"contemporary-l-mansion-patio", -30, 30, false, "on the patio"},
+      {"contemporary-l-mansion-patio", 50, 40, true, "in the wing's bathroom"},
+      {"tropical-u-courtyard-villa", 0, 30, false, "in the courtyard"},
+      {"tropical-u-courtyard-villa", -60, 30, true, "in the west wing"},
+      {"tropical-u-courtyard-villa", 60, 30, true, "in the east wing"},
+      {"gated-community", 0, -60, false, "in the compound's yard"},
+      {"gated-community", -66, -60, true, "in a house"},
+      {"gated-community", 0, 0, true, "in the clubhouse"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + c.where);
+    const Built& b = roofed(c.id);
+    EXPECT_EQ(insideOf(buildingMeta(*b.plan), c.x, c.z), c.inside);
+  }
+  // The rooms of the area are under the roof (a hole or two aside); a plan of one rectangle
+  // keeps the whole footprint.
+  for (const Built& b : allBuilt()) {
+    if (!b.withRoof) continue;
+    SCOPED_TRACE(b.stack->id);
+    const ModelMetadata meta = buildingMeta(*b.plan);
+    if (b.plan->wings.empty()) {
+      EXPECT_TRUE(meta.insideArea.empty());
+      continue;
+    }
+    int n = 0, covered = 0;
+    for (const AreaRect& r : meta.insideArea) {
+      for (int z = static_cast<int>(r.z0); z <= r.z1; ++z) {
+        for (int x = static_cast<int>(r.x0); x <= r.x1; ++x) {
+          ++n;
+          for (int l = b.plan->roofStartLayer(); l < b.stack->layerCount(); ++l) {
+            if (b.stack->slices[l].alphaAt(b.plan->width / 2 + x, b.plan->height / 2 + z) > 0) {
+              ++covered;
+              break;
+            }
+          }
+        }
+      }
+    }
+    EXPECT_GT(static_cast<double>(covered) / n, 0.97);
+  }
+}
+
 }  // namespace
 }  // namespace tw::models::building

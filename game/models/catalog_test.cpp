@@ -447,7 +447,7 @@ TEST(CatalogTest, EachFamilyHasItsRecordedChecksum) {
       {ModelFamily::Npcs, 0x954798fc0324a76full},
       {ModelFamily::Creatures, 0x1dfc7d3fa8486044ull},
       {ModelFamily::Props, 0x11ed03ea37316712ull},
-      {ModelFamily::Buildings, 0x55a4449947934897ull},
+      {ModelFamily::Buildings, 0xd880892c35ee1b17ull},
   };
   const RecipeList recipes = catalogRecipes();
   ThreadPool pool(2, "catalog-test");

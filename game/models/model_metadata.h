@@ -10,6 +10,14 @@
 
 namespace tw::models {
 
+// A rectangle of a model's own frame, in pixels from its pivot: x along the model's width, z
+// across it (model pixel = width / 2 + x, height / 2 + z), bounds included.
+struct AreaRect {
+  double x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+  bool holds(double x, double z) const { return x >= x0 && x <= x1 && z >= z0 && z <= z1; }
+  bool operator==(const AreaRect&) const = default;
+};
+
 struct ModelMetadata {
   std::optional<double> radius{};
   std::optional<bool> collision{};
@@ -20,6 +28,10 @@ struct ModelMetadata {
   std::optional<double> walkAreaRadius{};
   std::optional<int> roofStartLayer{};
   std::vector<Floor> floors{};
+  // A walk-in building whose plan is not its whole footprint: the rectangles its roof covers
+  // (rooms, wings), and the approaches in front of its doors, where a player counts as inside too.
+  std::vector<AreaRect> insideArea{};
+  std::vector<AreaRect> doorApproaches{};
   bool isAmphibious = false;
   bool isBoat = false;
   bool isTank = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "common/js_math.h"
@@ -38,9 +39,29 @@ std::optional<Rgba> VoxelBuilder::get(int x, int y, int z) const {
   return unpack(cell(x, y, z));
 }
 
+bool VoxelBuilder::reach(int z) {
+  if (z < layers_) return true;
+  if (z >= maxLayers_) return false;
+  layers_ = z + 1;
+  cells_.resize(static_cast<size_t>(width_) * height_ * layers_, 0);
+  return true;
+}
+
+void VoxelBuilder::trimTop(int minLayers) {
+  const size_t plane = static_cast<size_t>(width_) * height_;
+  while (layers_ > std::max(0, minLayers)) {
+    const auto top = cells_.begin() + static_cast<std::ptrdiff_t>(plane * (layers_ - 1));
+    if (std::any_of(top, cells_.end(), [](uint32_t c) { return c != 0; })) break;
+    --layers_;
+    cells_.resize(plane * layers_);
+  }
+}
+
 void VoxelBuilder::put(int x, int y, int z, const Paint& paint) {
-  if (!inside(x, y, z)) return;
-  if (auto c = paint.at(x, y, z)) cell(x, y, z) = pack(*c);
+  if (x < 0 || y < 0 || z < 0 || x >= width_ || y >= height_) return;
+  if (z >= layers_ && z >= maxLayers_) return;
+  const std::optional<Rgba> c = paint.at(x, y, z);
+  if (c && reach(z)) cell(x, y, z) = pack(*c);
 }
 
 void VoxelBuilder::set(double x, double y, double z, const Paint& paint) {
@@ -54,6 +75,7 @@ void VoxelBuilder::clear(int x, int y, int z) {
 void VoxelBuilder::box(int x0, int x1, int y0, int y1, int z0, int z1, const Paint& paint) {
   const int xa = std::max(0, std::min(x0, x1)), xb = std::min(width_ - 1, std::max(x0, x1));
   const int ya = std::max(0, std::min(y0, y1)), yb = std::min(height_ - 1, std::max(y0, y1));
+  if (xa <= xb && ya <= yb) reach(std::min(std::max(z0, z1), maxLayers_ - 1));
   const int za = std::max(0, std::min(z0, z1)), zb = std::min(layers_ - 1, std::max(z0, z1));
   if (xa > xb || ya > yb || za > zb) return;
   if (paint.uniform()) {

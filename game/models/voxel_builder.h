@@ -81,6 +81,12 @@ class VoxelBuilder {
              const std::function<double(int)>& r, const Paint& paint);
   void cab(const CabSpec& spec);
 
+  // Lets painting above the top layer add the layers it needs, up to `maxLayers` in all, instead
+  // of clipping there (a tower on a roof decides its own height).
+  void growUpTo(int maxLayers) { maxLayers_ = maxLayers; }
+  // Drops the empty layers at the top, keeping at least `minLayers`.
+  void trimTop(int minLayers);
+
   // Lit slices, one per layer: top faces brighter, overhangs darker, silhouettes a touch darker.
   std::vector<Slice> toSlices() const;
 
@@ -92,8 +98,11 @@ class VoxelBuilder {
     return cells_[(static_cast<size_t>(z) * height_ + y) * width_ + x];
   }
   void put(int x, int y, int z, const Paint& paint);
+  // Grows to hold layer z where growth is allowed; whether layer z is there now.
+  bool reach(int z);
 
   int width_, height_, layers_;
+  int maxLayers_ = 0;
   std::vector<uint32_t> cells_;
 };
 

@@ -152,6 +152,10 @@ BuildingModel BuildingModel::of(const world::ModelEntry& model) {
   BuildingModel m{.id = model.id, .category = model.category};
   m.roofStartLayer = model.metadata.roofStartLayer;
   m.floors = &model.metadata.floors;
+  if (!model.metadata.insideArea.empty()) {
+    m.insideArea = &model.metadata.insideArea;
+    m.doorApproaches = &model.metadata.doorApproaches;
+  }
   if (model.stack) {
     if (model.stack->roofStartLayer) m.roofStartLayer = model.stack->roofStartLayer;
     if (!model.stack->floors.empty()) m.floors = &model.stack->floors;
@@ -260,14 +264,31 @@ LocalPoint toBuildingFrame(const world::Entity& building, double px, double pz) 
   return {(dx * std::cos(a) - dz * std::sin(a)) / s, (dx * std::sin(a) + dz * std::cos(a)) / s};
 }
 
-bool inInteriorRegion(std::string_view id, LocalPoint p, double width, double height) {
-  if (id.starts_with("beach-gazebo")) return std::abs(p.x) <= 22 && std::abs(p.z) <= 22;
+namespace {
+
+bool inArea(const std::vector<models::AreaRect>& area, LocalPoint p) {
+  return std::any_of(area.begin(), area.end(),
+                     [&](const models::AreaRect& r) { return r.holds(p.x, p.z); });
+}
+
+}  // namespace
+
+bool inInteriorRegion(const BuildingModel& m, LocalPoint p) {
+  if (m.id.starts_with("beach-gazebo")) return std::abs(p.x) <= 22 && std::abs(p.z) <= 22;
   for (const auto& region : kRegions) {
-    if (!id.starts_with(region.prefix)) continue;
+    if (!m.id.starts_with(region.prefix)) continue;
     return std::any_of(region.boxes.begin(), region.boxes.end(),
                        [&](const Box& b) { return b.holds(p); });
   }
-  return std::abs(p.x) <= width / 2 - 4 && std::abs(p.z) <= height / 2 - 4;
+  if (m.insideArea) {
+    return inArea(*m.insideArea, p) || (m.doorApproaches && inArea(*m.doorApproaches, p));
+  }
+  return std::abs(p.x) <= m.width / 2 - 4 && std::abs(p.z) <= m.height / 2 - 4;
+}
+
+bool underRoof(const BuildingModel& m, LocalPoint p) {
+  if (m.insideArea) return inArea(*m.insideArea, p);
+  return std::abs(p.x) <= m.width / 2 && std::abs(p.z) <= m.height / 2;
 }
 
 bool isInsideBuilding(const BuildingModel& m, const world::Entity& building,
@@ -278,7 +299,7 @@ bool isInsideBuilding(const BuildingModel& m, const world::Entity& building,
       !m.id.starts_with("military-vehicle-hangar-depot")) {
     return false;
   }
-  return inInteriorRegion(m.id, toBuildingFrame(building, player.x, player.z), m.width, m.height);
+  return inInteriorRegion(m, toBuildingFrame(building, player.x, player.z));
 }
 
 const std::vector<ClosedRoofList::Building>& ClosedRoofList::get(const world::WorldMap& world) {

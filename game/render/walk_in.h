@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/models/model_metadata.h"
 #include "game/models/stack.h"
 #include "game/render/render_item.h"
 
@@ -20,12 +21,16 @@ struct ModelEntry;
 namespace tw::render {
 
 // A model seen by the building rules: its id, category, declared roof start and storeys (from
-// the stack, else from the registration metadata) and layer count.
+// the stack, else from the registration metadata), its inside area (metadata) and layer count.
 struct BuildingModel {
   std::string_view id{};
   std::string_view category{};
   std::optional<int> roofStartLayer{};
   const std::vector<models::Floor>* floors = nullptr;
+  // Rectangles of the building's frame under its roof and in front of its doors (metadata);
+  // none: the whole footprint.
+  const std::vector<models::AreaRect>* insideArea = nullptr;
+  const std::vector<models::AreaRect>* doorApproaches = nullptr;
   int layers = 0;
   double width = 160, height = 144;
 
@@ -54,8 +59,12 @@ struct LocalPoint {
   double x = 0, z = 0;
 };
 LocalPoint toBuildingFrame(const world::Entity& building, double px, double pz);
-// Whether a point of the building's frame lies in its rooms or door approaches.
-bool inInteriorRegion(std::string_view id, LocalPoint p, double width, double height);
+// Whether a point of the building's frame lies in its rooms or door approaches: the family's
+// hand-made region, else the model's inside area, else the footprint less 4 px.
+bool inInteriorRegion(const BuildingModel& m, LocalPoint p);
+// Whether a point of the building's frame lies under its roof: the model's inside area, else the
+// whole footprint.
+bool underRoof(const BuildingModel& m, LocalPoint p);
 
 struct PlayerView {
   double x = 0, z = 0, elevation = 0;

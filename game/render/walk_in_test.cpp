@@ -127,6 +127,65 @@ TEST(WalkIn, InsideTests) {
   }
 }
 
+// An L-shaped home: the main wing along the north, the arm down the west side, the yard in the
+// notch to the south-east, the front door on the north wall.
+TEST(WalkIn, InsideAnLFollowsItsPlan) {
+  const std::vector<models::AreaRect> rooms = {{-60, 60, -50, 4}, {-60, -12, 4, 50}};
+  const std::vector<models::AreaRect> doors = {{-28, -13, -58, -50}};
+  BuildingModel l = model("abandoned-l-house", 130, 110);
+  l.insideArea = &rooms;
+  l.doorApproaches = &doors;
+  struct Case {
+    const char* name;
+    world::Entity e;
+    PlayerView player;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"in the main wing", building(0, 0), {20, -20, 0}, true},
+      {"in the L's arm", building(0, 0), {-36, 30, 0}, true},
+      {"in the notch", building(0, 0), {30, 30, 0}, false},
+      {"in the notch's corner by the arm", building(0, 0), {-8, 48, 0}, false},
+      {"on the front door's step", building(0, 0), {-20, -55, 0}, true},
+      {"in front of the wall beside the door", building(0, 0), {20, -55, 0}, false},
+      {"in the notch of a turned house", building(100, 100, 90), {130, 70, 0}, false},
+      {"in the arm of a turned house", building(100, 100, 90), {130, 136, 0}, true},
+      {"in the arm of a scaled house", building(0, 0, 0, 2), {-72, 60, 0}, true},
+      {"in the notch of a scaled house", building(0, 0, 0, 2), {60, 60, 0}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isInsideBuilding(l, c.e, c.player), c.inside) << c.name;
+  }
+  // What stands in the notch is under the open sky; the footprint rule would have hidden it.
+  EXPECT_FALSE(underRoof(l, {30, 30}));
+  EXPECT_TRUE(underRoof(l, {-36, 30}));
+  EXPECT_FALSE(underRoof(l, {-20, -55}));  // a door's step is not under the roof
+  EXPECT_TRUE(underRoof(model("abandoned-l-house", 130, 110), {30, 30}));
+}
+
+// The registry hands the renderer the inside area given at registration.
+TEST(WalkIn, InsideAreaComesFromTheMetadata) {
+  FakeClock clock;
+  SeededRng rng(1);
+  world::WorldMap world(clock, rng);
+  auto stack = std::make_shared<models::StackData>();
+  stack->width = 130;
+  stack->height = 110;
+  stack->roofStartLayer = 45;
+  models::ModelMetadata meta{.category = "building"};
+  meta.insideArea = {{-60, 60, -50, 4}, {-60, -12, 4, 50}};
+  world.registerModel("abandoned-l-house", stack, meta);
+  world.registerModel("fire-station", stack, {.category = "building"});
+  world.addEntity("abandoned-l-house", 0, 0);
+  const BuildingModel l = BuildingModel::of(*world.getModel("abandoned-l-house"));
+  ASSERT_NE(l.insideArea, nullptr);
+  EXPECT_FALSE(isInsideBuilding(l, *world.entities()[0], {30, 30, 0}));
+  EXPECT_TRUE(isInsideBuilding(l, *world.entities()[0], {-36, 30, 0}));
+  const BuildingModel plain = BuildingModel::of(*world.getModel("fire-station"));
+  EXPECT_EQ(plain.insideArea, nullptr);
+  EXPECT_TRUE(isInsideBuilding(plain, *world.entities()[0], {30, 30, 0}));
+}
+
 TEST(WalkIn, ClosedRoofListFollowsTheEntityVersion) {
   FakeClock clock;
   SeededRng rng(1);

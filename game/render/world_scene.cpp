@@ -188,8 +188,7 @@ bool WorldScene::hiddenUnderRoof(const Frame& f, const world::Entity& e) const {
   for (const world::Entity* b : nearRoofs_) {
     if (b == inside_.building) continue;
     const BuildingModel m = BuildingModel::of(*b, f.world.getModel(b->type));
-    const LocalPoint p = toBuildingFrame(*b, e.x, e.z);
-    if (std::abs(p.x) <= m.width / 2 && std::abs(p.z) <= m.height / 2) return true;
+    if (underRoof(m, toBuildingFrame(*b, e.x, e.z))) return true;
   }
   return false;
 }
