@@ -58,7 +58,7 @@ struct CityStats {
   int vegetationUnderObjects = 0;  // vegetation on road squares or inside a colliding footprint
   int plantsOverTrackBed = 0;      // trees, tufts or bushes reaching over the ballast of a track
   int mountainRamps = 0;
-  std::vector<FixtureCount> fixtures;  // in the order of the fixture table
+  std::vector<FixtureCount> fixtures;    // in the order of the fixture table
   std::vector<PropKindCount> propKinds;  // in the order of the kind table
   // Props (gates excepted, which close roads on purpose) whose standing part reaches a driving
   // lane or a pavement, or the way into a building's door.
