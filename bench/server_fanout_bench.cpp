@@ -168,6 +168,31 @@ void BM_ReadPlainUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPlainUpdate);
 
+void BM_Welcome(benchmark::State& state) {
+  net::Welcome w;
+  w.playerId = "1";
+  for (int i = 0; i < state.range(0); ++i) {
+    net::PlayerRecord r;
+    r.id = std::to_string(i + 2);
+    r.name = "jogador" + std::to_string(i);
+    r.color = "#40a0ff";
+    r.state.x = 100.5 + i;
+    r.state.y = 2000.25 - i;
+    r.state.angle = 90;
+    r.state.speed = 85;
+    r.state.isMoving = true;
+    w.players.push_back(std::move(r));
+  }
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = net::buildWelcome(w);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_Welcome)->Arg(500)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

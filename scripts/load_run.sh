@@ -4,6 +4,7 @@
 # and memory, and the bots' processor time: when the bots' core is full, the latencies measure
 # the bots as much as the server.
 #   bash scripts/load_run.sh [bots] [seconds] [extra tidewell-bots flags...]
+# TW_SERVER_FLAGS adds flags to the server's command line (e.g. "--write-interval-ms 10").
 # Build first: cmake --preset release && cmake --build --preset release --target tidewell-server tidewell-bots
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +17,7 @@ swarm=build/release/tools/bots/tidewell-bots
 data=$(mktemp -d /tmp/tw-load.XXXXXX)
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$data"' EXIT
 
-taskset -c 0 "$server" --port "$port" --data-dir "$data" --no-console >"$data/server.log" 2>&1 &
+taskset -c 0 "$server" --port "$port" --data-dir "$data" --no-console ${TW_SERVER_FLAGS:-} >"$data/server.log" 2>&1 &
 pid=$!
 for _ in $(seq 100); do
   curl -sf "http://127.0.0.1:$port/api/status" >/dev/null && break

@@ -638,9 +638,23 @@ void appendBool(std::string& out, std::string_view key, bool v) {
   out += v ? "true" : "false";
 }
 
+// A JSON string. Names, ids and modes are nearly always plain printable ASCII, written as they
+// stand; anything else goes through the full writer.
+void appendJsonString(std::string& out, std::string_view v) {
+  const bool plain = std::all_of(
+      v.begin(), v.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (!plain) {
+    out += Json(v).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return;
+  }
+  out += '"';
+  out += v;
+  out += '"';
+}
+
 void appendText(std::string& out, std::string_view key, std::string_view v) {
   appendKey(out, key);
-  out += Json(v).dump(-1, ' ', false, Json::error_handler_t::replace);
+  appendJsonString(out, v);
 }
 
 void appendOptionalText(std::string& out, std::string_view key,
@@ -748,10 +762,10 @@ RecordFields changedRecordFields(const PlayerRecord& a, const PlayerRecord& b) {
   return changed;
 }
 
-std::string buildPlayerMovedFields(const PlayerRecord& r, RecordFields fields) {
-  std::string out;
-  out.reserve(fields == kAllRecordFields ? 900 : 160);
-  out += "{\"type\":\"player_moved\"";
+namespace {
+
+// A record's id, position and the chosen fields, each written as `,"key":value`.
+void appendRecordFields(std::string& out, const PlayerRecord& r, RecordFields fields) {
   appendText(out, "id", r.id);
   const PlayerUpdate& u = r.state;
   appendNumber(out, "x", u.x);
@@ -764,6 +778,15 @@ std::string buildPlayerMovedFields(const PlayerRecord& r, RecordFields fields) {
   for (const FieldCodec& c : kFieldCodecs) {
     if (fields & fieldBit(c.field)) c.write(out, r);
   }
+}
+
+}  // namespace
+
+std::string buildPlayerMovedFields(const PlayerRecord& r, RecordFields fields) {
+  std::string out;
+  out.reserve(fields == kAllRecordFields ? 900 : 160);
+  out += "{\"type\":\"player_moved\"";
+  appendRecordFields(out, r, fields);
   out += '}';
   return out;
 }
@@ -810,15 +833,25 @@ std::optional<VehicleState> parseVehicleSync(const Json& m) {
 }
 
 std::string buildWelcome(const Welcome& w) {
-  Json j = message(type::kWelcome);
-  j["playerId"] = w.playerId;
-  Json players = Json::array();
-  for (const auto& r : w.players) {
-    Json p = Json::object();
-    writeRecord(p, r);
-    players.push_back(std::move(p));
+  // The players are written by hand: a crowd's welcome holds hundreds of whole records, and a
+  // join must not hold up everyone else's moves.
+  std::string out = "{\"type\":\"welcome\"";
+  out.reserve(64 + w.players.size() * 900 + w.vehicles.size() * 300);
+  appendText(out, "playerId", w.playerId);
+  out += ",\"players\":[";
+  for (size_t i = 0; i < w.players.size(); ++i) {
+    if (i > 0) out += ',';
+    const PlayerRecord& r = w.players[i];
+    const size_t open = out.size();
+    // A player who never sent a tuning has none, rather than a null one.
+    appendRecordFields(
+        out, r,
+        r.state.tuning ? kAllRecordFields : kAllRecordFields & ~fieldBit(RecordField::kTuning));
+    out[open] = '{';  // the record's first field, written after its comma
+    out += '}';
   }
-  j["players"] = std::move(players);
+  out += ']';
+  Json j = Json::object();
   Json vehicles = Json::array();
   for (const auto& v : w.vehicles) {
     Json e = Json::object();
@@ -828,7 +861,10 @@ std::string buildWelcome(const Welcome& w) {
   j["vehicles"] = std::move(vehicles);
   j["timeOfDay"] = w.timeOfDay;
   j["timeScale"] = w.timeScale;
-  return text(j);
+  std::string rest = text(j);
+  rest[0] = ',';
+  out += rest;
+  return out;
 }
 
 std::optional<Welcome> parseWelcome(const Json& m) {

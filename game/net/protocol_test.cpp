@@ -238,9 +238,18 @@ TEST(Protocol, PlayerRecordsRoundTripThroughMovedJoinedAndWelcome) {
   EXPECT_EQ(parsePlayerMoved(parsed(buildPlayerMoved(r))), r);
   EXPECT_EQ(parsePlayerJoined(parsed(buildPlayerJoined(r))), r);
 
+  // A name that needs escaping, and a second record after the first.
+  PlayerRecord quoted = r;
+  quoted.id = "12";
+  quoted.name = "Zé \"Tubarão\" \\o/";
+  quoted.state.mode = "vehicle";
+  quoted.state.vx = -3.5;
+  quoted.state.tuning = R"({"color":"#ff0000"})";
+  EXPECT_EQ(parsePlayerMoved(parsed(buildPlayerMoved(quoted))), quoted);
+
   Welcome w;
   w.playerId = "8";
-  w.players = {r};
+  w.players = {r, quoted};
   VehicleState v;
   v.vehicleId = "99";
   v.uniqueId = "veh_99";

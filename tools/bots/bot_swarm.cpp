@@ -10,6 +10,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -151,6 +152,12 @@ struct Swarm {
   std::vector<net::VehicleState> parked;
   std::mt19937 rng;
   Histogram latency;
+  // Per second of the run: moves matched, moves over 50 ms, the slowest (ms).
+  struct Second {
+    uint64_t moves = 0, slow = 0;
+    double worstMs = 0;
+  };
+  std::vector<Second> timeline;
   uint64_t sent = 0, received = 0, errors = 0, bytesReceived = 0;
   SteadyTime started;
   bool ending = false;
@@ -303,8 +310,18 @@ void Bot::onMoved(std::string_view text, size_t idAt) {
         from.recent[(from.recentNext + from.recent.size() - k) % from.recent.size()];
     if (at == SteadyTime{}) break;
     if (sx == x && sy == y) {
-      swarm.latency.add(
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at).count());
+      const auto now = std::chrono::steady_clock::now();
+      const double ms = std::chrono::duration<double, std::milli>(now - at).count();
+      swarm.latency.add(ms);
+      if (swarm.config.timeline) {
+        const auto s =
+            static_cast<size_t>(std::chrono::duration<double>(now - swarm.started).count());
+        if (swarm.timeline.size() <= s) swarm.timeline.resize(s + 1);
+        auto& second = swarm.timeline[s];
+        ++second.moves;
+        if (ms > 50) ++second.slow;
+        second.worstMs = std::max(second.worstMs, ms);
+      }
       break;
     }
   }
@@ -555,6 +572,12 @@ SwarmResult runSwarm(const SwarmConfig& config,
     for (auto& b : swarm.bots) b->fail();
   });
   swarm.ioc.run();
+  for (size_t s = 0; s < swarm.timeline.size(); ++s) {
+    const auto& t = swarm.timeline[s];
+    std::fprintf(stderr, "%3zu s: %8llu moves, %6llu over 50 ms, slowest %7.1f ms\n", s,
+                 static_cast<unsigned long long>(t.moves), static_cast<unsigned long long>(t.slow),
+                 t.worstMs);
+  }
 
   SwarmResult r;
   r.bots = config.bots;

@@ -20,6 +20,7 @@ struct SwarmConfig {
   double driverShare = 0.25;     // bots that try to drive
   double joinSpreadSeconds = 2;  // joins are spread over this time
   uint32_t seed = 1;
+  bool timeline = false;  // one line a second on stderr: moves matched, over 50 ms, slowest
 };
 
 struct SwarmResult {

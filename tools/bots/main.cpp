@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
   app.add_option("--join-spread", config.joinSpreadSeconds, "Seconds over which bots join")
       ->capture_default_str();
   app.add_option("--seed", config.seed, "Random seed")->capture_default_str();
+  app.add_flag("--timeline", config.timeline,
+               "Print one line a second on stderr: moves matched, moves over 50 ms, slowest");
   CLI11_PARSE(app, argc, argv);
   if (!tw::bots::parseWsUrl(url, config.host, config.port)) {
     std::cerr << "tidewell-bots: --url must be ws://HOST:PORT\n";
