@@ -6,9 +6,11 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <string>
+#include <vector>
 
 #include "common/log.h"
 #include "game/ui/theme.h"
+#include "host/app_icon.h"
 #include "host/host_commands.h"
 #include "host/launcher/launcher_scene.h"
 #include "host/performance.h"
@@ -87,6 +89,21 @@ void HostApp::runSetupStep() {
   startSteamThread(steam_);
 }
 
+namespace {
+
+// The title bar and taskbar icon; window managers scale it down where they want less.
+void setWindowIcon(SDL_Window* window) {
+  constexpr int kSize = 64;
+  std::vector<uint8_t> pixels = appIconRgba(kSize);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kSize, kSize, 32, kSize * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+}  // namespace
+
 bool HostApp::createWindow() {
   setVideoHints();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -101,6 +118,7 @@ bool HostApp::createWindow() {
     return false;
   }
   SDL_SetWindowMinimumSize(window, kLauncherWidth, kLauncherHeight);
+  setWindowIcon(window);
   SDL_RaiseWindow(window);
   SDL_Renderer* renderer = createRenderer(window);
   if (!renderer) {
