@@ -210,7 +210,15 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
   }
 
  private:
-  Stream& stream() { return ws_.next_layer(); }
+  // The stream the frames travel on: for plain connections the socket itself, skipping the
+  // timeout machinery of Beast's stream, which these sessions do not use (they expire never).
+  decltype(auto) stream() {
+    if constexpr (kIsTls<Stream>) {
+      return (ws_.next_layer());
+    } else {
+      return (beast::get_lowest_layer(ws_).socket());
+    }
+  }
 
   // ---- reading ----
   void doRead() {
