@@ -23,7 +23,7 @@ using activities::InventorySystem;
 constexpr ImGuiWindowFlags kFixed =
     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
 constexpr int kColumns = 8;
-constexpr float kCardWidth = 114, kCardHeight = 166, kGap = 8;
+constexpr float kCardWidth = 114, kCardHeight = 150, kGap = 8;
 
 ImU32 rgb(uint32_t c, float alpha = 1) {
   return IM_COL32((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, static_cast<int>(alpha * 255));
@@ -113,19 +113,19 @@ void drawCard(InventorySystem& backpack, const net::ItemRecord& item, int index)
     draw->AddText(mono, mono->FontSize, {o.x + kCardWidth - w - 7, o.y + 5}, rgb(0xe6eef5),
                   q.c_str());
   }
-  centred(draw, ui::Font::BodyLarge, 38, o.x, kCardWidth, o.y + 12, IM_COL32_WHITE,
+  centred(draw, ui::Font::BodyLarge, 32, o.x, kCardWidth, o.y + 8, IM_COL32_WHITE,
           item.icon.empty() ? "📦" : item.icon);
-  centred(draw, ui::Font::Body, ui::font(ui::Font::Body)->FontSize, o.x, kCardWidth, o.y + 56,
+  centred(draw, ui::Font::Body, ui::font(ui::Font::Body)->FontSize, o.x, kCardWidth, o.y + 43,
           rgb(0xe6eef5), item.name);
   std::string rarityName = item.rarity.empty() ? "common" : item.rarity;
   std::transform(rarityName.begin(), rarityName.end(), rarityName.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  centred(draw, ui::Font::Pixel, ui::font(ui::Font::Pixel)->FontSize, o.x, kCardWidth, o.y + 79,
+  centred(draw, ui::Font::Pixel, ui::font(ui::Font::Pixel)->FontSize, o.x, kCardWidth, o.y + 64,
           rarity, rarityName);
   char figures[64];
   std::snprintf(figures, sizeof figures, "%gkg  $%lld", item.weight,
                 static_cast<long long>(item.price));
-  centred(draw, ui::Font::Mono, ui::font(ui::Font::Mono)->FontSize, o.x, kCardWidth, o.y + 95,
+  centred(draw, ui::Font::Mono, ui::font(ui::Font::Mono)->FontSize, o.x, kCardWidth, o.y + 78,
           rgb(0x8a9aa8), figures);
   // The name whole, as the card's tooltip.
   if (ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
@@ -135,7 +135,10 @@ void drawCard(InventorySystem& backpack, const net::ItemRecord& item, int index)
     ImGui::EndTooltip();
   }
   const float width = kCardWidth - 12;
-  ImGui::SetCursorPosY(kCardHeight - 6 - 2 * ImGui::GetFrameHeight() - 4);
+  // Two rows of buttons at the bottom (an empty one above "VENDER" when there is no other).
+  const float buttonHeight = ui::font(ui::Font::Body)->FontSize + 4;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {4, 4});
+  ImGui::SetCursorPosY(kCardHeight - 6 - 2 * buttonHeight - 4);
   ImGui::PushFont(ui::font(ui::Font::Body));
   if (item.category == "fish") {
     if (actionButton(backpack, BackpackAction::Cook, item.id, "🍳 FRITAR", rgb(0xf59e0b), width)) {
@@ -147,12 +150,13 @@ void drawCard(InventorySystem& backpack, const net::ItemRecord& item, int index)
       backpack.useItem(item.id);
     }
   } else {
-    ImGui::Dummy({width, ImGui::GetFrameHeight()});
+    ImGui::Dummy({width, buttonHeight});
   }
   if (actionButton(backpack, BackpackAction::Sell, item.id, "💰 VENDER", rgb(0x4ade80), width)) {
     backpack.sellItem(item.id);
   }
   ImGui::PopFont();
+  ImGui::PopStyleVar();
   ImGui::EndChild();
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
@@ -168,7 +172,7 @@ void drawEmptySlot(int number) {
   char label[8];
   std::snprintf(label, sizeof label, "#%02d", number);
   centred(draw, ui::Font::Mono, ui::font(ui::Font::Mono)->FontSize, min.x, kCardWidth,
-          min.y + kCardHeight / 2 - 8, rgb(0x475569), label);
+          min.y + kCardHeight / 2 - 8, rgb(0x64748b), label);
   ImGui::Dummy({kCardWidth, kCardHeight});
 }
 
@@ -223,9 +227,13 @@ float drawWalletHud(const activities::Wallet& wallet, InventorySystem& backpack,
     ImFont* mono = ui::font(ui::Font::Mono);
     const float fs = mono->FontSize * 0.8f;
     const float w = std::max(16.f, mono->CalcTextSizeA(fs, FLT_MAX, 0, n.c_str()).x + 8);
-    const ImVec2 bmin{at.x + size - w / 2 - 2, at.y - 6};
+    const ImVec2 bmin{at.x + size - w + 5, at.y - 5};
+    // Over the window's padding, which the content's clipping leaves out.
+    const ImVec2 wmin = ImGui::GetWindowPos(), wsize = ImGui::GetWindowSize();
+    draw->PushClipRect(wmin, {wmin.x + wsize.x, wmin.y + wsize.y});
     draw->AddRectFilled(bmin, {bmin.x + w, bmin.y + 16}, rgb(0xff0055), 8);
     draw->AddText(mono, fs, {bmin.x + 4, bmin.y + 2}, IM_COL32_WHITE, n.c_str());
+    draw->PopClipRect();
   }
   if (hovered) {
     ImGui::BeginTooltip();
