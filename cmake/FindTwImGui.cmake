@@ -25,9 +25,14 @@ include(FindPackageHandleStandardArgs)
 find_package_handle_standard_args(TwImGui REQUIRED_VARS TwImGui_LIBRARY TwImGui_INCLUDE_DIR
                                   TwImGui_BACKEND_SOURCE_DIR)
 if(TwImGui_FOUND)
+  # The library as a target of its own that names what it needs, so that FreeType always follows
+  # it on a link line (the linker drops a shared library that nothing before it needed).
+  add_library(TwImGui::library UNKNOWN IMPORTED)
+  set_target_properties(TwImGui::library PROPERTIES IMPORTED_LOCATION ${TwImGui_LIBRARY}
+                        INTERFACE_LINK_LIBRARIES "Stb::stb;tw_sdl2;Freetype::Freetype")
   add_library(tw_imgui STATIC ${TwImGui_BACKEND_SOURCE_DIR}/imgui_impl_sdlrenderer.cpp)
   target_include_directories(tw_imgui SYSTEM PUBLIC ${TwImGui_INCLUDE_DIR}/backends
                                                     ${TwImGui_INCLUDE_DIR})
-  target_link_libraries(tw_imgui PUBLIC ${TwImGui_LIBRARY} Stb::stb tw_sdl2 Freetype::Freetype)
+  target_link_libraries(tw_imgui PUBLIC TwImGui::library Stb::stb tw_sdl2 Freetype::Freetype)
 endif()
 mark_as_advanced(TwImGui_INCLUDE_DIR TwImGui_LIBRARY TwImGui_BACKEND_SOURCE_DIR)

@@ -48,6 +48,12 @@ class GameSystem {
     return false;
   }
 
+  // A panel of this system that holds the screen (the backpack, a shop): while one is open the
+  // world's keys and clicks wait, Escape closes it before anything else, and its system still
+  // gets key-downs (not while the player types) so that its own key can close it again.
+  virtual bool isPanelOpen() const { return false; }
+  virtual void closePanel() {}
+
   // The player left the city: drop whatever belonged to that visit.
   virtual void onLeaveCity() {}
 };

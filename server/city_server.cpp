@@ -106,8 +106,8 @@ struct CityServer::Session {
   // under it. A second session that types the name of a guest who is online plays as a guest of
   // its own whose position is not kept (accountKey empty), so the two never share a record.
   std::string nameKey, accountKey;
-  // A signed-in player's account (its user id, from the verified token) and the key of its
-  // wallet and backpack; empty for a guest.
+  // A signed-in player's account (its user id, from the verified token), and the key of the
+  // wallet and backpack: the account's, or for a guest the guest's (see guestWallets_).
   std::string uid, walletKey;
   net::PlayerUpdate state;
   bool hasState = false;  // a plausible position is known
@@ -158,6 +158,8 @@ CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& c
   lastTimeSyncMs_ = clockOriginMs_;
   lastSaveMs_ = clockOriginMs_;
   if (store_) wallets_ = std::make_unique<Wallets>(*store_, clock_);
+  guestStore_ = ServerStore::open(":memory:");
+  if (guestStore_) guestWallets_ = std::make_unique<Wallets>(*guestStore_, clock_);
   life_ = std::make_unique<VehicleLife>(
       clock_, VehicleLife::City{[this](std::string_view id) { return findVehicle(id); },
                                 [this](const std::string& playerId) {
@@ -408,6 +410,8 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
     s.nameKey = guestKey(s.name);
   }
   s.accountKey = onlineAccounts_.contains(s.nameKey) ? std::string() : s.nameKey;
+  // A guest who shares the name of one online gets a wallet of its own for the session.
+  if (s.uid.empty()) s.walletKey = s.accountKey.empty() ? "session:" + s.playerId : s.nameKey;
 
   const int64_t now = serverTime();
   std::optional<ServerStore::Ban> ban = store_ ? store_->activeBan(s.nameKey, now) : std::nullopt;
@@ -469,8 +473,8 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   net::AccountData account;
   account.name = s.name;
   account.position = stored;
-  if (!s.walletKey.empty() && wallets_) {
-    if (const std::optional<Wallets::State> w = wallets_->load(s.walletKey)) {
+  if (Wallets* wallets = walletsOf(s)) {
+    if (const std::optional<Wallets::State> w = wallets->load(s.walletKey)) {
       account.cash = w->cash;
       account.bankBalance = w->bank;
       account.inventory = Wallets::records(w->backpack);
@@ -961,13 +965,19 @@ void CityServer::refuseLogin(Session& s, std::string_view reason, std::string_vi
   log::info("[Server] Login recusado (" + std::string(reason) + ") para " + s.name);
 }
 
+Wallets* CityServer::walletsOf(const Session& s) const {
+  if (s.walletKey.empty()) return nullptr;
+  return s.uid.empty() ? guestWallets_.get() : wallets_.get();
+}
+
 void CityServer::handleWalletUpdate(Session& s, const net::Json& m) {
   const std::optional<net::WalletUpdate> u = net::parseWalletUpdate(m);
-  if (!u || s.walletKey.empty() || !wallets_ || !s.economy.take(clock_.nowMs())) {
+  Wallets* wallets = walletsOf(s);
+  if (!u || !wallets || !s.economy.take(clock_.nowMs())) {
     ++counters_.refused;
     return;
   }
-  if (const std::optional<Wallets::Answer> a = wallets_->walletRequest(s.walletKey, *u)) {
+  if (const std::optional<Wallets::Answer> a = wallets->walletRequest(s.walletKey, *u)) {
     sendTo(s, net::buildWalletSynced(a->wallet));
   }
 }
@@ -975,11 +985,12 @@ void CityServer::handleWalletUpdate(Session& s, const net::Json& m) {
 void CityServer::handleInventorySync(Session& s, const net::Json& m) {
   // The list the client sends is not taken: the answer is the backpack as stored.
   const std::optional<std::string> requestId = net::parseRequestId(m);
-  if (s.walletKey.empty() || !wallets_ || !s.economy.take(clock_.nowMs())) {
+  Wallets* wallets = walletsOf(s);
+  if (!wallets || !s.economy.take(clock_.nowMs())) {
     ++counters_.refused;
     return;
   }
-  if (const std::optional<Wallets::State> w = wallets_->load(s.walletKey)) {
+  if (const std::optional<Wallets::State> w = wallets->load(s.walletKey)) {
     net::InventorySynced inv;
     inv.inventory = Wallets::records(w->backpack);
     inv.version = w->version;
@@ -990,11 +1001,12 @@ void CityServer::handleInventorySync(Session& s, const net::Json& m) {
 
 void CityServer::handleInventoryAction(Session& s, const net::Json& m) {
   const std::optional<net::InventoryAction> a = net::parseInventoryAction(m);
-  if (!a || s.walletKey.empty() || !wallets_ || !s.economy.take(clock_.nowMs())) {
+  Wallets* wallets = walletsOf(s);
+  if (!a || !wallets || !s.economy.take(clock_.nowMs())) {
     ++counters_.refused;
     return;
   }
-  if (const std::optional<Wallets::Answer> r = wallets_->inventoryRequest(s.walletKey, *a)) {
+  if (const std::optional<Wallets::Answer> r = wallets->inventoryRequest(s.walletKey, *a)) {
     sendTo(s, net::buildWalletSynced(r->wallet));
     if (r->inventory) sendTo(s, net::buildInventorySynced(*r->inventory));
   }

@@ -187,6 +187,8 @@ class CityServer {
   void vacateDriver(VehicleSeats& v);
   Session* findPlayer(std::string_view id);
   VehicleSeats* findVehicle(std::string_view id);
+  // The wallets that keep the session's wallet; null when it has none.
+  Wallets* walletsOf(const Session& s) const;
   net::PlayerRecord recordOf(const Session& s) const;
   void savePositions(bool all);
   int64_t serverTime() const;
@@ -215,6 +217,10 @@ class CityServer {
   std::unique_ptr<TowTrucks> tow_;     // trucks handed out on request
   AccountService* accounts_ = nullptr;
   std::unique_ptr<Wallets> wallets_;  // with a store only
+  // Guests' wallets and backpacks, under the guest's name while the server runs: a guest proves
+  // nothing, so nothing of theirs is written to disk (a restart gives them a fresh start).
+  std::unique_ptr<ServerStore> guestStore_;
+  std::unique_ptr<Wallets> guestWallets_;
 };
 
 }  // namespace tw::server

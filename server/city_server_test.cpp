@@ -586,5 +586,36 @@ TEST_F(CityTest, TwoSessionsWithOneNameDoNotShareAnAccount) {
   std::filesystem::remove_all(dir);
 }
 
+// ---- guests' wallets ----
+
+// A guest's wallet lives under the name typed while the server runs (no store here at all); a
+// second session with the name of an online guest gets one of its own.
+TEST_F(CityTest, GuestsKeepAWalletUnderTheirNameAndADuplicateSessionGetsItsOwn) {
+  const auto cashOf = [&](SessionId sid) {
+    const auto a = out.to(sid, net::type::kAccountData);
+    return a.empty() || !a.back().contains("cash") ? -1 : a.back()["cash"].get<int64_t>();
+  };
+  const auto sell = [&](SessionId sid, const std::string& requestId) {
+    city->message(sid, net::buildInventoryAction({"sell", "ammo_pistol", requestId}));
+    const auto w = out.to(sid, net::type::kWalletSynced);
+    return w.empty() ? -1 : w.back()["cash"].get<int64_t>();
+  };
+  join(1, "Bia");
+  EXPECT_EQ(cashOf(1), 50000);
+  EXPECT_EQ(out.to(1, net::type::kAccountData).back()["inventory"].size(), 3u);
+  EXPECT_EQ(sell(1, "r1"), 50000 + 12 * 15);
+  EXPECT_EQ(sell(1, "r1"), 50000 + 12 * 15);  // a replay pays once
+  EXPECT_EQ(out.count(1, net::type::kInventorySynced), 2u);
+
+  join(2, "bia");
+  EXPECT_EQ(cashOf(2), 50000);
+  EXPECT_EQ(sell(2, "r1"), 50000 + 12 * 15);
+  city->close(2);
+  city->close(1);
+  join(3, "BIA");
+  EXPECT_EQ(cashOf(3), 50000 + 12 * 15);  // Bia's, not the second session's
+  EXPECT_EQ(sell(3, "r2"), 50000 + 2 * 12 * 15);
+}
+
 }  // namespace
 }  // namespace tw::server

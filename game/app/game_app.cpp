@@ -101,7 +101,7 @@ void GameApp::onInput(const InputEvent& event, const UiEventTarget& target) {
       return;
     }
   }
-  systems_.input(event, isRunning_ && !isUIActive(target));
+  systems_.input(event, isRunning_ && !isUIActive(target), isRunning_ && !target.textFieldFocused);
 }
 
 void GameApp::leaveCity() {
@@ -214,7 +214,8 @@ void GameApp::showActionToast(std::string_view message, ToastType type) {
 }
 
 bool GameApp::isUIActive(const UiEventTarget& target) const {
-  return isPauseMenuOpen_ || target.textFieldFocused || target.insidePanel;
+  return isPauseMenuOpen_ || target.textFieldFocused || target.insidePanel ||
+         systems_.anyPanelOpen();
 }
 
 void GameApp::togglePauseMenu(std::optional<bool> forceOpen) {
@@ -275,8 +276,8 @@ void GameApp::pressPauseMenuButton(PauseMenuButton button) {
 }
 
 void GameApp::onEscapeKey() {
-  // Open modals of other systems (arcade, property, smartphone, casino, police recruitment) close
-  // before anything below, in that order.
+  // Open panels of the systems (the backpack, shops) close before anything below.
+  if (systems_.closePanel()) return;
   if (!isDuduJoined_) return;
   if (isPauseMenuOpen_ && isEscGraphicsPanelOpen_) {
     openGraphicsPanel(false);

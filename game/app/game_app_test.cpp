@@ -548,6 +548,48 @@ TEST_F(GameAppTest, KeysAndMessagesGoThroughTheSystems) {
   EXPECT_EQ(player.messages, std::vector<std::string>{R"({"type":"player_moved","x":3})"});
 }
 
+// A system with a panel (the backpack): its key opens and closes it.
+class PanelSystem final : public GameSystem {
+ public:
+  bool onInput(const InputEvent& event) override {
+    if (event.kind != InputEvent::Kind::KeyDown || event.keycode != 'i') return false;
+    open = !open;
+    return true;
+  }
+  bool isPanelOpen() const override { return open; }
+  void closePanel() override { open = false; }
+  bool open = false;
+};
+
+TEST_F(GameAppTest, AnOpenPanelHoldsTheWorldsKeysAndEscapeClosesItFirst) {
+  GameApp& a = started();
+  PanelSystem backpack;
+  KeySystem player;
+  a.addSystem(backpack, FramePhase::Update, "[GameApp] backpack:");
+  a.addSystem(player, FramePhase::Update, "[GameApp] player:");
+  const auto down = [](int scancode, int keycode) {
+    return InputEvent{InputEvent::Kind::KeyDown, scancode, keycode, 0, false};
+  };
+  a.onInput(down(12, 'i'));
+  EXPECT_TRUE(backpack.open);
+  EXPECT_TRUE(a.isUIActive());
+  a.onInput(down(26, 'w'));  // the world waits while the panel is open
+  EXPECT_TRUE(player.keys.empty());
+  a.onInput(down(12, 'i'), {.textFieldFocused = true});  // typing an "i" closes nothing
+  EXPECT_TRUE(backpack.open);
+  a.onInput(down(12, 'i'), {.insidePanel = true});  // the panel has the keyboard: its key works
+  EXPECT_FALSE(backpack.open);
+  a.onInput(down(26, 'w'));
+  EXPECT_EQ(player.keys, std::vector<std::string>{"down 26"});
+
+  a.onInput(down(12, 'i'));
+  a.onInput(down(41, 27));  // Escape closes the panel, not opening the pause menu
+  EXPECT_FALSE(backpack.open);
+  EXPECT_FALSE(a.isPauseMenuOpen());
+  a.onInput(down(41, 27));
+  EXPECT_TRUE(a.isPauseMenuOpen());
+}
+
 TEST_F(GameAppTest, FullscreenToastsByRoute) {
   struct Case {
     const char* name;

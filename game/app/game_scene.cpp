@@ -5,10 +5,15 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
+#include <chrono>
+#include <random>
+
 #include "common/clock.h"
 #include "common/rng.h"
 #include "common/task_queue.h"
 #include "common/thread_pool.h"
+#include "game/activities/inventory_system.h"
+#include "game/activities/wallet.h"
 #include "game/actors/lost_vehicles.h"
 #include "game/actors/player_controller.h"
 #include "game/app/camera_input.h"
@@ -30,6 +35,7 @@
 #include "game/render/local_player.h"
 #include "game/render/remote_actors.h"
 #include "game/render/world_view.h"
+#include "game/ui/backpack_view.h"
 #include "game/ui/camera_card.h"
 #include "game/ui/chat.h"
 #include "game/ui/chat_view.h"
@@ -96,6 +102,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
     wireNetwork();
     wireChatAndKeys();
+    wireEconomy();
     network_.beforeConnect = std::move(beforeServerConnect);
     // Entering the city: there is no saved session or server position yet, so the player and the
     // camera start at the city's spawn.
@@ -106,6 +113,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     app_.addSystem(globalKeys_, FramePhase::Update, "[GameApp] Erro nos atalhos do teclado:");
     app_.addSystem(playerFeedback_, FramePhase::Update, "[GameApp] Erro nos sons do jogador:");
     app_.addSystem(playerEffects_, FramePhase::Update, "[GameApp] Erro nos efeitos do jogador:");
+    app_.addSystem(inventory_, FramePhase::Update, "[InventorySystem] Erro na mochila:");
     // The world, then the HUD over it, after the simulations and the sound.
     app_.addSystem(seats_, FramePhase::Update, "[GameApp] Erro nos assentos de veículos:");
     app_.addSystem(lostVehicles_, FramePhase::Update, "[GameApp] Erro nos veículos perdidos:");
@@ -121,7 +129,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     hud_.add("hud-fps-meter", [this] {
       if (app_.showFpsCounter()) drawFpsMeter(app_.currentRealFps(), app_.fpsMeterTooltip());
     });
-    hud_.add("camera-card", [this] { drawCameraCard(camera_); });
+    hud_.add("camera-card", [this] { cameraCardBottom_ = drawCameraCard(camera_); });
+    hud_.add("hud-wallet", [this] {
+      if (app_.isDuduJoined()) drawWalletHud(wallet_, inventory_, cameraCardBottom_ + 8);
+    });
     hud_.add("hud-clock", [this] {
       clockDisplay_.update(cycle_);
       // Under the FPS meter when that shows; the radar goes under the clock.
@@ -137,6 +148,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     });
     hud_.add("minimap-wrapper", [this] { radarPanel_.draw(radarTop_); });
     hud_.add("hud-speedometer-container", [this] { gaugePanel_.draw(); });
+    hud_.add("inventory-modal", [this] { drawBackpackPanel(inventory_, ctx_.clock->nowMs()); });
     hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen()); });
     hud_.add("hud-mode-badge", [this] {
       if (app_.isDuduJoined()) drawModeBadge(vehicleHud_.badge());
@@ -145,6 +157,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
       if (app_.isDuduJoined()) drawVehiclePrompt(vehicleHud_.prompt());
     });
     hud_.add("toasts", [this] { drawToasts(app_.toasts()); });
+    hud_.add("inv-toast", [this] { drawBackpackToast(inventory_, ctx_.clock->nowMs()); });
     worldView_.setWorld(&app_.world());
     app_.init();
     worldView_.refreshTerrain();  // init() loaded the city into the world
@@ -199,6 +212,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
         dayClock_.onWelcome(message);
         towTrucks_.onWelcome(message);
       }
+      if (net::messageType(message) == net::type::kAccountData) inventory_.onAccountData(message);
       app_.onNetworkMessage(message);
     };
     network_.onStatus = [this](std::string_view status) {
@@ -265,6 +279,27 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     keys.cameraKey = [this](render::CameraKey key, bool repeat) {
       return controls_.key(key, repeat);
     };
+  }
+
+  // The wallet and the backpack ask the city server and show its answers.
+  void wireEconomy() {
+    const auto send = [this](const std::string& text) {
+      if (!network_.connected()) return false;
+      network_.sendRaw(text);
+      return true;
+    };
+    wallet_.hooks.send = send;
+    wallet_.hooks.toast = [this](const std::string& text) {
+      app_.showToast(text, ToastType::Success);
+    };
+    inventory_.hooks.send = send;
+    inventory_.hooks.isJoined = [this] { return app_.isDuduJoined(); };
+  }
+
+  static uint64_t randomSeed() {
+    std::random_device device;
+    return (uint64_t{device()} << 32) ^ device() ^
+           static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   }
 
   // Into the city: to the city server as the player, whose state it gets from now on.
@@ -420,6 +455,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   float radarTop_ = 52;  // under the clock, as this frame drew it
   actors::LostVehicles lostVehicles_{player_, app_.world()};
   TowTruckLink towTrucks_{player_, network_, app_.world(), app_.toasts()};
+  activities::RequestIds requestIds_{randomSeed()};
+  activities::Wallet wallet_{requestIds_};
+  activities::InventorySystem inventory_{wallet_, *ctx_.clock, requestIds_};
+  float cameraCardBottom_ = 12;
   render::Camera camera_;
   render::CameraControls controls_;
   CameraInput cameraInput_;

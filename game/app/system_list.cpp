@@ -1,5 +1,7 @@
 #include "game/app/system_list.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -55,16 +57,31 @@ bool SystemList::dispatch(const nlohmann::json& message) {
   return true;
 }
 
-bool SystemList::input(const InputEvent& event, bool keyboardFree) {
+bool SystemList::input(const InputEvent& event, bool keyboardFree, bool panelKeysFree) {
   if (event.kind == InputEvent::Kind::KeyUp) {
     for (const Entry& entry : entries_) guarded(entry, [&] { entry.system->onInput(event); });
     return false;
   }
-  if (!keyboardFree) return false;
+  if (!keyboardFree && !panelKeysFree) return false;
   for (const Entry& entry : entries_) {
+    if (!keyboardFree && !entry.system->isPanelOpen()) continue;
     bool taken = false;
     guarded(entry, [&] { taken = entry.system->onInput(event); });
     if (taken) return true;
+  }
+  return false;
+}
+
+bool SystemList::anyPanelOpen() const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [](const Entry& e) { return e.system->isPanelOpen(); });
+}
+
+bool SystemList::closePanel() {
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    if (!it->system->isPanelOpen()) continue;
+    guarded(*it, [&] { it->system->closePanel(); });
+    return true;
   }
   return false;
 }

@@ -37,8 +37,12 @@ class SystemList {
   // one.
   bool dispatch(const nlohmann::json& message);
   // Offers a key event: key-downs (only when `keyboardFree`) until a system takes one, key-ups to
-  // every system. Returns whether a system took a key-down.
-  bool input(const InputEvent& event, bool keyboardFree);
+  // every system. Returns whether a system took a key-down. With the keyboard held by the UI but
+  // `panelKeysFree` (no text field has it), key-downs still reach the systems whose panel is open.
+  bool input(const InputEvent& event, bool keyboardFree, bool panelKeysFree = false);
+  // Whether a system's panel is open, and closing the last registered open one (false: none).
+  bool anyPanelOpen() const;
+  bool closePanel();
   void leaveCity();
 
   size_t size() const { return entries_.size(); }

@@ -18,7 +18,7 @@ bool pitchButton(const char* label, bool active) {
 
 }  // namespace
 
-void drawCameraCard(render::Camera& camera) {
+float drawCameraCard(render::Camera& camera) {
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x + 12, viewport->WorkPos.y + 12),
                           ImGuiCond_Always);
@@ -28,7 +28,7 @@ void drawCameraCard(render::Camera& camera) {
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
   if (!ImGui::Begin("camera-card", nullptr, kFlags)) {
     ImGui::End();
-    return;
+    return 12;
   }
   const bool topDown = camera.pitchDeg() >= render::kTopDownPitch;
   ImGui::TextUnformatted(topDown ? "90° (2D Top-Down)" : "52° (2.5D)");
@@ -51,7 +51,9 @@ void drawCameraCard(render::Camera& camera) {
   if (ImGui::Button("+45°")) camera.rotateCameraStep(1);
   ImGui::SameLine();
   if (ImGui::Button("Restaurar")) camera.resetCamera();
+  const float bottom = ImGui::GetWindowPos().y + ImGui::GetWindowSize().y - viewport->Pos.y;
   ImGui::End();
+  return bottom;
 }
 
 }  // namespace tw::game

@@ -8,6 +8,7 @@ class Camera;
 
 namespace tw::game {
 
-void drawCameraCard(render::Camera& camera);
+// Returns the bottom of the card (from the top of the screen).
+float drawCameraCard(render::Camera& camera);
 
 }  // namespace tw::game

@@ -241,7 +241,8 @@ TEST_F(AccountsIntegration, ForgedTokensAndClaimedAccountsAreRefusedAndGuestsSti
   const auto answer = joinWith(guest, std::nullopt, std::nullopt);
   ASSERT_TRUE(answer);
   EXPECT_EQ((*answer)["type"], "account_data");
-  EXPECT_FALSE(answer->contains("cash"));
+  // A guest's wallet is the server's too, held in memory under the name.
+  EXPECT_EQ((*answer)["cash"], 50000);
 }
 
 TEST_F(AccountsIntegration, AResetLinkWorksOnce) {
