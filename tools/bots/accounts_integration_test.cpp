@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <mutex>
 
 #include "common/clock.h"
@@ -328,6 +331,66 @@ TEST_F(AccountsIntegration, SalesPayOnceClaimsChangeNothingAndBothSurviveARestar
   const auto late = again.waitFor(net::type::kWalletSynced);
   ASSERT_TRUE(late);
   EXPECT_EQ((*late)["cash"], 50180);
+}
+
+// The password hashing jobs the server hands out, held until the test runs them.
+struct HeldHashes {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<std::function<void()>> jobs;
+  void take(std::function<void()> job) {
+    std::lock_guard lock(mutex);
+    jobs.push_back(std::move(job));
+    cv.notify_all();
+  }
+  // Waits for a job and runs it on the calling thread; false when none came.
+  bool runNext() {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex);
+      if (!cv.wait_for(lock, 5s, [this] { return !jobs.empty(); })) return false;
+      job = std::move(jobs.front());
+      jobs.pop_front();
+    }
+    job();
+    return true;
+  }
+  bool waitForOne() {
+    std::unique_lock lock(mutex);
+    return cv.wait_for(lock, 5s, [this] { return !jobs.empty(); });
+  }
+};
+
+TEST_F(AccountsIntegration, TheCityKeepsPlayingWhileAPasswordIsBeingChecked) {
+  HeldHashes held;
+  server::ServerConfig c = config(freshDataDir("hashing"));
+  c.hashRunner = [&held](std::function<void()> job) { held.take(std::move(job)); };
+  server::EmbeddedServer city;
+  ASSERT_TRUE(city.start(c));
+  auto post = [&](const std::string& action, const json& body) {
+    return std::async(std::launch::async, [&city, action, body] {
+      return postJson(city.port(), "/api/auth/" + action, body);
+    });
+  };
+  auto created = post("register", {{"email", "ivo@example.com"}, {"password", "segredo1"}});
+  ASSERT_TRUE(held.runNext());
+  ASSERT_EQ(created.get().status, 200);
+
+  auto signIn = post("login", {{"email", "ivo@example.com"}, {"password", "segredo1"}});
+  ASSERT_TRUE(held.waitForOne());
+  // The check is held on the worker; a player in the city still chats and hears back.
+  TestClient player;
+  ASSERT_TRUE(player.connect(city.port()));
+  ASSERT_FALSE(player.join("Rui").empty());
+  player.send(net::buildChat("alguém aí?"));
+  const auto echo = player.waitFor(net::type::kChat);
+  ASSERT_TRUE(echo);
+  EXPECT_EQ((*echo)["text"], "alguém aí?");
+  EXPECT_EQ(signIn.wait_for(0s), std::future_status::timeout);
+  ASSERT_TRUE(held.runNext());
+  const HttpReply answer = signIn.get();
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_FALSE(answer.body.value("idToken", "").empty());
 }
 
 TEST_F(AccountsIntegration, UnknownActionsAreNotFound) {
