@@ -179,7 +179,7 @@ TEST_F(GameAppTest, LoopRunsOnlyAfterTheSplash) {
   clock.advance(1);
   timers.runDue();
   EXPECT_TRUE(a.isRunning());
-  EXPECT_TRUE(a.isDuduJoined());
+  EXPECT_FALSE(a.isDuduJoined());  // until the server's account data after the join
   EXPECT_TRUE(a._gameLoop(clock.nowMs()));
   EXPECT_EQ(view.worldDts.size(), 1u);
   EXPECT_EQ(view.hudDraws, 1);

@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "common/rng.h"
 #include "game/actors/player_controller.h"
+#include "game/app/graphics_settings.h"
 #include "game/app/network_link.h"
 #include "game/world/world_map.h"
 

@@ -29,7 +29,6 @@ namespace tw::game {
 inline constexpr std::string_view kWindowSessionKey = "tidewell_dudu_player_session";
 inline constexpr std::string_view kAccountPositionPrefix = "tidewell_pos_uid_";
 inline constexpr std::string_view kGuestPositionPrefix = "tidewell_pos_nick_";
-inline constexpr std::string_view kDefaultAvatarColor = "#00f0ff";
 
 // The saved-session record of the player (positions rounded to 0.1).
 struct SessionRecord {

@@ -45,7 +45,7 @@ std::string trim(std::string_view s) {
 }
 
 AuthResult formError(std::string message) {
-  return {std::nullopt, AuthError{"", std::move(message)}};
+  return {std::nullopt, AuthFailure{"", std::move(message)}};
 }
 
 std::string text(const Json& j, const char* key) {
@@ -55,7 +55,7 @@ std::string text(const Json& j, const char* key) {
 
 }  // namespace
 
-std::string getErrorMessage(const AuthError& error) {
+std::string getErrorMessage(const AuthFailure& error) {
   if (error.code.empty()) {
     return error.message.empty() ? "Ocorreu um erro inesperado. Tente novamente." : error.message;
   }
@@ -94,16 +94,16 @@ void AuthService::request(std::string_view action, std::string body,
 }
 
 AuthResult AuthService::readSession(const HttpAnswer& answer, Session* session) {
-  if (answer.status == 0) return {std::nullopt, AuthError{"auth/network-request-failed", ""}};
+  if (answer.status == 0) return {std::nullopt, AuthFailure{"auth/network-request-failed", ""}};
   const Json j = Json::parse(answer.body, nullptr, false);
   if (answer.status != 200) {
     const Json error = j.is_object() ? j.value("error", Json::object()) : Json::object();
-    if (!error.is_object()) return {std::nullopt, AuthError{"auth/internal-error", ""}};
+    if (!error.is_object()) return {std::nullopt, AuthFailure{"auth/internal-error", ""}};
     const std::string code = text(error, "code");
     return {std::nullopt,
-            AuthError{code.empty() ? "auth/internal-error" : code, text(error, "message")}};
+            AuthFailure{code.empty() ? "auth/internal-error" : code, text(error, "message")}};
   }
-  if (!j.is_object()) return {std::nullopt, AuthError{"auth/internal-error", ""}};
+  if (!j.is_object()) return {std::nullopt, AuthFailure{"auth/internal-error", ""}};
   AuthUser user{text(j, "uid"), text(j, "email"), text(j, "displayName")};
   if (session) {
     const auto expires = j.find("expiresIn");
@@ -113,7 +113,7 @@ AuthResult AuthService::readSession(const HttpAnswer& answer, Session* session) 
     session->refreshToken = text(j, "refreshToken");
     session->expiresAtMs = seconds * 1000;  // relative until adopted
     if (session->idToken.empty() || session->refreshToken.empty() || user.uid.empty()) {
-      return {std::nullopt, AuthError{"auth/internal-error", ""}};
+      return {std::nullopt, AuthFailure{"auth/internal-error", ""}};
     }
   }
   return {std::move(user), std::nullopt};

@@ -32,19 +32,19 @@ struct AuthUser {
 };
 
 // A failure: the service's `auth/...` code (empty for the form's own checks) and its text.
-struct AuthError {
+struct AuthFailure {
   std::string code;
   std::string message;
 };
 
 struct AuthResult {
   std::optional<AuthUser> user;  // set on success
-  std::optional<AuthError> error;
+  std::optional<AuthFailure> error;
 };
 
 // The player's text for a failure: the code's translation, else the error's own message, else
 // "Erro ao autenticar." (with a code) or "Ocorreu um erro inesperado. Tente novamente.".
-std::string getErrorMessage(const AuthError& error);
+std::string getErrorMessage(const AuthFailure& error);
 
 struct AuthServiceDeps {
   const Clock& clock;

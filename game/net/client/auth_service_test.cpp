@@ -82,7 +82,7 @@ struct Fixture {
 
 TEST(AuthErrorMessages, TheTableAndItsFallbacks) {
   struct Case {
-    AuthError error;
+    AuthFailure error;
     std::string text;
   };
   const Case cases[] = {
