@@ -102,7 +102,8 @@ class GameAppTest : public testing::Test {
     view.registerWith(*app);
     return *app;
   }
-  // Creates the application and runs start-up to the end of the splash.
+  // Creates the application, runs start-up to the end of the splash and puts the player in the
+  // city (as the player session does when the server's account data arrives).
   GameApp& started(bool withBridge = true) {
     GameApp& a = make(withBridge);
     a.init();
@@ -111,6 +112,7 @@ class GameAppTest : public testing::Test {
     clock.advance(PreloadSplash::kFadeOutMs);
     timers.runDue();
     bridge.runPending();
+    a.setDuduJoined(true);
     return a;
   }
   std::vector<std::string> toastTexts() {
@@ -376,6 +378,9 @@ TEST_F(GameAppTest, EscapeChain) {
     clock.advance(1000);
     timers.runDue();
   }
+  a.onEscapeKey();  // behind the join modal: nothing either
+  EXPECT_FALSE(a.isPauseMenuOpen());
+  a.setDuduJoined(true);
 
   struct Step {
     const char* action;

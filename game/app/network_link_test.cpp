@@ -30,9 +30,9 @@ struct Fixture {
     player.hooks.isConnected = [this] { return network.connected(); };
     player.hooks.localPlayerId = [this] { return network.myId(); };
     network.onMessage = [this](const Json& m) {
-      if (link.messageTypes().end() != std::find(link.messageTypes().begin(),
-                                                 link.messageTypes().end(),
-                                                 m["type"].get<std::string>())) {
+      // messageTypes() answers a new list each call: search one of them.
+      const std::vector<std::string> owned = link.messageTypes();
+      if (std::find(owned.begin(), owned.end(), m["type"].get<std::string>()) != owned.end()) {
         link.onMessage(m);
       }
     };
