@@ -297,6 +297,7 @@ void PlayerSession::handleAccountData(const Json& message) {
       !player_.isInVehicle()) {
     player_.setPosition(position["x"].get<double>(), position["y"].get<double>(),
                         numberOr(position, "angle", 0));
+    player_.elevation = numberOr(position, "elevation", 0);
     if (hooks.cameraJumpTo) hooks.cameraJumpTo(player_.x, player_.y);
   }
 }

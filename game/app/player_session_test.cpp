@@ -192,6 +192,29 @@ TEST(PlayerSession, GuestKeysAndTheConvidadoNames) {
   for (const Case& c : cases) EXPECT_EQ(userSessionKey(c.user, c.nickname), c.key) << c.nickname;
 }
 
+// After a reconnection the account data puts a pedestrian back where the server keeps it and
+// leaves a driver where it drives.
+TEST(PlayerSession, ALaterAccountDataMovesAPedestrianButNotADriver) {
+  Fixture f;
+  world::Entity& taxi = f.car(0, 0);
+  f.session.joinDudu(f.ana, "Ana", "");
+  f.session.onMessage({{"type", "account_data"}});
+  f.player.takeDriverSeat("taxi", taxi.idText());
+  const double seatX = f.player.x;
+  f.session.onMessage({{"type", "account_data"}, {"position", {{"x", 500}, {"y", 600}}}});
+  EXPECT_EQ(f.player.x, seatX);
+  f.player.teleport(-120, 80, 4);
+  ASSERT_FALSE(f.player.isInVehicle());
+  f.session.onMessage({{"type", "account_data"}, {"position", nullptr}});
+  EXPECT_EQ(f.player.x, -120);
+  f.session.onMessage({{"type", "account_data"},
+                       {"position", {{"x", 500}, {"y", 600}, {"angle", 180}, {"elevation", 2}}}});
+  EXPECT_EQ(f.player.x, 500);
+  EXPECT_EQ(f.player.y, 600);
+  EXPECT_EQ(f.player.angle, 180);
+  EXPECT_EQ(f.player.elevation, 2);
+}
+
 TEST(PlayerSession, LogoutSavesSignsOutAndHidesThePlayer) {
   Fixture f;
   f.session.joinDudu(f.ana, "Ana", "");
