@@ -20,6 +20,7 @@ constexpr float kCardWidth = 440;
 constexpr float kButtonHeight = 44;
 constexpr size_t kMaxEmailBytes = 254;
 constexpr size_t kMaxPasswordBytes = 200;
+constexpr float kAlertPadX = 12, kAlertPadY = 8;
 
 // "#rrggbb" as an ImGui colour.
 ImU32 hexColour(std::string_view hex) {
@@ -95,9 +96,11 @@ void alertBox(const JoinModal& modal) {
   ImGui::PushStyleColor(ImGuiCol_Border, edge);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 6);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {kAlertPadX, kAlertPadY});
   const std::string text = ui::emojiText(modal.alert()->text);
   const float width = ImGui::GetContentRegionAvail().x;
-  const float height = ImGui::CalcTextSize(text.c_str(), nullptr, false, width - 20).y + 16;
+  const float height =
+      ImGui::CalcTextSize(text.c_str(), nullptr, false, width - 2 * kAlertPadX).y + 2 * kAlertPadY;
   ImGui::BeginChild("auth-alert", {width, height}, true, ImGuiWindowFlags_NoScrollbar);
   ImGui::PushStyleColor(ImGuiCol_Text, edge);
   ImGui::PushTextWrapPos(0);
@@ -105,7 +108,7 @@ void alertBox(const JoinModal& modal) {
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   ImGui::EndChild();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
   ImGui::Spacing();
 }
