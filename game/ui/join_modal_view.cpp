@@ -58,9 +58,20 @@ bool wideButton(std::string_view text, const char* id, bool busy, bool primary =
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(5, 10, 20, 255));
   }
   ImGui::PushFont(ui::font(ui::Font::BodyLarge));
-  const std::string shown = ui::emojiText(text) + "##" + id;
+  // The body font has no play triangle: it is drawn before the label instead.
+  constexpr std::string_view kPlay = "► ";
+  const bool play = text.starts_with(kPlay);
+  if (play) text.remove_prefix(kPlay.size());
+  const std::string shown = (play ? "      " : "") + ui::emojiText(text) + "##" + id;
   const bool clicked =
       ImGui::Button(shown.c_str(), {ImGui::GetContentRegionAvail().x, kButtonHeight});
+  if (play) {
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    const float labelWidth = ImGui::CalcTextSize(shown.c_str(), nullptr, true).x;
+    const float left = (min.x + max.x - labelWidth) / 2, mid = (min.y + max.y) / 2;
+    ImGui::GetWindowDrawList()->AddTriangleFilled(
+        {left, mid - 7}, {left, mid + 7}, {left + 11, mid}, ImGui::GetColorU32(ImGuiCol_Text));
+  }
   ImGui::PopFont();
   if (primary) ImGui::PopStyleColor(3);
   if (busy) ImGui::EndDisabled();
