@@ -241,6 +241,10 @@ void GameApp::pressPauseMenuButton(PauseMenuButton button) {
     case B::OpenGraphics:
       openGraphicsPanel(true);
       break;
+    case B::Logout:
+      playUIClick();
+      if (onLogout) onLogout();
+      break;
     case B::Quit:
       _handleQuitGame();
       break;

@@ -497,6 +497,15 @@ TEST_F(GameAppTest, WithoutARendererTheShadowsButtonDoesNothing) {
   EXPECT_TRUE(toastTexts().empty());
 }
 
+TEST_F(GameAppTest, TheLogoutButtonHandsOverToTheSession) {
+  GameApp& a = started();
+  int logouts = 0;
+  a.onLogout = [&] { ++logouts; };
+  a.pressPauseMenuButton(PauseMenuButton::Logout);
+  EXPECT_EQ(logouts, 1);
+  EXPECT_EQ(clicks(), 1);
+}
+
 TEST_F(GameAppTest, UiGate) {
   GameApp& a = started();
   struct Case {

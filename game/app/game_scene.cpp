@@ -172,10 +172,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     auth_.start();
   }
 
-  ~GameScene() override {
-    // The session as the player leaves it, for the next visit.
-    session_.savePlayerSession();
-  }
+  ~GameScene() override { onExit(); }
+
+  // The session as the player leaves it, for the next visit.
+  void onExit() override { session_.savePlayerSession(); }
 
   void onEvent(const SDL_Event& event) override {
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
@@ -331,6 +331,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
       if (app_.isPauseMenuOpen()) app_.togglePauseMenu(false);
     };
     s.authRefused = [this](const std::string& text) { joinModal_.showAlert(text, true); };
+    app_.onLogout = [this] { session_.performLogout(); };
   }
 
   static ToastType toastType(net::NoticeKind kind) {
