@@ -319,7 +319,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     s.disconnect = [this] { network_.disconnect(); };
     s.cameraJumpTo = [this](double x, double y) { camera_.jumpTo(x, y); };
     s.setJoined = [this](bool joined) { app_.setDuduJoined(joined); };
-    s.showJoinModal = [this] { joinModal_.visible = true; };
+    s.showJoinModal = [this] { joinModal_.show(); };
     s.hideJoinModal = [this] {
       joinModal_.visible = false;
       ImGui::SetWindowFocus(nullptr);  // the game's keys work at once

@@ -83,6 +83,12 @@ void JoinModal::onRevealed() {
   showQuickJoin();
 }
 
+void JoinModal::show() {
+  visible = true;
+  if (auth_.getCurrentUser()) return showQuickJoin();
+  showTab(Tab::Login);
+}
+
 void JoinModal::showAlert(std::string text, bool error) {
   alert_ = Alert{std::move(text), error};
 }

@@ -83,6 +83,9 @@ class JoinModal {
   void forgotPassword();
   // The splash has gone and shows the modal.
   void onRevealed();
+  // Shown again (after a logout): the saved session when an account is signed in, else the
+  // sign-in tab.
+  void show();
   void showAlert(std::string text, bool error);
   void hideAlert() { alert_.reset(); }
 

@@ -112,6 +112,25 @@ TEST(JoinModal, TheSavedSessionJoinsOnceWithinItsBusyTime) {
   EXPECT_EQ(f.modal.quickJoinButtonText(), "► ENTRAR NA CIDADE");
 }
 
+// Signed out from inside the city (where account changes are not the modal's business): shown
+// again, it offers the sign-in tab, not the saved session of the account that left.
+TEST(JoinModal, AfterALogoutTheSignInTabShows) {
+  Fixture f;
+  bool joined = false;
+  f.modal.hooks.isJoined = [&] { return joined; };
+  f.auth.login("ana@example.com", "segredo1", true, [](net::AuthResult) {});
+  f.requests[0].done({200, session().dump()});
+  ASSERT_TRUE(f.modal.showsQuickJoin());
+  joined = true;
+  f.modal.visible = false;
+  f.auth.logout();
+  joined = false;
+  f.modal.show();
+  EXPECT_TRUE(f.modal.visible);
+  EXPECT_FALSE(f.modal.showsQuickJoin());
+  EXPECT_EQ(f.modal.tab(), JoinModal::Tab::Login);
+}
+
 TEST(JoinModal, ForgotPasswordAsksForTheEmailFirst) {
   Fixture f;
   f.modal.forgotPassword();
