@@ -381,7 +381,9 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   }
 
   void passToChatInput(SDL_Keycode key) {
-    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && joinModal_.visible) {
+      joinModal_.enterPressed = true;  // the modal's password fields submit their form
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
       chat_.onInputFieldKey(ChatSystem::InputKey::Enter);
     } else if (key == SDLK_ESCAPE) {
       chat_.onInputFieldKey(ChatSystem::InputKey::Escape);

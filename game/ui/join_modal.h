@@ -72,6 +72,9 @@ class JoinModal {
   std::string_view quickJoinButtonText() const;
   // Set when the e-mail field should take the focus (the view clears it).
   bool focusLoginEmail = false;
+  // Enter, as the window saw it: the toolkit reads keys once a frame and misses a quick press
+  // between two frames (the view takes it).
+  bool enterPressed = false;
 
   // ---- what the player does ----
   void showTab(Tab tab);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/utf8.h"
 #include "game/ui/join_modal.h"
@@ -42,6 +43,15 @@ bool textField(const char* id, const char* hint, std::string& value, size_t maxC
   const bool entered = ImGui::InputTextWithHint(id, hint, buffer, sizeof buffer, flags);
   value = utf8::truncate(buffer, maxCodePoints);
   return entered;
+}
+
+// A password field; Enter in it submits the form (true), also when the toolkit missed the key.
+bool passwordField(const char* id, const char* hint, std::string& value, JoinModal& modal) {
+  const bool entered =
+      textField(id, hint, value, kMaxPasswordBytes,
+                ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool active = ImGui::IsItemActive();
+  return entered || (active && std::exchange(modal.enterPressed, false));
 }
 
 void label(std::string_view text) {
@@ -157,9 +167,7 @@ void loginForm(JoinModal& modal) {
   }
   textField("##login-email", "seu@email.com", modal.loginEmail, kMaxEmailBytes);
   label("Senha");
-  const bool entered =
-      textField("##login-password", "••••••", modal.loginPassword, kMaxPasswordBytes,
-                ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool entered = passwordField("##login-password", "••••••", modal.loginPassword, modal);
   ImGui::Checkbox("Lembrar meu e-mail e manter conectado##login-remember", &modal.remember);
   ImGui::PushStyleColor(ImGuiCol_Text, ui::color::kCyan);
   ImGui::TextUnformatted("Esqueceu a senha?");
@@ -180,9 +188,8 @@ void registerForm(JoinModal& modal) {
   label("E-mail");
   textField("##register-email", "seu@email.com", modal.registerEmail, kMaxEmailBytes);
   label("Senha");
-  const bool entered = textField(
-      "##register-password", "mínimo 6 caracteres", modal.registerPassword, kMaxPasswordBytes,
-      ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool entered =
+      passwordField("##register-password", "mínimo 6 caracteres", modal.registerPassword, modal);
   ImGui::Spacing();
   swatches(modal, "register-colors");
   if (wideButton(modal.registerButtonText(), "btn-submit-register", modal.registerBusy()) ||
@@ -272,6 +279,7 @@ void drawJoinModal(JoinModal& modal) {
   ImGui::End();
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
+  modal.enterPressed = false;  // not in a password field: nothing to submit
 }
 
 }  // namespace tw::game
