@@ -43,6 +43,9 @@ class Scene {
   // Once per display frame with the frame's time stamp (ms, the Clock's time base). The scene
   // decides whether it draws this frame; when it does, it renders and presents.
   virtual void onDisplayFrame(double nowMs) = 0;
+  // The program is about to end (the window closed, the player quit): the last moment to keep
+  // what must outlive the run. The process ends right after, without unwinding.
+  virtual void onExit() {}
 };
 
 }  // namespace tw::host

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "common/log.h"
 #include "common/task_queue.h"
@@ -10,12 +11,14 @@
 namespace tw::host {
 
 void ProcessAppControl::exit(int code) {
+  if (auto last = std::exchange(beforeExit, nullptr)) last();
   mainQueue_.close();
   log::flush();
   platform::quickExit(code);
 }
 
 void ProcessAppControl::restart() {
+  if (auto last = std::exchange(beforeExit, nullptr)) last();
   mainQueue_.close();
   log::flush();
   const std::string error = platform::restartSelf();

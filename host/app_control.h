@@ -2,6 +2,8 @@
 // or joining threads, so detached background threads never delay or break the exit.
 #pragma once
 
+#include <functional>
+
 namespace tw {
 class MainThreadQueue;
 }
@@ -21,6 +23,8 @@ class ProcessAppControl final : public AppControl {
   explicit ProcessAppControl(MainThreadQueue& mainQueue) : mainQueue_(mainQueue) {}
   [[noreturn]] void exit(int code) override;
   [[noreturn]] void restart() override;
+  // Runs first at exit and restart (the scene keeps what must outlive the run).
+  std::function<void()> beforeExit;
 
  private:
   MainThreadQueue& mainQueue_;

@@ -57,6 +57,9 @@ HostApp::HostApp()
                clock_),
       steam_(SteamState::appIdFromEnvironment(), std::make_unique<AbsentSteamClient>()) {
   registerHostCommands(bridge_, {windows_, appControl_, steam_, discord_, media_, updater_});
+  appControl_.beforeExit = [this] {
+    if (Scene* scene = scenes_.current()) scene->onExit();
+  };
 }
 
 bool HostApp::open(SceneFactory game) {

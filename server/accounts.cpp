@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "common/clock.h"
@@ -157,6 +158,17 @@ AccountService::AccountService(AccountSettings settings, ServerStore& store, Tok
     : settings_(std::move(settings)), store_(store), signer_(std::move(signer)), clock_(clock) {
   if (sodium_init() < 0) log::error("[Contas] libsodium não pôde ser iniciada");
   dummyHash_ = hashPassword(randomToken(16)).value_or("");
+  const MailSettings& mail = settings_.mail;
+  if (mail.host.empty()) {
+    log::warn(
+        "[Contas] Envio de e-mail não configurado: os links de redefinição de senha vão para "
+        "este log");
+  } else {
+    log::warn("[Contas] Servidor de e-mail " + mail.host + ":" + std::to_string(mail.port) +
+              (mail.user.empty() ? std::string() : " (usuário " + mail.user + ")") +
+              " configurado, mas este servidor ainda não envia e-mail: os links de redefinição "
+              "de senha vão para este log");
+  }
 }
 
 int64_t AccountService::now() const {
@@ -181,20 +193,42 @@ bool AccountService::allow(std::unordered_map<std::string, Bucket>& buckets, con
   return true;
 }
 
-AuthAnswer AccountService::handle(std::string_view action, std::string_view body,
-                                  std::string_view address) {
+void AccountService::handle(std::string_view action, std::string_view body,
+                            std::string_view address, Reply reply) {
   if (!allow(byAddress_, std::string(address), settings_.addressBurst,
              settings_.addressPerMinute)) {
-    return fail(kTooMany);
+    return reply(fail(kTooMany));
   }
-  if (action == "register") return registerAccount(body);
-  if (action == "login") return login(body);
-  if (action == "refresh") return refresh(body);
-  if (action == "logout") return logout(body);
-  if (action == "update-profile") return updateProfile(body);
-  if (action == "reset-request") return requestReset(body);
-  if (action == "reset-complete") return completeReset(body);
-  return fail(kNotFound);
+  if (action == "register") return registerAccount(body, std::move(reply));
+  if (action == "login") return login(body, std::move(reply));
+  if (action == "refresh") return reply(refresh(body));
+  if (action == "logout") return reply(logout(body));
+  if (action == "update-profile") return reply(updateProfile(body));
+  if (action == "reset-request") return reply(requestReset(body));
+  if (action == "reset-complete") return completeReset(body, std::move(reply));
+  reply(fail(kNotFound));
+}
+
+AuthAnswer AccountService::handleNow(std::string_view action, std::string_view body,
+                                     std::string_view address) {
+  AuthAnswer answer{500, ""};
+  handle(action, body, address, [&answer](AuthAnswer a) { answer = std::move(a); });
+  return answer;
+}
+
+bool AccountService::hashAway(std::function<void()> work, std::function<void()> then) {
+  if (!offload_) {
+    work();
+    then();
+    return true;
+  }
+  if (pendingHashes_ >= settings_.maxPendingHashes) return false;
+  ++pendingHashes_;
+  offload_(std::move(work), [this, then = std::move(then)] {
+    --pendingHashes_;
+    then();
+  });
+  return true;
 }
 
 AuthAnswer AccountService::issueSession(const std::string& uid, const std::string& email,
@@ -214,46 +248,62 @@ AuthAnswer AccountService::issueSession(const std::string& uid, const std::strin
              {"expiresIn", settings_.tokenLifetimeMs / 1000}});
 }
 
-AuthAnswer AccountService::registerAccount(std::string_view body) {
+void AccountService::registerAccount(std::string_view body, Reply reply) {
   const auto j = parseBody(body);
-  if (!j) return fail(kBadRequest);
+  if (!j) return reply(fail(kBadRequest));
   const auto email = normalEmail(textField(*j, "email"));
-  if (!email) return fail(kInvalidEmail);
-  const std::string password = textField(*j, "password");
+  if (!email) return reply(fail(kInvalidEmail));
+  std::string password = textField(*j, "password");
   if (utf8::length(password) < kMinPasswordCodePoints || password.size() > kMaxPasswordBytes) {
-    return fail(kWeakPassword);
+    return reply(fail(kWeakPassword));
   }
-  if (store_.userByEmail(*email)) return fail(kEmailInUse);
-  const auto hash = hashPassword(password);
-  if (!hash) return fail(kInternal);
-  ServerStore::User u{newUid(), *email, *hash, displayNameOf(textField(*j, "nickname")), false};
-  switch (store_.createUser(u, now())) {
-    case ServerStore::CreateResult::kCreated:
-      break;
-    case ServerStore::CreateResult::kDuplicateEmail:
-      return fail(kEmailInUse);
-    case ServerStore::CreateResult::kFailed:
-      return fail(kInternal);
-  }
-  log::info("[Contas] Conta criada: " + u.displayName + " (" + u.uid + ")");
-  return issueSession(u.uid, u.email, u.displayName);
+  if (store_.userByEmail(*email)) return reply(fail(kEmailInUse));
+  auto hash = std::make_shared<std::optional<std::string>>();
+  auto work = [hash, password = std::move(password)] { *hash = hashPassword(password); };
+  auto then = [this, hash, email = *email, name = displayNameOf(textField(*j, "nickname")), reply] {
+    if (!*hash) return reply(fail(kInternal));
+    ServerStore::User u{newUid(), email, **hash, name, false};
+    // The e-mail may have been taken while the hash was made: the store says so.
+    switch (store_.createUser(u, now())) {
+      case ServerStore::CreateResult::kCreated:
+        break;
+      case ServerStore::CreateResult::kDuplicateEmail:
+        return reply(fail(kEmailInUse));
+      case ServerStore::CreateResult::kFailed:
+        return reply(fail(kInternal));
+    }
+    log::info("[Contas] Conta criada: " + u.displayName + " (" + u.uid + ")");
+    reply(issueSession(u.uid, u.email, u.displayName));
+  };
+  if (!hashAway(std::move(work), std::move(then))) reply(fail(kTooMany));
 }
 
-AuthAnswer AccountService::login(std::string_view body) {
+void AccountService::login(std::string_view body, Reply reply) {
   const auto j = parseBody(body);
-  if (!j) return fail(kBadRequest);
+  if (!j) return reply(fail(kBadRequest));
   const auto email = normalEmail(textField(*j, "email"));
-  if (!email) return fail(kInvalidEmail);
+  if (!email) return reply(fail(kInvalidEmail));
   if (!allow(byAccount_, *email, settings_.accountBurst, settings_.accountPerMinute)) {
-    return fail(kTooMany);
+    return reply(fail(kTooMany));
   }
-  const std::string password = textField(*j, "password");
-  const std::optional<ServerStore::User> u = store_.userByEmail(*email);
+  std::optional<ServerStore::User> u = store_.userByEmail(*email);
   // An unknown e-mail costs the same check as a known one and answers the same.
-  const bool matches = passwordMatches(u ? u->passwordHash : dummyHash_, password) && u;
-  if (!matches) return fail(kInvalidCredential);
-  if (u->disabled) return fail(kUserDisabled);
-  return issueSession(u->uid, u->email, u->displayName);
+  auto matches = std::make_shared<bool>(false);
+  auto work = [matches, hash = u ? u->passwordHash : dummyHash_,
+               password = textField(*j, "password")] {
+    *matches = passwordMatches(hash, password);
+  };
+  auto then = [this, matches, u = std::move(u), reply] {
+    if (!*matches || !u) return reply(fail(kInvalidCredential));
+    // The account as it stands now: a reset or a ban may have landed while the hash was checked.
+    const std::optional<ServerStore::User> current = store_.userById(u->uid);
+    if (!current || current->passwordHash != u->passwordHash) {
+      return reply(fail(kInvalidCredential));
+    }
+    if (current->disabled) return reply(fail(kUserDisabled));
+    reply(issueSession(current->uid, current->email, current->displayName));
+  };
+  if (!hashAway(std::move(work), std::move(then))) reply(fail(kTooMany));
 }
 
 AuthAnswer AccountService::refresh(std::string_view body) {
@@ -318,30 +368,37 @@ AuthAnswer AccountService::requestReset(std::string_view body) {
   }
   const std::string base = settings_.publicUrl.empty() ? serverUrl_ : settings_.publicUrl;
   const std::string link = base + "/reset-password?code=" + code;
-  log::warn("[Contas] Envio de e-mail não configurado; link de redefinição de senha para " +
-            *email + ": " + link);
+  log::warn("[Contas] Link de redefinição de senha para " + *email +
+            " (entregue pelo operador; e-mail não enviado): " + link);
   if (settings_.resetLinkSink) settings_.resetLinkSink(*email, link);
   return ok(sent);
 }
 
-AuthAnswer AccountService::completeReset(std::string_view body) {
+void AccountService::completeReset(std::string_view body, Reply reply) {
   const auto j = parseBody(body);
-  if (!j) return fail(kBadRequest);
-  const std::string password = textField(*j, "password");
+  if (!j) return reply(fail(kBadRequest));
+  std::string password = textField(*j, "password");
   if (utf8::length(password) < kMinPasswordCodePoints || password.size() > kMaxPasswordBytes) {
-    return fail(kWeakPassword);
+    return reply(fail(kWeakPassword));
   }
   const std::string code = textField(*j, "code");
-  if (code.empty()) return fail(kInvalidResetCode);
+  if (code.empty()) return reply(fail(kInvalidResetCode));
+  if (offload_ && pendingHashes_ >= settings_.maxPendingHashes) return reply(fail(kTooMany));
+  // The link is spent before the hash is made: a second use of it, even while the first is being
+  // hashed, finds nothing.
   const auto uid = store_.takeSecret("reset", secretHash(code), now());
-  if (!uid) return fail(kInvalidResetCode);
-  const auto hash = hashPassword(password);
-  if (!hash || !store_.setPasswordHash(*uid, *hash)) return fail(kInternal);
-  // A new password ends every kept session and every other pending link.
-  store_.dropSecrets("refresh", *uid);
-  store_.dropSecrets("reset", *uid);
-  log::info("[Contas] Senha redefinida para a conta " + *uid);
-  return ok({{"ok", true}});
+  if (!uid) return reply(fail(kInvalidResetCode));
+  auto hash = std::make_shared<std::optional<std::string>>();
+  auto work = [hash, password = std::move(password)] { *hash = hashPassword(password); };
+  auto then = [this, hash, uid = *uid, reply] {
+    if (!*hash || !store_.setPasswordHash(uid, **hash)) return reply(fail(kInternal));
+    // A new password ends every kept session and every other pending link.
+    store_.dropSecrets("refresh", uid);
+    store_.dropSecrets("reset", uid);
+    log::info("[Contas] Senha redefinida para a conta " + uid);
+    reply(ok({{"ok", true}}));
+  };
+  if (!hashAway(std::move(work), std::move(then))) reply(fail(kTooMany));
 }
 
 TokenCheck AccountService::verify(std::string_view idToken, IdentityClaims* claims) const {

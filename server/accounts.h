@@ -6,6 +6,11 @@
 //
 // Passwords are kept as argon2id hashes and never logged. Identity tokens are signed and last an
 // hour; refresh tokens and reset links are random, kept only as hashes, and used once.
+//
+// A password hash costs about a tenth of a second and 64 MiB: the service hands that work to an
+// offload (a worker thread in the server) and answers when it comes back, so the thread that runs
+// the city keeps ticking meanwhile. Everything else, the store included, stays on the service's
+// own thread.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +30,16 @@ namespace tw::server {
 
 class ServerStore;
 
+// The mail server reset links go out through. Sending is not built into this server yet: with or
+// without a host the links go to the log for the operator, and the start-up line says which.
+struct MailSettings {
+  std::string host;  // empty: no mail server
+  int port = 587;
+  std::string user;
+  std::string password;  // never logged
+  std::string from;      // the From address of the reset e-mails
+};
+
 struct AccountSettings {
   int64_t tokenLifetimeMs = 60 * 60 * 1000;
   int64_t refreshLifetimeMs = int64_t{30} * 24 * 60 * 60 * 1000;
@@ -35,6 +50,10 @@ struct AccountSettings {
   double accountBurst = 5, accountPerMinute = 2;
   // Where reset links point ("https://city.example:3000"); empty: the server's own address.
   std::string publicUrl;
+  MailSettings mail;
+  // Password hashes waiting for or running on the worker; a request beyond them answers
+  // auth/too-many-requests rather than queue without end.
+  int maxPendingHashes = 16;
   // Also handed every reset link (the tests read them here); the log gets it in any case while
   // no mail server is configured.
   std::function<void(const std::string& email, const std::string& link)> resetLinkSink;
@@ -47,12 +66,26 @@ struct AuthAnswer {
 
 class AccountService {
  public:
+  using Reply = std::function<void(AuthAnswer)>;
+  // Runs `work` away from the service's thread, then `then` back on it. `work` touches nothing
+  // of the service.
+  using Offload = std::function<void(std::function<void()> work, std::function<void()> then)>;
+
   AccountService(AccountSettings settings, ServerStore& store, TokenSigner signer,
                  const Clock& clock);
 
+  // Where password hashing runs; without one it runs at once on the caller's thread.
+  void setOffload(Offload offload) { offload_ = std::move(offload); }
+
   // `action` is the path after /api/auth/ ("register", "login", "refresh", "logout",
-  // "update-profile", "reset-request", "reset-complete"); `address` the client's address.
-  AuthAnswer handle(std::string_view action, std::string_view body, std::string_view address);
+  // "update-profile", "reset-request", "reset-complete"); `address` the client's address. The
+  // answer goes to `reply` on the service's thread: at once, or after the offloaded hashing.
+  void handle(std::string_view action, std::string_view body, std::string_view address,
+              Reply reply);
+  // The answer, when it comes at once (no offload): the tests' form.
+  AuthAnswer handleNow(std::string_view action, std::string_view body, std::string_view address);
+  // Hashes handed to the offload that have not come back.
+  int pendingHashes() const { return pendingHashes_; }
 
   // The claims of a valid identity token of an account that still exists and is not disabled.
   TokenCheck verify(std::string_view idToken, IdentityClaims* claims) const;
@@ -68,13 +101,16 @@ class AccountService {
              double perMinute);
   AuthAnswer issueSession(const std::string& uid, const std::string& email,
                           const std::string& name);
-  AuthAnswer registerAccount(std::string_view body);
-  AuthAnswer login(std::string_view body);
+  // Runs `work` through the offload and `then` after it, counting it as pending meanwhile; false
+  // (and nothing runs) when too many are pending.
+  bool hashAway(std::function<void()> work, std::function<void()> then);
+  void registerAccount(std::string_view body, Reply reply);
+  void login(std::string_view body, Reply reply);
   AuthAnswer refresh(std::string_view body);
   AuthAnswer logout(std::string_view body);
   AuthAnswer updateProfile(std::string_view body);
   AuthAnswer requestReset(std::string_view body);
-  AuthAnswer completeReset(std::string_view body);
+  void completeReset(std::string_view body, Reply reply);
   int64_t now() const;
 
   AccountSettings settings_;
@@ -84,6 +120,8 @@ class AccountService {
   std::string serverUrl_;
   std::string dummyHash_;  // checked for unknown e-mails so they take as long as known ones
   std::unordered_map<std::string, Bucket> byAddress_, byAccount_;
+  Offload offload_;
+  int pendingHashes_ = 0;
 };
 
 }  // namespace tw::server

@@ -11,12 +11,16 @@
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // status lines reach a log file as they happen
-  const char* envToken = std::getenv("TIDEWELL_ADMIN_TOKEN");
-  tw::server::ParsedOptions options =
-      tw::server::parseServerOptions(argc, argv, envToken ? envToken : "");
+  const auto env = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  const tw::server::ParsedOptions options = tw::server::parseServerOptions(
+      argc, argv, {env("TIDEWELL_ADMIN_TOKEN"), env("TIDEWELL_SMTP_PASSWORD")});
   if (options.exitCode) return *options.exitCode;
-  options.config.handleSignals = true;
-  tw::server::NetServer server(options.config);
+  tw::server::ServerConfig config = options.config;
+  config.handleSignals = true;
+  tw::server::NetServer server(config);
   if (!server.start()) return 1;
   if (options.console) {
     // Console commands run on the server's thread; the reader itself only blocks on stdin.

@@ -26,6 +26,7 @@
 #include "common/clock.h"
 #include "common/log.h"
 #include "common/rng.h"
+#include "common/thread_pool.h"
 #include "game/actors/vehicle_catalog.h"
 #include "game/world/model_registry.h"
 #include "game/world/shipped_world.h"
@@ -87,6 +88,9 @@ struct NetServer::Impl final : Outbox {
   bool stopping = false;
   std::atomic<uint16_t> boundPort{0};
   Stats stats;
+  // Password hashing, off the city's thread. Declared after everything its jobs reach, so it is
+  // joined first.
+  std::unique_ptr<ThreadPool> hashPool;
 
   // ---- Outbox ----
   void send(SessionId id, const SharedText& text) override {
@@ -111,9 +115,12 @@ struct NetServer::Impl final : Outbox {
   void accept();
   void tick();
   void shutdown();
-  // `remote` is the client's address (unset when unknown).
-  http::response<http::string_body> handleHttp(const http::request<http::string_body>& req,
-                                               const std::optional<asio::ip::address>& remote);
+  using Response = http::response<http::string_body>;
+  // `remote` is the client's address (unset when unknown). The response goes to `respond` on the
+  // server's thread: at once, or later for an account request that hashes a password.
+  void handleHttp(const http::request<http::string_body>& req,
+                  const std::optional<asio::ip::address>& remote,
+                  std::function<void(Response)> respond);
 };
 
 namespace {
@@ -469,11 +476,17 @@ class HttpSession final : public std::enable_shared_from_this<HttpSession<Stream
     const auto endpoint = beast::get_lowest_layer(stream_).socket().remote_endpoint(remoteError);
     std::optional<asio::ip::address> remote;
     if (!remoteError) remote = endpoint.address();
-    auto res = std::make_shared<http::response<http::string_body>>(
-        server_.handleHttp(parser_->get(), remote));
+    server_.handleHttp(parser_->get(), remote,
+                       [self = this->shared_from_this()](NetServer::Impl::Response response) {
+                         self->respond(std::move(response));
+                       });
+  }
+
+  void respond(NetServer::Impl::Response response) {
+    auto res = std::make_shared<NetServer::Impl::Response>(std::move(response));
     http::async_write(stream_, *res,
-                      [self = this->shared_from_this(), res](beast::error_code ec2, size_t) {
-                        if (ec2 || res->need_eof()) return self->done();
+                      [self = this->shared_from_this(), res](beast::error_code ec, size_t) {
+                        if (ec || res->need_eof()) return self->done();
                         self->doRead();
                       });
   }
@@ -622,28 +635,36 @@ void NetServer::Impl::shutdown() {
   grace->async_wait([this, grace](beast::error_code) { ioc.stop(); });
 }
 
-http::response<http::string_body> NetServer::Impl::handleHttp(
-    const http::request<http::string_body>& req, const std::optional<asio::ip::address>& remote) {
-  http::response<http::string_body> res{http::status::ok, req.version()};
-  res.set(http::field::server, "tidewell-server");
-  res.keep_alive(req.keep_alive());
-  auto reply = [&](http::status status, std::string body,
-                   std::string_view type = "application/json") {
-    res.result(status);
+void NetServer::Impl::handleHttp(const http::request<http::string_body>& req,
+                                 const std::optional<asio::ip::address>& remote,
+                                 std::function<void(Response)> respond) {
+  const unsigned version = req.version();
+  const bool keepAlive = req.keep_alive();
+  const bool head = req.method() == http::verb::head;
+  auto make = [version, keepAlive, head](http::status status, std::string body,
+                                         std::string_view type = "application/json") {
+    Response res{status, version};
+    res.set(http::field::server, "tidewell-server");
+    res.keep_alive(keepAlive);
     res.set(http::field::content_type, beast::string_view(type.data(), type.size()));
     res.set(http::field::access_control_allow_origin, "*");
     res.set(http::field::cache_control, "no-store");
     res.body() = std::move(body);
     res.prepare_payload();
-    if (req.method() == http::verb::head) res.body().clear();
+    if (head) res.body().clear();
     return res;
+  };
+  auto reply = [&](http::status status, std::string body,
+                   std::string_view type = "application/json") {
+    respond(make(status, std::move(body), type));
   };
   std::string_view target(req.target().data(), req.target().size());
   target = target.substr(0, target.find_first_of("?#"));
   if (constexpr std::string_view kAuth = "/api/auth/"; target.starts_with(kAuth)) {
     if (req.method() != http::verb::post) {
+      Response res = make(http::status::method_not_allowed, R"({"error":"method not allowed"})");
       res.set(http::field::allow, "POST");
-      return reply(http::status::method_not_allowed, R"({"error":"method not allowed"})");
+      return respond(std::move(res));
     }
     // Passwords and tokens cross the network only inside TLS; plain HTTP is for this machine.
     const bool loopback = remote && remote->is_loopback();
@@ -654,13 +675,17 @@ http::response<http::string_body> NetServer::Impl::handleHttp(
                                {"message", "Conexão sem criptografia recusada pelo servidor."}}}}));
     }
     if (!accounts) return reply(http::status::service_unavailable, R"({"error":"unavailable"})");
-    const AuthAnswer a = accounts->handle(target.substr(kAuth.size()), req.body(),
-                                          remote ? remote->to_string() : std::string("?"));
-    return reply(static_cast<http::status>(a.status), a.body);
+    accounts->handle(target.substr(kAuth.size()), req.body(),
+                     remote ? remote->to_string() : std::string("?"),
+                     [make, respond = std::move(respond)](AuthAnswer a) {
+                       respond(make(static_cast<http::status>(a.status), std::move(a.body)));
+                     });
+    return;
   }
   if (req.method() != http::verb::get && req.method() != http::verb::head) {
+    Response res = make(http::status::method_not_allowed, R"({"error":"method not allowed"})");
     res.set(http::field::allow, "GET, HEAD");
-    return reply(http::status::method_not_allowed, R"({"error":"method not allowed"})");
+    return respond(std::move(res));
   }
   if (target == "/api/map") {
     return reply(http::status::ok, city->mapDocument());
@@ -679,7 +704,7 @@ http::response<http::string_body> NetServer::Impl::handleHttp(
                                              {"webSocket", tls ? "wss" : "ws"},
                                              {"onlinePlayers", city->onlinePlayers()}}));
   }
-  return reply(http::status::not_found, R"({"error":"not found"})");
+  reply(http::status::not_found, R"({"error":"not found"})");
 }
 
 // ---- NetServer ----
@@ -709,6 +734,18 @@ bool NetServer::start() {
       s.config.accounts, *s.store, std::move(*signer),
       s.config.accountClock ? *s.config.accountClock : static_cast<const Clock&>(s.clock));
   s.city->setAccounts(s.accounts.get());
+  std::function<void(std::function<void()>)> runner = s.config.hashRunner;
+  if (!runner) {
+    s.hashPool = std::make_unique<ThreadPool>(1, "PasswordHash");
+    runner = [pool = s.hashPool.get()](std::function<void()> job) { pool->submit(std::move(job)); };
+  }
+  s.accounts->setOffload(
+      [&s, runner = std::move(runner)](std::function<void()> work, std::function<void()> then) {
+        runner([&s, work = std::move(work), then = std::move(then)]() mutable {
+          work();
+          asio::post(s.ioc, std::move(then));
+        });
+      });
   s.city->reloadMap = [&s] {
     if (!s.loadMap()) return false;
     s.city->broadcastMapUpdated();

@@ -1,7 +1,8 @@
 // The city server on the network: one port that answers HTTP (the map, status, version and
 // network information, and the account service under /api/auth/) and upgrades WebSocket connections
-// to city sessions, optionally over TLS. Everything runs on one thread: run() on the caller's
-// thread, or EmbeddedServer's own.
+// to city sessions, optionally over TLS. Everything runs on one thread (run() on the caller's
+// thread, or EmbeddedServer's own) but the password hashing of the account service, which runs on
+// a worker of its own so the city never waits for it.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,9 @@ struct ServerConfig {
   AccountSettings accounts;
   // The clock identity tokens are issued and checked by (tests move it); none: the server's.
   const Clock* accountClock = nullptr;
+  // Runs the account service's password hashing jobs; none: the server's own worker thread. A
+  // runner given here must have run every job it took before the server is destroyed.
+  std::function<void(std::function<void()> job)> hashRunner;
 };
 
 class NetServer {

@@ -13,6 +13,78 @@ namespace tw::server {
 
 namespace {
 
+constexpr int64_t kMinuteMs = 60 * 1000;
+constexpr int64_t kDayMs = 24 * 60 * kMinuteMs;
+
+// A whole positive number of `unit` ms from the file, when the key is there.
+bool readLifetime(const toml::table& t, const char* key, int64_t unitMs, int64_t& out) {
+  const toml::node* node = t.get(key);
+  if (!node) return true;
+  const auto v = node->value<int64_t>();
+  if (!v || *v <= 0) {
+    log::error(std::string("[Server] ") + key + " deve ser um número inteiro positivo");
+    return false;
+  }
+  out = *v * unitMs;
+  return true;
+}
+
+// The account service's keys of the configuration file.
+template <class Unset>
+bool applyAccountKeys(const toml::table& t, const Unset& unset, AccountSettings& a) {
+  if (unset("--token-lifetime-minutes")) {
+    if (!readLifetime(t, "token_lifetime_minutes", kMinuteMs, a.tokenLifetimeMs)) return false;
+  }
+  if (unset("--refresh-lifetime-days")) {
+    if (!readLifetime(t, "refresh_lifetime_days", kDayMs, a.refreshLifetimeMs)) return false;
+  }
+  if (unset("--reset-lifetime-minutes")) {
+    if (!readLifetime(t, "reset_lifetime_minutes", kMinuteMs, a.resetLifetimeMs)) return false;
+  }
+  struct Rate {
+    const char* key;
+    const char* flag;
+    double* value;
+  };
+  for (const Rate& r :
+       {Rate{"auth_address_burst", "--auth-address-burst", &a.addressBurst},
+        Rate{"auth_address_per_minute", "--auth-address-per-minute", &a.addressPerMinute},
+        Rate{"auth_account_burst", "--auth-account-burst", &a.accountBurst},
+        Rate{"auth_account_per_minute", "--auth-account-per-minute", &a.accountPerMinute}}) {
+    const toml::node* node = t.get(r.key);
+    if (!node || !unset(r.flag)) continue;
+    const auto v = node->value<double>();
+    if (!v || !std::isfinite(*v) || *v < 1) {
+      log::error(std::string("[Server] ") + r.key + " deve ser um número a partir de 1");
+      return false;
+    }
+    *r.value = *v;
+  }
+  if (auto v = t["auth_pending_hashes"].value<int64_t>(); v && unset("--auth-pending-hashes")) {
+    if (*v < 1) {
+      log::error("[Server] auth_pending_hashes deve ser pelo menos 1");
+      return false;
+    }
+    a.maxPendingHashes = static_cast<int>(*v);
+  }
+  if (auto v = t["public_url"].value<std::string>(); v && unset("--public-url")) a.publicUrl = *v;
+  if (auto v = t["smtp_host"].value<std::string>(); v && unset("--smtp-host")) a.mail.host = *v;
+  if (auto v = t["smtp_port"].value<int64_t>(); v && unset("--smtp-port")) {
+    if (*v < 1 || *v > 65535) {
+      log::error("[Server] smtp_port inválida no arquivo de configuração");
+      return false;
+    }
+    a.mail.port = static_cast<int>(*v);
+  }
+  if (auto v = t["smtp_user"].value<std::string>(); v && unset("--smtp-user")) a.mail.user = *v;
+  if (auto v = t["smtp_from"].value<std::string>(); v && unset("--smtp-from")) a.mail.from = *v;
+  // The environment's password, when there is one, was set before the file was read.
+  if (auto v = t["smtp_password"].value<std::string>(); v && a.mail.password.empty()) {
+    a.mail.password = *v;
+  }
+  return true;
+}
+
 // Reads the keys of the configuration file that the command line did not set.
 bool applyConfigFile(const std::string& path, const CLI::App& app, ServerConfig& c, bool& console) {
   toml::table t;
@@ -71,13 +143,13 @@ bool applyConfigFile(const std::string& path, const CLI::App& app, ServerConfig&
     c.idleTimeoutSeconds = static_cast<int>(*v);
   }
   if (auto v = t["console"].value<bool>(); v && unset("--no-console")) console = *v;
-  return true;
+  return applyAccountKeys(t, unset, c.accounts);
 }
 
 }  // namespace
 
 ParsedOptions parseServerOptions(int argc, const char* const* argv,
-                                 const std::string& environmentToken) {
+                                 const ServerEnvironment& environment) {
   ParsedOptions out;
   ServerConfig& c = out.config;
   CLI::App app{
@@ -139,6 +211,67 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv,
       ->check(CLI::Range(0.0, 1000.0))
       ->capture_default_str();
   app.add_flag("--no-console", noConsole, "Do not read commands from standard input");
+
+  AccountSettings& a = c.accounts;
+  int64_t tokenMinutes = a.tokenLifetimeMs / kMinuteMs;
+  int64_t refreshDays = a.refreshLifetimeMs / kDayMs;
+  int64_t resetMinutes = a.resetLifetimeMs / kMinuteMs;
+  auto* accounts = app.add_option_group(
+      "Accounts", "Sign-in under /api/auth/ (tokens, rate limits, password reset mail)");
+  accounts
+      ->add_option("--token-lifetime-minutes", tokenMinutes,
+                   "How long a signed identity token is good for; clients refresh it before")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  accounts
+      ->add_option("--refresh-lifetime-days", refreshDays,
+                   "How long an unused refresh token (a kept session) is good for")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  accounts
+      ->add_option("--reset-lifetime-minutes", resetMinutes,
+                   "How long a password reset link is good for")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  accounts
+      ->add_option("--auth-address-burst", a.addressBurst,
+                   "Account requests one address may make at once before it is slowed down")
+      ->check(CLI::Range(1.0, 1e9))
+      ->capture_default_str();
+  accounts
+      ->add_option("--auth-address-per-minute", a.addressPerMinute,
+                   "Account requests per minute one address gets back after its burst")
+      ->check(CLI::Range(1.0, 1e9))
+      ->capture_default_str();
+  accounts
+      ->add_option("--auth-account-burst", a.accountBurst,
+                   "Sign-in attempts on one e-mail at once, from any address")
+      ->check(CLI::Range(1.0, 1e9))
+      ->capture_default_str();
+  accounts
+      ->add_option("--auth-account-per-minute", a.accountPerMinute,
+                   "Sign-in attempts per minute one e-mail gets back after its burst")
+      ->check(CLI::Range(1.0, 1e9))
+      ->capture_default_str();
+  accounts
+      ->add_option("--auth-pending-hashes", a.maxPendingHashes,
+                   "Password checks waiting for the hashing worker; more answer "
+                   "auth/too-many-requests")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  accounts->add_option("--public-url", a.publicUrl,
+                       "Address reset links point to, e.g. https://city.example:3000 (default: "
+                       "the server's own)");
+  accounts->add_option("--smtp-host", a.mail.host,
+                       "Mail server for reset links. Sending is not built in yet: the links are "
+                       "written to the log in any case, and the start-up line says so");
+  accounts->add_option("--smtp-port", a.mail.port, "Port of the mail server")
+      ->check(CLI::Range(1, 65535))
+      ->capture_default_str();
+  accounts->add_option("--smtp-user", a.mail.user,
+                       "User on the mail server; its password comes from $TIDEWELL_SMTP_PASSWORD "
+                       "or smtp_password in the file (never a flag, never logged)");
+  accounts->add_option("--smtp-from", a.mail.from, "From address of the reset e-mails");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -146,10 +279,14 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv,
     return out;
   }
   c.port = static_cast<uint16_t>(port);
+  a.tokenLifetimeMs = tokenMinutes * kMinuteMs;
+  a.refreshLifetimeMs = refreshDays * kDayMs;
+  a.resetLifetimeMs = resetMinutes * kMinuteMs;
+  a.mail.password = environment.smtpPassword;
   if (!adminToken.empty()) {
     c.city.adminToken = adminToken;
-  } else if (!environmentToken.empty()) {
-    c.city.adminToken = environmentToken;
+  } else if (!environment.adminToken.empty()) {
+    c.city.adminToken = environment.adminToken;
   }
   out.console = !noConsole;
   if (!configPath.empty() && !applyConfigFile(configPath, app, c, out.console)) {

@@ -137,9 +137,8 @@ void GameApp::loadWorld() {
 }
 
 void GameApp::onSplashRemoved() {
-  // Signing in and joining the city come with the account service; until then the player is in
-  // the city as soon as the splash is gone.
-  isDuduJoined_ = true;
+  // The city runs behind the join modal; the player enters it when the server's account data
+  // arrives after the join (see PlayerSession).
   isRunning_ = true;
 }
 
@@ -242,6 +241,10 @@ void GameApp::pressPauseMenuButton(PauseMenuButton button) {
       break;
     case B::OpenGraphics:
       openGraphicsPanel(true);
+      break;
+    case B::Logout:
+      playUIClick();
+      if (onLogout) onLogout();
       break;
     case B::Quit:
       _handleQuitGame();

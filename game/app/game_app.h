@@ -126,6 +126,11 @@ class GameApp final : public PauseMenuModel {
 
   bool isRunning() const { return isRunning_; }
   bool isDuduJoined() const { return isDuduJoined_; }
+  // The player session says when the player is in the city (after the server's account data)
+  // and when it left (logout).
+  void setDuduJoined(bool joined) { isDuduJoined_ = joined; }
+  // The pause menu's "Sair da Conta" (the player session's logout).
+  std::function<void()> onLogout;
   int targetFps() const override { return targetFps_; }
   bool showFpsCounter() const override { return showFpsCounter_; }
   bool showMinimap() const override { return showMinimap_; }

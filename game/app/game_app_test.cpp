@@ -102,7 +102,8 @@ class GameAppTest : public testing::Test {
     view.registerWith(*app);
     return *app;
   }
-  // Creates the application and runs start-up to the end of the splash.
+  // Creates the application, runs start-up to the end of the splash and puts the player in the
+  // city (as the player session does when the server's account data arrives).
   GameApp& started(bool withBridge = true) {
     GameApp& a = make(withBridge);
     a.init();
@@ -111,6 +112,7 @@ class GameAppTest : public testing::Test {
     clock.advance(PreloadSplash::kFadeOutMs);
     timers.runDue();
     bridge.runPending();
+    a.setDuduJoined(true);
     return a;
   }
   std::vector<std::string> toastTexts() {
@@ -179,7 +181,7 @@ TEST_F(GameAppTest, LoopRunsOnlyAfterTheSplash) {
   clock.advance(1);
   timers.runDue();
   EXPECT_TRUE(a.isRunning());
-  EXPECT_TRUE(a.isDuduJoined());
+  EXPECT_FALSE(a.isDuduJoined());  // until the server's account data after the join
   EXPECT_TRUE(a._gameLoop(clock.nowMs()));
   EXPECT_EQ(view.worldDts.size(), 1u);
   EXPECT_EQ(view.hudDraws, 1);
@@ -376,6 +378,9 @@ TEST_F(GameAppTest, EscapeChain) {
     clock.advance(1000);
     timers.runDue();
   }
+  a.onEscapeKey();  // behind the join modal: nothing either
+  EXPECT_FALSE(a.isPauseMenuOpen());
+  a.setDuduJoined(true);
 
   struct Step {
     const char* action;
@@ -490,6 +495,15 @@ TEST_F(GameAppTest, WithoutARendererTheShadowsButtonDoesNothing) {
   a.pressPauseMenuButton(PauseMenuButton::Shadows);
   EXPECT_FALSE(a.shadowsEnabled());
   EXPECT_TRUE(toastTexts().empty());
+}
+
+TEST_F(GameAppTest, TheLogoutButtonHandsOverToTheSession) {
+  GameApp& a = started();
+  int logouts = 0;
+  a.onLogout = [&] { ++logouts; };
+  a.pressPauseMenuButton(PauseMenuButton::Logout);
+  EXPECT_EQ(logouts, 1);
+  EXPECT_EQ(clicks(), 1);
 }
 
 TEST_F(GameAppTest, UiGate) {

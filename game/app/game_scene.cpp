@@ -21,11 +21,15 @@
 #include "game/app/global_keys.h"
 #include "game/app/network_link.h"
 #include "game/app/player_feedback.h"
+#include "game/app/player_session.h"
 #include "game/app/tow_truck_link.h"
 #include "game/audio/audio_system.h"
 #include "game/audio/sdl_audio_output.h"
+#include "game/net/client/auth_service.h"
+#include "game/net/client/http_transport.h"
 #include "game/net/client/network_client.h"
 #include "game/net/client/remote_players.h"
+#include "game/net/client/secret_store.h"
 #include "game/net/client/server_address.h"
 #include "game/render/actors.h"
 #include "game/render/bush_regrowth.h"
@@ -44,6 +48,8 @@
 #include "game/ui/hud_refresh.h"
 #include "game/ui/hud_view.h"
 #include "game/ui/instrument_panels.h"
+#include "game/ui/join_modal.h"
+#include "game/ui/join_modal_view.h"
 #include "game/ui/pause_menu_view.h"
 #include "game/ui/preload_splash.h"
 #include "game/ui/splash_view.h"
@@ -67,6 +73,14 @@ InputEvent toInputEvent(const SDL_KeyboardEvent& key) {
   event.modifiers = key.keysym.mod;
   event.repeat = key.repeat != 0;
   return event;
+}
+
+// The user data folder (with its separator at the end), where the kept sign-in waits.
+std::string userDataFolder() {
+  char* folder = SDL_GetPrefPath("TidewellCity", "TidewellDudu");
+  std::string path = folder ? folder : "";
+  SDL_free(folder);
+  return path;
 }
 
 // A step of the frame loop that the scene runs itself (a drawing pass, entering the city).
@@ -102,11 +116,11 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
     wireNetwork();
     wireChatAndKeys();
+    wireSession();
     wireEconomy();
     network_.beforeConnect = std::move(beforeServerConnect);
-    // Entering the city: there is no saved session or server position yet, so the player and the
-    // camera start at the city's spawn.
-    app_.addSystem(joinStep_, FramePhase::Update, "[GameApp] Erro ao entrar na cidade:");
+    // Into the city: the join modal starts the join, the server's account data completes it.
+    app_.addSystem(session_, FramePhase::Update, "[GameApp] Erro na sessão do jogador:");
     app_.addSystem(player_, FramePhase::Update, "[GameApp] Erro no jogador local:");
     app_.addSystem(dayClock_, FramePhase::Update, "[GameApp] Erro no relógio do dia:");
     app_.addSystem(chat_, FramePhase::Update, "[GameApp] Erro no chat:");
@@ -156,12 +170,25 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     hud_.add("hud-vehicle-prompt", [this] {
       if (app_.isDuduJoined()) drawVehiclePrompt(vehicleHud_.prompt());
     });
+    hud_.add("auth-modal", [this] {
+      if (!modalRevealed_ && app_.isRunning()) {
+        modalRevealed_ = true;
+        joinModal_.onRevealed();
+      }
+      drawJoinModal(joinModal_);
+    });
     hud_.add("toasts", [this] { drawToasts(app_.toasts()); });
     hud_.add("inv-toast", [this] { drawBackpackToast(inventory_, ctx_.clock->nowMs()); });
     worldView_.setWorld(&app_.world());
     app_.init();
     worldView_.refreshTerrain();  // init() loaded the city into the world
+    auth_.start();
   }
+
+  ~GameScene() override { onExit(); }
+
+  // The session as the player leaves it, for the next visit.
+  void onExit() override { session_.savePlayerSession(); }
 
   void onEvent(const SDL_Event& event) override {
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
@@ -281,6 +308,46 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     };
   }
 
+  // The join modal, the player session and the account service meet the network and the app.
+  void wireSession() {
+    JoinModalHooks& modal = joinModal_.hooks;
+    modal.isJoined = [this] { return session_.isJoined(); };
+    modal.join = [this](const std::optional<net::AuthUser>& user, const std::string& nickname,
+                        const std::string& color) { session_.joinDudu(user, nickname, color); };
+    modal.logout = [this] { session_.performLogout(); };
+    modal.setPlayerColor = [this](const std::string& color) { player_.color = color; };
+    PlayerSessionHooks& s = session_.hooks;
+    s.connect = [this](const std::string& nickname, const std::string& color,
+                       const std::optional<net::AuthUser>& user) {
+      if (user) {
+        network_.connect(
+            nickname, color, user->uid, user->email,
+            [this](bool reconnect, std::function<void(std::optional<std::string>)> done) {
+              auth_.getIdToken(reconnect, std::move(done));
+            });
+      } else {
+        network_.connect(nickname, color);
+      }
+      network_.startSyncLoop([this] { return std::optional(playerUpdate(player_)); });
+    };
+    s.disconnect = [this] { network_.disconnect(); };
+    s.cameraJumpTo = [this](double x, double y) { camera_.jumpTo(x, y); };
+    s.setJoined = [this](bool joined) { app_.setDuduJoined(joined); };
+    s.showJoinModal = [this] { joinModal_.show(); };
+    s.hideJoinModal = [this] {
+      joinModal_.visible = false;
+      ImGui::SetWindowFocus(nullptr);  // the game's keys work at once
+    };
+    s.toast = [this](const std::string& text, bool success) {
+      app_.showToast(text, success ? ToastType::Success : ToastType::Info);
+    };
+    s.closePauseMenu = [this] {
+      if (app_.isPauseMenuOpen()) app_.togglePauseMenu(false);
+    };
+    s.authRefused = [this](const std::string& text) { joinModal_.showAlert(text, true); };
+    app_.onLogout = [this] { session_.performLogout(); };
+  }
+
   // The wallet and the backpack ask the city server and show its answers.
   void wireEconomy() {
     const auto send = [this](const std::string& text) {
@@ -300,12 +367,6 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     std::random_device device;
     return (uint64_t{device()} << 32) ^ device() ^
            static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  }
-
-  // Into the city: to the city server as the player, whose state it gets from now on.
-  void joinServer() {
-    network_.connect(player_.nickname, app_.avatarColor());
-    network_.startSyncLoop([this] { return std::optional(playerUpdate(player_)); });
   }
 
   static ToastType toastType(net::NoticeKind kind) {
@@ -355,7 +416,9 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   }
 
   void passToChatInput(SDL_Keycode key) {
-    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+    if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && joinModal_.visible) {
+      joinModal_.enterPressed = true;  // the modal's password fields submit their form
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
       chat_.onInputFieldKey(ChatSystem::InputKey::Enter);
     } else if (key == SDLK_ESCAPE) {
       chat_.onInputFieldKey(ChatSystem::InputKey::Escape);
@@ -401,15 +464,6 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   render::WorldView worldView_;  // before the app, which prewarms through it
   DrawStep worldStep_{[this](const FrameStep& step) { drawWorld(step.dt); }};
   DrawStep hudStep_{[this](const FrameStep&) { drawHud(); }};
-  DrawStep joinStep_{[this](const FrameStep&) {
-    if (spawned_ || !app_.isDuduJoined()) return;
-    spawned_ = true;
-    player_.joinAtSpawn();
-    player_.color = app_.avatarColor();
-    camera_.jumpTo(player_.x, player_.y);
-    joinServer();
-  }};
-  bool spawned_ = false;
   // The circle this view shows, told to the city server five times a second: it sends the state
   // of what stands inside at full rate.
   DrawStep viewStep_{[this](const FrameStep&) {
@@ -454,6 +508,13 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   ClockDisplay clockDisplay_;
   float radarTop_ = 52;  // under the clock, as this frame drew it
   actors::LostVehicles lostVehicles_{player_, app_.world()};
+  net::AuthService auth_{{*ctx_.clock, *ctx_.timers, net::makeBeastHttpTransport(*ctx_.mainQueue),
+                          net::makeSessionSecretStore(userDataFolder()),
+                          [this] { return serverAddress_.getServerHttpUrl(); }}};
+  JoinModal joinModal_{*ctx_.store, auth_, *ctx_.timers};
+  PlayerSession session_{player_, app_.world(), *ctx_.store, *ctx_.windowStore,
+                         auth_,   *ctx_.clock,  rng_};
+  bool modalRevealed_ = false;
   TowTruckLink towTrucks_{player_, network_, app_.world(), app_.toasts()};
   activities::RequestIds requestIds_{randomSeed()};
   activities::Wallet wallet_{requestIds_};

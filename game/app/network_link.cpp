@@ -78,8 +78,8 @@ net::PlayerUpdate playerUpdate(const actors::PlayerController& player) {
 }
 
 std::vector<std::string> VehicleSeatLink::messageTypes() const {
-  return {"vehicle_enter_ack",     "vehicle_enter_denied", "vehicle_sync", "vehicle_driver_changed",
-          "vehicle_role_promoted", "admin_teleport",       "account_data"};
+  return {"vehicle_enter_ack",      "vehicle_enter_denied",  "vehicle_sync",
+          "vehicle_driver_changed", "vehicle_role_promoted", "admin_teleport"};
 }
 
 void VehicleSeatLink::onMessage(const Json& m) {
@@ -109,14 +109,6 @@ void VehicleSeatLink::onMessage(const Json& m) {
   } else if (type == "admin_teleport") {
     const auto x = number(m, "x"), y = number(m, "y");
     if (x && y) player_.teleport(*x, *y, number(m, "elevation").value_or(0));
-  } else if (type == "account_data") {
-    // The account's stored place; a driver stays where it is (after a reconnection).
-    const auto p = m.find("position");
-    if (p == m.end() || !p->is_object() || player_.mode() != actors::PlayerMode::Character) return;
-    const auto x = number(*p, "x"), y = number(*p, "y");
-    if (!x || !y) return;
-    player_.setPosition(*x, *y, number(*p, "angle").value_or(0));
-    player_.elevation = number(*p, "elevation").value_or(0);
   } else if (type == "vehicle_role_promoted") {
     if (player_.mode() != actors::PlayerMode::Passenger) return;
     toasts_.show("O motorista saiu! Você assumiu o volante.", ToastType::Success);

@@ -30,9 +30,9 @@ struct Fixture {
     player.hooks.isConnected = [this] { return network.connected(); };
     player.hooks.localPlayerId = [this] { return network.myId(); };
     network.onMessage = [this](const Json& m) {
-      if (link.messageTypes().end() != std::find(link.messageTypes().begin(),
-                                                 link.messageTypes().end(),
-                                                 m["type"].get<std::string>())) {
+      // messageTypes() answers a new list each call: search one of them.
+      const std::vector<std::string> owned = link.messageTypes();
+      if (std::find(owned.begin(), owned.end(), m["type"].get<std::string>()) != owned.end()) {
         link.onMessage(m);
       }
     };
@@ -157,10 +157,6 @@ TEST(NetworkLink, TheServerPlacesThePlayer) {
                  {"role", "driver"}});
   ASSERT_EQ(f.player.mode(), actors::PlayerMode::Vehicle);
 
-  const double seatX = f.player.x;
-  f.serverSends({{"type", "account_data"}, {"position", {{"x", 500}, {"y", 600}}}});
-  EXPECT_EQ(f.player.x, seatX) << "a driver stays where it is";
-
   f.serverSends({{"type", "admin_teleport"}, {"x", "far"}, {"y", 5}});
   EXPECT_EQ(f.player.mode(), actors::PlayerMode::Vehicle) << "no finite place, no move";
 
@@ -172,13 +168,6 @@ TEST(NetworkLink, TheServerPlacesThePlayer) {
   EXPECT_EQ(f.player.y, 80);
   EXPECT_EQ(f.player.elevation, 4);
   EXPECT_EQ(f.player.speed, 0);
-
-  f.serverSends({{"type", "account_data"}, {"position", nullptr}});
-  EXPECT_EQ(f.player.x, -120);
-  f.serverSends({{"type", "account_data"}, {"position", {{"x", 500}, {"y", 600}, {"angle", 180}}}});
-  EXPECT_EQ(f.player.x, 500);
-  EXPECT_EQ(f.player.y, 600);
-  EXPECT_EQ(f.player.angle, 180);
 }
 
 TEST(NetworkLink, APassengerRidesWithItsRemoteDriver) {

@@ -10,6 +10,7 @@ enum class PauseMenuButton {
   Backdrop,            // the dimmed city around the card
   Audio,               // btn-esc-audio
   OpenGraphics,        // btn-esc-open-graphics
+  Logout,              // btn-esc-logout
   Quit,                // btn-esc-quit
   BackGraphics,        // btn-esc-back-graphics
   BackGraphicsFooter,  // btn-esc-back-graphics-footer

@@ -77,6 +77,9 @@ void mainPanel(PauseMenuModel& menu) {
   if (wideButton("⚙️ Gráficos", "btn-esc-open-graphics")) {
     menu.pressPauseMenuButton(PauseMenuButton::OpenGraphics);
   }
+  if (wideButton("Sair da Conta", "btn-esc-logout")) {
+    menu.pressPauseMenuButton(PauseMenuButton::Logout);
+  }
   if (wideButton("Sair do Jogo", "btn-esc-quit")) menu.pressPauseMenuButton(PauseMenuButton::Quit);
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <mutex>
 
 #include "common/clock.h"
@@ -104,6 +107,14 @@ class AccountsIntegration : public ::testing::Test {
     p.idToken = idToken;
     c.send(net::buildProfile(p));
     return c.waitForAny({net::type::kAccountData, net::type::kAuthError}, 3000ms);
+  }
+
+  // The quantity of an item in an account_data or inventory answer (0 when absent).
+  static int64_t held(const json& answer, const std::string& itemId) {
+    for (const json& item : answer.value("inventory", json::array())) {
+      if (item.value("id", "") == itemId) return item.value("quantity", int64_t{0});
+    }
+    return 0;
   }
 
   static FakeClock* clock_;
@@ -329,6 +340,141 @@ TEST_F(AccountsIntegration, SalesPayOnceClaimsChangeNothingAndBothSurviveARestar
   const auto late = again.waitFor(net::type::kWalletSynced);
   ASSERT_TRUE(late);
   EXPECT_EQ((*late)["cash"], 50180);
+}
+
+// The password hashing jobs the server hands out, held until the test runs them.
+struct HeldHashes {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<std::function<void()>> jobs;
+  void take(std::function<void()> job) {
+    std::lock_guard lock(mutex);
+    jobs.push_back(std::move(job));
+    cv.notify_all();
+  }
+  // Waits for a job and runs it on the calling thread; false when none came.
+  bool runNext() {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex);
+      if (!cv.wait_for(lock, 5s, [this] { return !jobs.empty(); })) return false;
+      job = std::move(jobs.front());
+      jobs.pop_front();
+    }
+    job();
+    return true;
+  }
+  bool waitForOne() {
+    std::unique_lock lock(mutex);
+    return cv.wait_for(lock, 5s, [this] { return !jobs.empty(); });
+  }
+};
+
+TEST_F(AccountsIntegration, TheCityKeepsPlayingWhileAPasswordIsBeingChecked) {
+  HeldHashes held;
+  server::ServerConfig c = config(freshDataDir("hashing"));
+  c.hashRunner = [&held](std::function<void()> job) { held.take(std::move(job)); };
+  server::EmbeddedServer city;
+  ASSERT_TRUE(city.start(c));
+  auto post = [&](const std::string& action, const json& body) {
+    return std::async(std::launch::async, [&city, action, body] {
+      return postJson(city.port(), "/api/auth/" + action, body);
+    });
+  };
+  auto created = post("register", {{"email", "ivo@example.com"}, {"password", "segredo1"}});
+  ASSERT_TRUE(held.runNext());
+  ASSERT_EQ(created.get().status, 200);
+
+  auto signIn = post("login", {{"email", "ivo@example.com"}, {"password", "segredo1"}});
+  ASSERT_TRUE(held.waitForOne());
+  // The check is held on the worker; a player in the city still chats and hears back.
+  TestClient player;
+  ASSERT_TRUE(player.connect(city.port()));
+  ASSERT_FALSE(player.join("Rui").empty());
+  player.send(net::buildChat("alguém aí?"));
+  const auto echo = player.waitFor(net::type::kChat);
+  ASSERT_TRUE(echo);
+  EXPECT_EQ((*echo)["text"], "alguém aí?");
+  EXPECT_EQ(signIn.wait_for(0s), std::future_status::timeout);
+  ASSERT_TRUE(held.runNext());
+  const HttpReply answer = signIn.get();
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_FALSE(answer.body.value("idToken", "").empty());
+}
+
+TEST_F(AccountsIntegration, AReconnectWithAFreshTokenFindsTheSameAccountAndPurse) {
+  const json ivo = registered("joao@example.com", "segredo1", "Joao");
+  int64_t cash = 0;
+  {
+    TestClient c;
+    const auto first =
+        joinWith(c, ivo["idToken"].get<std::string>(), ivo["uid"].get<std::string>());
+    ASSERT_TRUE(first);
+    ASSERT_EQ((*first)["type"], "account_data");
+    c.send(net::buildInventoryAction({"sell", "ammo_pistol", "antes-da-queda"}));
+    const auto sold = c.waitFor(net::type::kWalletSynced);
+    ASSERT_TRUE(sold);
+    cash = (*sold)["cash"];
+    ASSERT_NE(cash, (*first)["cash"]);
+  }
+  // The first token has run out by the time the player comes back; the kept session gets a
+  // fresh one, which opens the same account.
+  clock_->advance(kHourMs + 1);
+  const HttpReply renewed = post("refresh", {{"refreshToken", ivo["refreshToken"]}});
+  ASSERT_EQ(renewed.status, 200);
+  EXPECT_EQ(renewed.body["uid"], ivo["uid"]);
+  TestClient stale;
+  const auto refused =
+      joinWith(stale, ivo["idToken"].get<std::string>(), ivo["uid"].get<std::string>());
+  ASSERT_TRUE(refused);
+  EXPECT_EQ((*refused)["type"], "auth_error");
+  TestClient c;
+  const auto again =
+      joinWith(c, renewed.body["idToken"].get<std::string>(), ivo["uid"].get<std::string>());
+  ASSERT_TRUE(again);
+  ASSERT_EQ((*again)["type"], "account_data");
+  EXPECT_EQ((*again)["name"], "Joao");
+  EXPECT_EQ((*again)["cash"], cash);
+}
+
+TEST_F(AccountsIntegration, AClientKilledMidRequestLosesNothingAndItsReplayPaysOnce) {
+  const json kim = registered("kim@example.com", "segredo1", "Kim");
+  const std::string token = kim["idToken"];
+  int64_t cash0 = 0, ammo0 = 0;
+  {
+    auto c = std::make_unique<TestClient>();
+    const auto account = joinWith(*c, token, std::nullopt);
+    ASSERT_TRUE(account);
+    ASSERT_EQ((*account)["type"], "account_data");
+    cash0 = (*account)["cash"];
+    ammo0 = held(*account, "ammo_pistol");
+    ASSERT_GE(ammo0, 12);
+    c->send(net::buildInventoryAction({"sell", "ammo_pistol", "venda-na-queda"}));
+    c.reset();  // the socket is dropped without waiting for the answer
+  }
+  TestClient back;
+  const auto after = joinWith(back, token, std::nullopt);
+  ASSERT_TRUE(after);
+  ASSERT_EQ((*after)["type"], "account_data");
+  // Either the sale happened whole or not at all.
+  const bool sold = (*after)["cash"] != cash0;
+  EXPECT_EQ((*after)["cash"], sold ? cash0 + 12 * 15 : cash0);
+  EXPECT_EQ(held(*after, "ammo_pistol"), sold ? ammo0 - 12 : ammo0);
+  // The client resends what it never saw answered: one sale in all.
+  back.send(net::buildInventoryAction({"sell", "ammo_pistol", "venda-na-queda"}));
+  const auto replay = back.waitFor(net::type::kWalletSynced);
+  ASSERT_TRUE(replay);
+  EXPECT_EQ((*replay)["requestId"], "venda-na-queda");
+  EXPECT_EQ((*replay)["cash"], cash0 + 12 * 15);
+  back.send(net::buildInventoryAction({"sell", "ammo_pistol", "venda-na-queda"}));
+  const auto twice = back.waitFor(net::type::kWalletSynced);
+  ASSERT_TRUE(twice);
+  EXPECT_EQ((*twice)["cash"], cash0 + 12 * 15);
+  EXPECT_EQ((*twice)["version"], (*replay)["version"]);
+  TestClient check;
+  const auto last = joinWith(check, token, std::nullopt);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(held(*last, "ammo_pistol"), ammo0 - 12);
 }
 
 TEST_F(AccountsIntegration, UnknownActionsAreNotFound) {

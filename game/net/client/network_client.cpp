@@ -84,13 +84,13 @@ NetworkClient::~NetworkClient() {
 }
 
 void NetworkClient::connect(std::string nickname, std::string color, std::optional<std::string> uid,
-                            std::optional<std::string> email,
-                            std::function<std::optional<std::string>()> getIdToken) {
+                            std::optional<std::string> email, TokenProvider getIdToken) {
   nickname_ = nickname.empty() ? std::string(kDefaultName) : std::move(nickname);
   color_ = color.empty() ? std::string(kDefaultColor) : std::move(color);
   uid_ = std::move(uid);
   email_ = std::move(email);
   getIdToken_ = std::move(getIdToken);
+  openings_ = 0;
   openSocket();
 }
 
@@ -136,21 +136,33 @@ void NetworkClient::openSocket() {
   reconnectWanted_ = true;
 }
 
-void NetworkClient::onOpened(uint64_t) {
+void NetworkClient::onOpened(uint64_t generation) {
   connected_ = true;
+  ++openings_;
   if (onStatus) onStatus("connected");
+  if (!uid_ || !getIdToken_) return sendProfile(std::nullopt);
+  // The profile waits for the token; a socket replaced meanwhile sends nothing.
+  auto done = [this, generation,
+               alive = std::weak_ptr<bool>(alive_)](std::optional<std::string> token) {
+    const auto live = alive.lock();
+    if (!live || !*live || generation != generation_ || !connected_) return;
+    sendProfile(std::move(token));
+  };
+  try {
+    getIdToken_(openings_ > 1, done);
+  } catch (const std::exception& e) {
+    log::warn(std::string("[NetworkClient] Falha ao obter token do Firebase: ") + e.what());
+    sendProfile(std::nullopt);
+  }
+}
+
+void NetworkClient::sendProfile(std::optional<std::string> idToken) {
   Profile profile;
   profile.name = nickname_;
   profile.color = color_;
   profile.uid = uid_;
   profile.email = email_;
-  if (uid_ && getIdToken_) {
-    try {
-      profile.idToken = getIdToken_();
-    } catch (const std::exception& e) {
-      log::warn(std::string("[NetworkClient] Falha ao obter token do Firebase: ") + e.what());
-    }
-  }
+  profile.idToken = std::move(idToken);
   sendRaw(buildProfile(profile));
 }
 

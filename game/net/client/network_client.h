@@ -46,13 +46,17 @@ class NetworkClient {
   NetworkClient(const NetworkClient&) = delete;
   NetworkClient& operator=(const NetworkClient&) = delete;
 
+  // Hands the signed account token to `done` (none when there is no token); `reconnect` is set
+  // for every opening after the first of a connect(), when a fresh token is wanted.
+  using TokenProvider = std::function<void(
+      bool reconnect, std::function<void(std::optional<std::string> token)> done)>;
+
   // Opens the socket as this player; the token provider (may be empty) gives the signed account
-  // token sent with `profile`.
+  // token sent with `profile`, which waits for it.
   void connect(std::string nickname = std::string(kDefaultName),
                std::string color = std::string(kDefaultColor),
                std::optional<std::string> uid = std::nullopt,
-               std::optional<std::string> email = std::nullopt,
-               std::function<std::optional<std::string>()> getIdToken = {});
+               std::optional<std::string> email = std::nullopt, TokenProvider getIdToken = {});
   // Ends the connection for good (until the next connect): no reconnection, no position packets.
   void disconnect();
 
@@ -110,6 +114,7 @@ class NetworkClient {
  private:
   void openSocket();
   void onOpened(uint64_t generation);
+  void sendProfile(std::optional<std::string> idToken);
   void onClosed(uint64_t generation);
   void scheduleReconnect();
   void notice(const std::string& text, NoticeKind kind) const {
@@ -133,7 +138,8 @@ class NetworkClient {
   std::string nickname_{kDefaultName};
   std::string color_{kDefaultColor};
   std::optional<std::string> uid_, email_;
-  std::function<std::optional<std::string>()> getIdToken_;
+  TokenProvider getIdToken_;
+  int openings_ = 0;  // sockets opened since connect()
   double serverTimeOffset_ = 0;
   uint64_t generation_ = 0;  // the current socket; events of older ones are ignored
   uint64_t reconnectTimer_ = 0;

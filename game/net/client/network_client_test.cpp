@@ -73,6 +73,40 @@ TEST(NetworkClient, ConnectsAndIntroducesThePlayer) {
   EXPECT_TRUE(profile["idToken"].is_null());
 }
 
+// A signed-in player's profile carries the account token; it waits for it, and every reopening
+// asks for a fresh one.
+TEST(NetworkClient, TheProfileWaitsForAFreshTokenAtEveryOpening) {
+  Fixture f;
+  std::vector<bool> asked;
+  std::function<void(std::optional<std::string>)> pending;
+  f.client.connect("Ana", "#123456", "u1", "ana@example.com",
+                   [&](bool reconnect, std::function<void(std::optional<std::string>)> done) {
+                     asked.push_back(reconnect);
+                     pending = std::move(done);
+                   });
+  f.open();
+  EXPECT_TRUE(f.transport.sent.empty());
+  pending("token-1");
+  ASSERT_EQ(f.transport.sent.size(), 1u);
+  EXPECT_EQ(f.lastSent()["idToken"], "token-1");
+  EXPECT_EQ(f.lastSent()["uid"], "u1");
+  f.close();
+  f.wait(3200);
+  f.open();
+  pending("token-2");
+  EXPECT_EQ(f.lastSent()["idToken"], "token-2");
+  EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+  // A token that arrives after its socket closed is not sent on the next one.
+  f.close();
+  f.wait(3200);
+  auto late = pending;
+  f.open();
+  const size_t before = f.transport.sent.size();
+  f.close();
+  late("token-late");
+  EXPECT_EQ(f.transport.sent.size(), before);
+}
+
 TEST(NetworkClient, SendsNothingWhileClosed) {
   Fixture f;
   f.client.sendChat("oi");
