@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows programs of a cross build under Wine on the current X display:
 #   - tidewell-server.exe answers /api/status and a Linux bot joins it and plays for a few seconds;
+#   - the kept sign-in is sealed by the system's data protection, read back and cleared;
 #   - tidewell.exe opens its 840 x 520 launcher, JOGAR turns it into the game window (the client
 #     starts its own city server), the frame loop draws the city, and Alt+F4 ends it with code 0.
 # Keeps screenshots of the launcher and the game and the programs' logs in the output folder.
@@ -69,6 +70,13 @@ swarm=$("$bots" --url "ws://127.0.0.1:$port" --bots 2 --seconds 4 --join-spread 
 echo "wine smoke: bots $swarm"
 echo "$swarm" | grep -q '"received":[1-9]' || fail "the bots received nothing from the server"
 kill "${pids[0]}" 2>/dev/null || true
+
+# The kept sign-in: sealed with the system's data protection, read back, cleared.
+mkdir -p "$work/secret"
+check=$("$wine" "$win_build/game/net/client/secret_store_check.exe" "$(winpath "$work/secret")\\" 2>&1 |
+  tr -d '\r') || fail "the kept sign-in check failed: $check"
+[ "$check" = "ok" ] || fail "the kept sign-in check said: $check"
+echo "wine smoke: kept sign-in sealed and read back"
 
 # The client: launcher, JOGAR, the game, Alt+F4.
 # Its own store, a port of its own for the city server it starts, and no city left over from an

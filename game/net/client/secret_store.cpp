@@ -7,7 +7,10 @@
 #include "common/log.h"
 
 #ifdef _WIN32
-#include <io.h>
+// clang-format off
+#include <windows.h>
+#include <dpapi.h>
+// clang-format on
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,18 +70,70 @@ void FileSecretStore::clear() {
 namespace {
 
 #ifdef _WIN32
-// The sign-in kept for the user by the system's data protection. Not built yet: the session is
-// kept for this run only, and the start-up says so.
+// The sign-in sealed for this Windows user by the system's data protection: the file holds only
+// the sealed bytes, which another user or another machine cannot open.
 class UserProtectedSecretStore final : public SecretStore {
  public:
-  std::optional<std::string> load() const override { return std::nullopt; }
-  bool save(const std::string&) override {
-    log::warn(
-        "[AuthService] Sessão lembrada ainda não disponível no Windows; vale até fechar o "
-        "jogo");
-    return false;
+  explicit UserProtectedSecretStore(std::string path) : path_(std::move(path)) {}
+
+  std::optional<std::string> load() const override {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string sealed = text.str();
+    if (sealed.empty()) return std::nullopt;
+    DATA_BLOB input{static_cast<DWORD>(sealed.size()), reinterpret_cast<BYTE*>(sealed.data())};
+    DATA_BLOB output{};
+    if (!CryptUnprotectData(&input, nullptr, &kEntropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                            &output)) {
+      log::warn("[AuthService] A sessão guardada não pôde ser aberta; entre de novo");
+      return std::nullopt;
+    }
+    std::string secret(reinterpret_cast<const char*>(output.pbData), output.cbData);
+    SecureZeroMemory(output.pbData, output.cbData);
+    LocalFree(output.pbData);
+    if (secret.empty()) return std::nullopt;
+    return secret;
   }
-  void clear() override {}
+
+  bool save(const std::string& secret) override {
+    DATA_BLOB input{static_cast<DWORD>(secret.size()),
+                    reinterpret_cast<BYTE*>(const_cast<char*>(secret.data()))};
+    DATA_BLOB output{};
+    if (!CryptProtectData(&input, L"Tidewell Dudu", &kEntropy, nullptr, nullptr,
+                          CRYPTPROTECT_UI_FORBIDDEN, &output)) {
+      log::warn("[AuthService] Não foi possível proteger a sessão; vale até fechar o jogo");
+      return false;
+    }
+    const std::string sealed(reinterpret_cast<const char*>(output.pbData), output.cbData);
+    LocalFree(output.pbData);
+    const std::string temp = path_ + ".tmp";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      if (!out.write(sealed.data(), static_cast<std::streamsize>(sealed.size())) || !out.flush()) {
+        std::remove(temp.c_str());
+        log::warn("[AuthService] Não foi possível guardar a sessão em " + path_);
+        return false;
+      }
+    }
+    if (!MoveFileExA(temp.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      std::remove(temp.c_str());
+      log::warn("[AuthService] Não foi possível guardar a sessão em " + path_);
+      return false;
+    }
+    return true;
+  }
+
+  void clear() override { std::remove(path_.c_str()); }
+
+ private:
+  // Ties the sealed bytes to this program: another program of the same user cannot open them
+  // by accident with its own data-protection calls.
+  static inline char kEntropyBytes[] = "tidewell-dudu-session";
+  static inline DATA_BLOB kEntropy{sizeof kEntropyBytes - 1,
+                                   reinterpret_cast<BYTE*>(kEntropyBytes)};
+  std::string path_;
 };
 #endif
 
@@ -86,8 +141,7 @@ class UserProtectedSecretStore final : public SecretStore {
 
 std::unique_ptr<SecretStore> makeSessionSecretStore(const std::string& userDataFolder) {
 #ifdef _WIN32
-  (void)userDataFolder;
-  return std::make_unique<UserProtectedSecretStore>();
+  return std::make_unique<UserProtectedSecretStore>(userDataFolder + "session.sealed");
 #else
   return std::make_unique<FileSecretStore>(userDataFolder + "session.secret");
 #endif

@@ -1,7 +1,7 @@
 // Where a kept sign-in (the refresh token) waits between runs of the game: never in the
 // key-value store, which holds it in the clear. The file form keeps it in a file only the
-// player's own user may read (mode 0600) in the user data folder; on Windows it is to be
-// protected by the system's data protection for the user.
+// player's own user may read (mode 0600) in the user data folder; on Windows the file holds it
+// sealed by the system's data protection for the user.
 #pragma once
 
 #include <memory>
