@@ -30,7 +30,8 @@ std::span<const DistrictArea> districtAreas() {
 }
 
 std::optional<District> districtAt(double x, double z) {
-  const int cx = static_cast<int>(std::lround(x / 160)), cy = static_cast<int>(std::lround(z / 160));
+  const int cx = static_cast<int>(std::lround(x / 160)),
+            cy = static_cast<int>(std::lround(z / 160));
   for (const DistrictArea& a : kAreas) {
     if (cx >= a.minX && cx <= a.maxX && cy >= a.minY && cy <= a.maxY) return a.district;
   }

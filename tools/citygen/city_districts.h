@@ -13,7 +13,7 @@ enum class District {
   NorthGardens,  // villas and mansions between the base and the hills
   EastHeights,   // houses, the building site and the east quarter's park
   Farm,
-  Harbour,  // the quay, the industrial yard and the warehouses
+  Harbour,      // the quay, the industrial yard and the warehouses
   SouthFields,  // the cemetery, the festival grounds and the camp site
   Airport,
   Railway,  // the rail loop: station, stadium, soccer field

@@ -235,7 +235,8 @@ class CityBuilder {
     for (double d = 0; d < 6000; d += 4) {
       if (tileAt(x + dx * d, z + dz * d) == tile) return d;
     }
-    throw std::logic_error("no tile " + std::to_string(tile) + " in that direction");
+    throw std::logic_error("no tile " + std::to_string(tile) + " from " + std::to_string(x) + ", " +
+                           std::to_string(z) + " in that direction");
   }
 
   // ---- cell layers ----
@@ -443,6 +444,17 @@ class CityBuilder {
     place("military-tactical-command-bunker", -1800, -2620, 0, "Comando Tático");
     place("military-watchtower", kBaseMin.x * 64.0 + 48, kBaseMin.y * 64.0 + 48);
     place("military-watchtower", kBaseMax.x * 64.0 - 48, kBaseMin.y * 64.0 + 48);
+    // Sandbags, the radar and the radio mast along the north wall, the assault course's wire and
+    // tyres, crates of kit beside the vehicle rows.
+    for (double x : {-2400.0, -2360.0, -2320.0}) add("sandbags-straight", x, -2800, 0);
+    add("sandbags-corner", -2440, -2800, 0);
+    add("sandbags-curved", -2280, -2790, 0);
+    add("tactical-radar", -2000, -2800, 0);
+    add("radio-tower", -1420, -2480, 0);
+    add("military-tires-stack", -2440, -2560, 0);
+    add("military-tires-stack", -2440, -2520, 0);
+    add("crawl-wire", -2060, -2480, 0);
+    add("tactical-cases", -1640, -2220, 0);
     // The yard stays open for the vehicles.
     reserve({kBaseMin.x * 64.0, kBaseMin.y * 64.0, kBaseMax.x * 64.0, kBaseMax.y * 64.0});
   }
@@ -521,6 +533,17 @@ class CityBuilder {
     return start + width / 2;
   }
 
+  // The middle of the beach south of x, or none where the coast has no beach south of z 1800.
+  std::optional<double> beachMiddleIfAny(double x) const {
+    if (!isLand(tileAt(x, 1800))) return std::nullopt;
+    for (double d = 0; d < 2000; d += 4) {
+      const uint8_t t = tileAt(x, 1800 + d);
+      if (t == world::BEACH_SAND) return beachMiddle(x);
+      if (!isLand(t)) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+
   void buildSportsGrounds() {
     place("soccer-stadium", -2500, -450, 0, "Estádio Municipal");
     place("soccer-field", -2240, 640, 0, "Campo de Futebol");
@@ -562,19 +585,27 @@ class CityBuilder {
         "auto-carwash-tunnel-bay",
     };
     static constexpr std::string_view kGardens[] = {
-        "neo-tudor-royal-manor",      "l-mansion",
-        "santorini-cycladic-villa",   "grand-suburban-estate",
-        "alpine-nordic-luxury-chalet", "contemporary-l-mansion-patio",
-        "neo-tokyo-zen-villa",        "walled-backyard-family-estate",
-        "tropical-u-courtyard-villa", "brutalist-mansion",
-        "country-estate",             "cyber-mansion",
-        "tuscan-villa-estate",        "miami-art-deco-villa",
-        "suburban-luxury-house",      "modern-house",
+        "neo-tudor-royal-manor",
+        "l-mansion",
+        "santorini-cycladic-villa",
+        "grand-suburban-estate",
+        "alpine-nordic-luxury-chalet",
+        "contemporary-l-mansion-patio",
+        "neo-tokyo-zen-villa",
+        "walled-backyard-family-estate",
+        "tropical-u-courtyard-villa",
+        "brutalist-mansion",
+        "country-estate",
+        "cyber-mansion",
+        "tuscan-villa-estate",
+        "miami-art-deco-villa",
+        "suburban-luxury-house",
+        "modern-house",
     };
     static constexpr std::string_view kHouses[] = {
-        "cyber-house",          "modern-house",        "furnished-house",
+        "cyber-house",           "modern-house",        "furnished-house",
         "suburban-luxury-house", "tuscan-villa-estate", "miami-art-deco-villa",
-        "abandoned-l-house",    "furnished-house",     "cyber-house",
+        "abandoned-l-house",     "furnished-house",     "cyber-house",
     };
     static constexpr std::string_view kWorks[] = {"industrial-soho-loft", "cyber-market",
                                                   "auto-carwash-tunnel-bay", "cyber-silo"};
@@ -687,6 +718,13 @@ class CityBuilder {
       plot.z = cz;
       world_.addPlot(plot);
       reserve(r);
+      // Pegs at the corners and the agent's sign on the side facing the road.
+      for (auto [dx, dz] :
+           {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+        add("plot-corner-peg", cx + dx * (kSize / 2 - 4), cz + dz * (kSize / 2 - 4), 0);
+      }
+      add("real-estate-sign", alongX ? cx : cx - kSize / 2 + 12, alongX ? cz - kSize / 2 + 12 : cz,
+          alongX ? 0 : 90);
     }
   }
 
@@ -787,9 +825,17 @@ class CityBuilder {
         if (k % 5 == 1) kerbSpot("trash-can", side, -44, 0);
         if (downtown && k % 6 == 2) kerbSpot("street-bench", side, 48, along);
         if (downtown && k % 8 == 5) kerbSpot("planter-box", side, -52, along);
+        const std::optional<District> quarter = districtAt(cx, cz);
+        if (quarter == District::NorthGardens || quarter == District::EastHeights) {
+          // Front gardens: flower beds and clipped bushes along the kerb.
+          if (k % 4 == 1) kerbSpot("flower-bed", side, 52, along);
+          if (k % 5 == 3) kerbSpot("cyber-bush", side, -56, 0);
+        }
         if (!downtown) continue;
+        if (k % 14 == 11) kerbSpot("hydrant-trash", side, 60, 0);
         // Downtown's kerbs: bus stops, newspapers, cash machines, phone booths, hot dogs.
-        if (k % 9 == 4) kerbSpot(k % 18 == 4 ? "urban-bus-stop-shelter" : "bus-stop", side, 0, along);
+        if (k % 9 == 4)
+          kerbSpot(k % 18 == 4 ? "urban-bus-stop-shelter" : "bus-stop", side, 0, along);
         if (k % 11 == 6) kerbSpot("newspaper-stand", side, 24, along);
         if (k % 10 == 7) kerbSpot("atm-banking-kiosk", side, -24, along);
         if (k % 13 == 8) kerbSpot("dudu-phone-booth-mailbox", side, 30, along);
@@ -812,7 +858,8 @@ class CityBuilder {
       junctions_.push_back({cx, cz});
     }
     for (auto [cx, cz] : junctions_) {
-      for (auto [dx, dz] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+      for (auto [dx, dz] :
+           {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
         const double off = 80 + 10;
         const Cell corner = WorldMap::roadCellOf(cx + dx * 120, cz + dz * 120);
         if (world_.hasAt(Layer::Road, corner)) continue;
@@ -936,7 +983,8 @@ class CityBuilder {
       const int steps = r == 0 ? 1 : static_cast<int>(r / 4);
       for (int i = 0; i < steps; ++i) {
         const double a = 2 * std::numbers::pi * i / steps;
-        if (furnish(type, std::round(x + r * std::cos(a)), std::round(z + r * std::sin(a)), angle)) {
+        if (furnish(type, std::round(x + r * std::cos(a)), std::round(z + r * std::sin(a)),
+                    angle)) {
           return true;
         }
       }
@@ -1046,18 +1094,39 @@ class CityBuilder {
     const Rect park{-1020, -3100, -580, -2820};
     placeSomewhere("botanical-conservatory-octagon", park, 0, true, "Estufa do Jardim");
     placeSomewhere("tennis-arena", {-1020, -2780, -580, -2400}, 0, true, "Arena de Tênis");
+    furnishSomewhere("stone-fountain", -800, -2960, 0, 120);
+    static constexpr std::string_view kFurniture[] = {"dudu-park-chess-tables",
+                                                      "park-bench",
+                                                      "park-pingpong-table",
+                                                      "flower-bed",
+                                                      "park-bench",
+                                                      "flower-bed",
+                                                      "trash-can",
+                                                      "street-lamp"};
+    int n = 0;
+    for (int i = 0; i < 16 && n < static_cast<int>(std::size(kFurniture)); ++i) {
+      const double a = 2 * std::numbers::pi * i / 16;
+      if (furnish(kFurniture[n], std::round(-800 + 110 * std::cos(a)),
+                  std::round(-2960 + 80 * std::sin(a)), i % 2 ? 0 : 90)) {
+        ++n;
+      }
+    }
+    reserve(park);
   }
 
   // Lifeguard stations, towers and kiosks along the bathing beach, between the seats; the fun
   // fair's stalls beside its rides.
   void buildBeachFront() {
     static constexpr std::string_view kBeachBuildings[] = {
-        "lifeguard-station-artdeco", "beach-kiosk",      "beach-lifeguard-tower",
-        "beach-kiosk-tropical",      "lifeguard-station-classic",
-        "beach-kiosk-sunset",        "beach-lifeguard-tower-rescue"};
+        "lifeguard-station-artdeco",   "beach-kiosk",
+        "beach-lifeguard-tower",       "beach-kiosk-tropical",
+        "lifeguard-station-classic",   "beach-kiosk-sunset",
+        "beach-lifeguard-tower-rescue"};
     size_t n = 0;
     for (double x = -1915; x <= 300 && n < std::size(kBeachBuildings); x += 85) {
-      const double z = beachMiddle(x) - 40;
+      const std::optional<double> middle = beachMiddleIfAny(x);
+      if (!middle) continue;
+      const double z = *middle - 40;
       const std::string_view type = kBeachBuildings[n];
       const Rect r = footprintRect(type, x, z, 0);
       if (!blocked(r, false).empty() || !rectOn(r, world::BEACH_SAND) || anyEntityIn(r.grown(12))) {
@@ -1066,12 +1135,14 @@ class CityBuilder {
       place(type, x, z, 0);
       ++n;
     }
-    static constexpr std::string_view kFair[] = {
-        "pier-wooden-coaster-station", "pier-churros-kiosk", "pier-fish-and-chips-shack",
-        "pier-lifeguard-tower"};
+    static constexpr std::string_view kFair[] = {"pier-wooden-coaster-station",
+                                                 "pier-churros-kiosk", "pier-fish-and-chips-shack",
+                                                 "pier-lifeguard-tower"};
     n = 0;
-    for (double x = 860; x <= 1400 && n < std::size(kFair); x += 24) {
-      const double z = beachMiddle(x) - 10;
+    for (double x = 800; x <= 1000 && n < std::size(kFair); x += 24) {
+      const std::optional<double> middle = beachMiddleIfAny(x);
+      if (!middle) continue;
+      const double z = *middle - 10;
       const Rect r = footprintRect(kFair[n], x, z, 0);
       if (!blocked(r, false).empty() || !rectOn(r, world::BEACH_SAND) || anyEntityIn(r.grown(16))) {
         continue;
@@ -1079,16 +1150,30 @@ class CityBuilder {
       place(kFair[n], x, z, 0);
       ++n;
     }
-    for (auto [type, dx] : {std::pair{"pier-shooting-gallery", -160.0},
-                            std::pair{"pier-popcorn-cotton-cart", -110.0},
-                            std::pair{"pier-high-striker-hammer", 480.0},
-                            std::pair{"pier-photo-booth", 520.0},
-                            std::pair{"beach-ice-cream-cart", -300.0},
-                            std::pair{"tropical-sugarcane-coconut-stand", -600.0},
-                            std::pair{"beach-sandcastle", -1100.0},
-                            std::pair{"beach-gym-pullup-bars", -1300.0}}) {
+    // What the fair's stretch of sand had no room for goes along the bathing beach.
+    for (double x = 300; x >= -2000 && n < std::size(kFair); x -= 40) {
+      const std::optional<double> middle = beachMiddleIfAny(x);
+      if (!middle) continue;
+      const Rect r = footprintRect(kFair[n], x, *middle - 70, 0);
+      if (!blocked(r, false).empty() || !rectOn(r, world::BEACH_SAND) || anyEntityIn(r.grown(16))) {
+        continue;
+      }
+      place(kFair[n], x, *middle - 70, 0);
+      ++n;
+    }
+    for (auto [type, dx] :
+         {std::pair{"pier-shooting-gallery", -160.0}, std::pair{"pier-popcorn-cotton-cart", -110.0},
+          std::pair{"pier-high-striker-hammer", 480.0}, std::pair{"pier-photo-booth", 520.0},
+          std::pair{"beach-ice-cream-cart", -420.0},
+          std::pair{"tropical-sugarcane-coconut-stand", -600.0},
+          std::pair{"beach-sandcastle", -1100.0}, std::pair{"beach-gym-pullup-bars", -1300.0},
+          std::pair{"pier-bumper-cars-arena", -300.0}, std::pair{"pier-victorian-lamp-post", 160.0},
+          std::pair{"pier-victorian-lamp-post", 380.0},
+          std::pair{"pier-victorian-lamp-post", 620.0}}) {
       const double x = 420 + dx;
-      furnishSomewhere(type, x, beachMiddle(x) + 40, 0, 96);
+      if (const std::optional<double> middle = beachMiddleIfAny(x)) {
+        furnishSomewhere(type, x, *middle + 40, 0, 96);
+      }
     }
   }
 
@@ -1106,11 +1191,33 @@ class CityBuilder {
         {"underground-fight-club", {-1800, 2000, 800, 200}},
         {"police-booth", {-400, -400, 400, 400}},
     };
+    for (const DistrictArea& a : districtAreas()) {
+      const Rect area{a.minX * 160.0 - 80, a.minY * 160.0 - 80, a.maxX * 160.0 + 80,
+                      a.maxY * 160.0 + 80};
+      for (std::string_view type : streetBuildings(a.district)) {
+        if (!placed(type)) placeSomewhere(type, area, 0);
+      }
+    }
     for (const Wanted& w : wanted) {
       if (placed(w.type)) continue;
       Rect area = w.area;
       if (area.minZ > area.maxZ) std::swap(area.minZ, area.maxZ);
       placeSomewhere(w.type, area, 0);
+    }
+    // The film crew in front of the western street's facade.
+    for (const auto& e : world_.entities()) {
+      if (e->type != "movie-wildwest-facade") continue;
+      const double x = e->x, z = e->z;
+      furnishSomewhere("movie-technocrane", x - 40, z + 70, 0, 64);
+      furnishSomewhere("movie-director-chair-clapper", x + 40, z + 60, 0, 64);
+      break;
+    }
+    furnishSomewhere("farm-disk-harrow", -80, -1640, 0, 160);
+    furnishSomewhere("street-boxing-ring-arena", -720, 1000, 0, 200);
+    furnishSomewhere("road-barrier", -2560, 1700, 0, 32);
+    for (auto [x, z] : {std::pair{-2300.0, 1600.0}, std::pair{-1800.0, 1780.0}}) {
+      furnishSomewhere("trash-bag", x, z, 0, 48);
+      furnishSomewhere("cyber-crate", x + 30, z, 0, 48);
     }
   }
 
@@ -1134,20 +1241,21 @@ class CityBuilder {
                          0, 48);
       }
       furnishSomewhere("canadian-canoe", fire.x + 80, fire.z + 30, 0, 64);
-      furnishSomewhere("picnic-table", fire.x - 70, fire.z + 40, 0, 64);
+      furnishSomewhere(&c == kCamps ? "bbq-pit-smoker-trailer" : "picnic-table", fire.x - 70,
+                       fire.z + 40, 0, 64);
     }
     // Trail signs where the roads pass the woods.
-    for (auto [x, z] : {std::pair{-2560.0, -2500.0}, std::pair{-2560.0, -1700.0},
-                        std::pair{-1000.0, -3420.0}, std::pair{300.0, -3420.0},
-                        std::pair{-1000.0, 2000.0}}) {
+    for (auto [x, z] :
+         {std::pair{-2560.0, -2500.0}, std::pair{-2560.0, -1700.0}, std::pair{-1000.0, -3420.0},
+          std::pair{300.0, -3420.0}, std::pair{-1000.0, 2000.0}}) {
       furnishSomewhere("forest-trail-sign", x, z, 0, 96);
     }
     // The UFO crash site in the woods north-east of the observatory.
     if (ufoNear_.first != 0 || ufoNear_.second != 0) {
       furnishSomewhere("alien-crashed-ufo", ufoNear_.first + 60, ufoNear_.second - 260, 0, 200);
       furnishSomewhere("alien-containment-pod", ufoNear_.first - 60, ufoNear_.second - 200, 0, 120);
-      furnishSomewhere("military-spy-satellite-dish", ufoNear_.first + 200, ufoNear_.second - 160, 0,
-                       120);
+      furnishSomewhere("military-spy-satellite-dish", ufoNear_.first + 200, ufoNear_.second - 160,
+                       0, 120);
     }
   }
 
@@ -1302,8 +1410,8 @@ class CityBuilder {
         {1300, -2300, 260, 50},   {1500, -1800, 340, 80}, {-3200, -1300, 320, 70},
         {-3250, 500, 300, 60},    {1300, 800, 280, 55},   {1000, -1100, 220, 40},
         {-1000, 2300, 260, 45}};
-    static constexpr std::string_view kTrees[] = {"grand-oak-tree", "grand-oak-tree",
-                                                  "cypress-tree", "flowering-ipe-tree"};
+    static constexpr std::string_view kTrees[] = {
+        "grand-oak-tree", "grand-oak-tree", "cypress-tree", "flowering-ipe-tree", "pine-tree"};
     // Every spot is judged before any tree is added: each addition drops the world's caches.
     constexpr double kTreeGap = 22;
     struct Tree {
@@ -1337,6 +1445,12 @@ class CityBuilder {
     if (tile != world::LUSH_GRASS && tile != world::BEACH_SAND) return false;
     if (tile == world::LUSH_GRASS && world_.isPointCoveredByObject(x, z)) return false;
     if (distanceToTrack(world_, x, z) < trackClearance(world_, type, 1)) return false;
+    // A tree registered as street furniture (the pine) keeps off the pavements as furniture does.
+    const world::ModelEntry* model = world_.getModel(type);
+    if (model && model->category == "props") {
+      const std::optional<Box> box = standingBox(world_, type, x, z, 0);
+      if (box && roadPartUnder(world_, box->grown(2)) != RoadPart::None) return false;
+    }
     return !insideLot(x, z, 8);
   }
 
@@ -1373,14 +1487,15 @@ class CityBuilder {
     for (auto [type, target] : {std::pair{"grass-tuft", 7340}, std::pair{"wild-bush", 2480}}) {
       const double clearance = trackClearance(world_, type, kMinScale + kScaleSpread);
       for (int placed = 0, tries = 0; placed < target && tries < target * 40; ++tries) {
-        const double x = rng_.uniform(box.minX, box.maxX), z = rng_.uniform(box.minZ, box.maxZ);
+        // Judged where it will stand: at the position rounded as the document stores it.
+        const double x = std::round(rng_.uniform(box.minX, box.maxX) * 100) / 100;
+        const double z = std::round(rng_.uniform(box.minZ, box.maxZ) * 100) / 100;
         if (tileAt(x, z) != world::LUSH_GRASS || insideLot(x, z, 4) ||
             world_.isPointCoveredByObject(x, z) || crowded(x, z) ||
             distanceToTrack(world_, x, z) < clearance) {
           continue;
         }
-        add(type, std::round(x * 100) / 100, std::round(z * 100) / 100,
-            std::round(rng_.uniform(0, 360)), kMinScale + kScaleSpread * rng_.next());
+        add(type, x, z, std::round(rng_.uniform(0, 360)), kMinScale + kScaleSpread * rng_.next());
         kept[key(static_cast<int>(std::floor(x / kMinGap)),
                  static_cast<int>(std::floor(z / kMinGap)))]
             .push_back({x, z});

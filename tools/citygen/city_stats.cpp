@@ -404,19 +404,16 @@ std::vector<const models::ManifestEntry*> catalogueEntries() {
   return out;
 }
 
-const world::WorldMap* gWorld;
 void shareOfCatalogue(CityStats& s) {
   for (const models::ManifestEntry* e : catalogueEntries()) {
     const bool placed = s.byType.count(std::string(e->id)) > 0;
     if (e->category == "props") {
-      if (const world::ModelEntry* m = gWorld->getModel(e->id); m && m->stack) std::fprintf(stderr, "FP %s %d %d %d\n", std::string(e->id).c_str(), m->stack->width, m->stack->height, m->stack->layerCount());
       ++s.catalogue.props;
       s.catalogue.propsPlaced += placed;
     } else if ((e->category == "building" || e->category.empty()) && !isWalkInPart(e->id)) {
       ++s.catalogue.buildings;
       s.catalogue.buildingsPlaced += placed;
       if (!placed) s.catalogue.buildingsMissing.emplace_back(e->id);
-      if (const world::ModelEntry* m = gWorld->getModel(e->id); m && m->stack) std::fprintf(stderr, "FP %s %d %d %d\n", std::string(e->id).c_str(), m->stack->width, m->stack->height, m->stack->layerCount());
     }
   }
 }
@@ -481,7 +478,6 @@ CityStats computeStats(const world::WorldMap& world) {
   checkRunway(world, s);
   checkStreetFurniture(world, s);
   countDistricts(world, s);
-  gWorld = &world;
   shareOfCatalogue(s);
   s.openSquare = largestOpenSquare(world);
   return s;
