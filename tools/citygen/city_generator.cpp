@@ -979,6 +979,7 @@ class CityBuilder {
 
   // Street furniture at the free spot of `area` nearest (x, z), on a 16-px raster.
   bool furnishSomewhere(std::string_view type, double x, double z, double angle, double reach) {
+    doorways_ = doorways(world_);  // buildings placed since the last look
     for (double r = 0; r <= reach; r += 16) {
       const int steps = r == 0 ? 1 : static_cast<int>(r / 4);
       for (int i = 0; i < steps; ++i) {
@@ -1058,8 +1059,8 @@ class CityBuilder {
   void buildFestivalGrounds() {
     const Rect ground{-1660, 1380, -1060, 2080};
     place("music-festival-mega-stage", -1360, 1480, 180, "Palco do Festival");
-    add("festival-line-array-towers", -1520, 1600, 0);
-    add("festival-line-array-towers", -1200, 1600, 0);
+    add("festival-line-array-towers", -1480, 1600, 0);
+    add("festival-line-array-towers", -1240, 1600, 0);
     add("festival-front-of-house-booth", -1360, 1900, 0);
     for (int i = 0; i < 8; ++i) add("festival-crowd-barrier-straight", -1520 + i * 40.0 + 20, 1640);
     add("festival-crowd-barrier-corner", -1560, 1640, 0);
@@ -1103,12 +1104,14 @@ class CityBuilder {
                                                       "flower-bed",
                                                       "trash-can",
                                                       "street-lamp"};
-    int n = 0;
-    for (int i = 0; i < 16 && n < static_cast<int>(std::size(kFurniture)); ++i) {
-      const double a = 2 * std::numbers::pi * i / 16;
-      if (furnish(kFurniture[n], std::round(-800 + 110 * std::cos(a)),
-                  std::round(-2960 + 80 * std::sin(a)), i % 2 ? 0 : 90)) {
-        ++n;
+    doorways_ = doorways(world_);
+    // Round the fountain on two rings, each piece at the first free spot.
+    for (std::string_view type : kFurniture) {
+      bool done = false;
+      for (int i = 0; i < 48 && !done; ++i) {
+        const double a = 2 * std::numbers::pi * (i % 24) / 24, r = i < 24 ? 1.0 : 1.5;
+        done = furnish(type, std::round(-800 + 100 * r * std::cos(a)),
+                       std::round(-2960 + 70 * r * std::sin(a)), i % 2 ? 0 : 90);
       }
     }
     reserve(park);
