@@ -623,6 +623,15 @@ class CityBuilder {
     }
   }
 
+  // The buildings a city has one of: its civic buildings and its landmarks.
+  static bool isLandmark(std::string_view type) {
+    static constexpr std::string_view kOnce[] = {"courthouse",        "library",
+                                                 "grand-church",      "executive-law-wealth-hq",
+                                                 "dudu-hall",         "music-recording-studio-hq",
+                                                 "boutique-inn-lodge"};
+    return std::find(std::begin(kOnce), std::end(kOnce), type) != std::end(kOnce);
+  }
+
   // Buildings along the straight road pieces, facing the street, from the list of the quarter the
   // piece lies in. Spots that are taken or off the grass are skipped.
   void lineStreets() {
@@ -635,6 +644,7 @@ class CityBuilder {
         size_t& start = next[d ? static_cast<int>(*d) : -1];
         for (size_t k = 0; k < types.size(); ++k) {
           const std::string_view type = types[(start + k) % types.size()];
+          if (isLandmark(type) && placed(type)) continue;
           // The front door faces the street.
           const double angle = alongX ? facing(type, 0, -side) : facing(type, -side, 0);
           const Rect r = footprintRect(type, 0, 0, angle);
@@ -966,7 +976,10 @@ class CityBuilder {
     });
     for (auto [x, z] : spots) {
       const Rect r = footprintRect(type, x, z, angle);
-      if (std::any_of(lots_.begin(), lots_.end(), [&](const Rect& o) { return o.overlaps(r); })) {
+      // A walk's width from every other building.
+      const Rect apart = r.grown(16);
+      if (std::any_of(lots_.begin(), lots_.end(),
+                      [&](const Rect& o) { return o.overlaps(apart); })) {
         continue;
       }
       if (!blocked(r, grassOnly).empty() || anyEntityIn(r.grown(24))) continue;
@@ -1010,7 +1023,7 @@ class CityBuilder {
       }
     }
     add("crane-tower", -2420, 1760, 0);
-    add("crane-tower", -2060, 1640, 0);
+    add("crane-tower", -2000, 1570, 0);
     for (int i = 0; i < 4; ++i) add("oil-drums", -1960 + i * 36.0, 1640, 0);
     for (int i = 0; i < 3; ++i) add("wooden-crate", -1960 + i * 36.0, 1700, 0);
     add("urban-recycling-station", -2250, 1580, 0);
@@ -1080,12 +1093,10 @@ class CityBuilder {
     placeSomewhere("dudu-museum-observatory", hills, 0, true, "Observatório Municipal");
     placeSomewhere("fire-lookout-tower", {-600, -4200, 200, -3600}, 0);
     placeSomewhere("mountain-bunker-entrance", hills, 0);
-    const Rect crash{800, -3800, 1600, -3200};
     double x = 0, z = 0;
     for (const auto& e : world_.entities()) {
       if (e->type == "dudu-museum-observatory") x = e->x, z = e->z;
     }
-    (void)crash;
     ufoNear_ = {x, z};
   }
 
@@ -1191,7 +1202,7 @@ class CityBuilder {
         {"executive-law-wealth-hq", {-1500, -1200, 1400, 480}},
         {"coastal-bastion-fortress", {-3800, -3200, -2800, -1400}},
         {"movie-wildwest-facade", {-3600, -3400, -2900, -1500}},
-        {"underground-fight-club", {-1800, 2000, 800, 200}},
+        {"underground-fight-club", {-1800, 200, 800, 2000}},
         {"police-booth", {-400, -400, 400, 400}},
     };
     for (const DistrictArea& a : districtAreas()) {
@@ -1203,9 +1214,7 @@ class CityBuilder {
     }
     for (const Wanted& w : wanted) {
       if (placed(w.type)) continue;
-      Rect area = w.area;
-      if (area.minZ > area.maxZ) std::swap(area.minZ, area.maxZ);
-      placeSomewhere(w.type, area, 0);
+      placeSomewhere(w.type, w.area, 0);
     }
     // The film crew in front of the western street's facade.
     for (const auto& e : world_.entities()) {
