@@ -1022,7 +1022,7 @@ class CityBuilder {
         add("shipping-container", -2380 + col * 80.0, 1640 + row * 60.0, 0);
       }
     }
-    add("crane-tower", -2420, 1760, 0);
+    add("crane-tower", -2440, 1840, 0);
     add("crane-tower", -2000, 1570, 0);
     for (int i = 0; i < 4; ++i) add("oil-drums", -1960 + i * 36.0, 1640, 0);
     for (int i = 0; i < 3; ++i) add("wooden-crate", -1960 + i * 36.0, 1700, 0);
