@@ -31,6 +31,7 @@
 #include "game/render/world_scene.h"
 #include "game/world/model_registry.h"
 #include "game/world/world_map.h"
+#include "tools/citygen/city_districts.h"
 #include "tools/citygen/city_generator.h"
 
 namespace {
@@ -47,6 +48,9 @@ struct City {
   world::WorldMap world{clock, rng, citygen::kCityTiles, citygen::kCityTiles};
   double denseX = 0, denseZ = 0;
   size_t denseCount = 0, denseRoads = 0;
+  // The same within downtown, where the buildings and the street furniture stand thickest.
+  double downtownX = 0, downtownZ = 0;
+  size_t downtownCount = 0, downtownRoads = 0;
 
   City() {
     world::registerCatalog(world);
@@ -75,6 +79,9 @@ struct City {
           ++(e->isRoad ? roads : n);
         }
         if (n > denseCount) denseCount = n, denseRoads = roads, denseX = x, denseZ = z;
+        if (n > downtownCount && citygen::districtAt(x, z) == citygen::District::Downtown) {
+          downtownCount = n, downtownRoads = roads, downtownX = x, downtownZ = z;
+        }
       }
     }
   }
@@ -85,11 +92,12 @@ City& city() {
   return c;
 }
 
-render::Camera denseCamera(double userZoom = render::kDefaultUserZoom) {
+render::Camera denseCamera(double userZoom = render::kDefaultUserZoom, bool downtown = false) {
   render::Camera camera;
   camera.resize(kWidth, kHeight);
   camera.setUserZoom(userZoom);
-  camera.jumpTo(city().denseX, city().denseZ);
+  camera.jumpTo(downtown ? city().downtownX : city().denseX,
+                downtown ? city().downtownZ : city().denseZ);
   camera.beginFrame();
   return camera;
 }
@@ -115,10 +123,13 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& us) {
 
 void BM_UpdateDisplayListSort(benchmark::State& state) {
   City& c = city();
-  render::Camera camera = denseCamera();
-  render::FakeActors fake(c.world, c.denseX, c.denseZ, kRemotePlayers, kTrafficCars);
+  // Argument 0: the densest view of the whole city; 1: the densest downtown view.
+  const bool downtown = state.range(0) == 1;
+  const double x = downtown ? c.downtownX : c.denseX, z = downtown ? c.downtownZ : c.denseZ;
+  render::Camera camera = denseCamera(render::kDefaultUserZoom, downtown);
+  render::FakeActors fake(c.world, x, z, kRemotePlayers, kTrafficCars);
   render::WorldScene scene;
-  std::vector<render::Actor> actors = withLocalPlayer(fake, c.denseX, c.denseZ);
+  std::vector<render::Actor> actors = withLocalPlayer(fake, x, z);
   std::vector<double> us;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -133,12 +144,13 @@ void BM_UpdateDisplayListSort(benchmark::State& state) {
   reportPercentiles(state, us);
   state.counters["upright_items"] = static_cast<double>(scene.uprightItems().size());
   state.counters["ground_items"] = static_cast<double>(scene.groundItems().size());
-  state.counters["entities_in_view"] = static_cast<double>(c.denseCount);
-  state.counters["roads_in_view"] = static_cast<double>(c.denseRoads);
-  state.counters["view_x"] = c.denseX;
-  state.counters["view_y"] = c.denseZ;
+  state.counters["entities_in_view"] =
+      static_cast<double>(downtown ? c.downtownCount : c.denseCount);
+  state.counters["roads_in_view"] = static_cast<double>(downtown ? c.downtownRoads : c.denseRoads);
+  state.counters["view_x"] = x;
+  state.counters["view_y"] = z;
 }
-BENCHMARK(BM_UpdateDisplayListSort)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_UpdateDisplayListSort)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // Where to drive through the densest view: of the points within 96 px of its centre and the eight
 // headings, the start with the longest clear run for a car, probed as the controller probes it.

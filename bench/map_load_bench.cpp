@@ -2,14 +2,19 @@
 // lookups the first frame asks for (id map, kind lists, collision grid).
 //
 //   map_load_bench [--write-map FILE]   (writes the benchmark document and exits)
+//   map_load_bench --map FILE [benchmark options]   (loads that document, the shipped city for
+//                                                    one, with every catalogue model registered)
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "bench/map_document_fixture.h"
 #include "common/clock.h"
 #include "common/rng.h"
+#include "game/world/model_registry.h"
 #include "game/world/world_map.h"
 
 namespace {
@@ -40,9 +45,26 @@ void registerModels(tw::world::WorldMap& world) {
   }
 }
 
+// The document given with --map, else the generated one.
+std::string gMapFile;
+
 const std::string& document() {
-  static const std::string doc = tw::bench::makeMapDocument();
+  static const std::string doc = [] {
+    if (gMapFile.empty()) return tw::bench::makeMapDocument();
+    std::ifstream in(gMapFile, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
   return doc;
+}
+
+// The catalogue when a real city is loaded (its types are all catalogue models), else the few
+// types of the generated document.
+void registerModelsFor(tw::world::WorldMap& world) {
+  if (gMapFile.empty()) {
+    registerModels(world);
+  } else {
+    tw::world::registerCatalog(world);
+  }
 }
 
 // fromJSON alone: parse, entities, layer grids and the vegetation index.
@@ -50,7 +72,7 @@ void BM_MapLoad(benchmark::State& state) {
   tw::FakeClock clock;
   tw::SeededRng rng(1);
   tw::world::WorldMap world(clock, rng);
-  registerModels(world);
+  registerModelsFor(world);
   const std::string& doc = document();
   for (auto _ : state) {
     if (!world.fromJSON(doc)) state.SkipWithError("load failed");
@@ -64,7 +86,7 @@ void BM_MapLoadToReadyWorld(benchmark::State& state) {
   tw::FakeClock clock;
   tw::SeededRng rng(1);
   tw::world::WorldMap world(clock, rng);
-  registerModels(world);
+  registerModelsFor(world);
   const std::string& doc = document();
   for (auto _ : state) {
     if (!world.fromJSON(doc)) state.SkipWithError("load failed");
@@ -82,7 +104,7 @@ void BM_MapWrite(benchmark::State& state) {
   tw::FakeClock clock;
   tw::SeededRng rng(1);
   tw::world::WorldMap world(clock, rng);
-  registerModels(world);
+  registerModelsFor(world);
   world.fromJSON(document());
   for (auto _ : state) benchmark::DoNotOptimize(world.toJSON());
 }
@@ -94,6 +116,16 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--write-map") == 0) {
     std::ofstream(argv[2], std::ios::binary) << document();
     return 0;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "--map") == 0) {
+    gMapFile = argv[2];
+    argv[2] = argv[0];
+    argc -= 2;
+    argv += 2;
+    if (document().empty()) {
+      std::fprintf(stderr, "cannot read %s\n", gMapFile.c_str());
+      return 1;
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

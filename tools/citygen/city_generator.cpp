@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <numbers>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "common/rng.h"
 #include "game/models/buildings.h"
 #include "game/world/world_map.h"
+#include "tools/citygen/city_districts.h"
+#include "tools/citygen/city_stats.h"
 #include "tools/citygen/street_clearance.h"
 #include "tools/citygen/track_bed.h"
 
@@ -35,19 +39,48 @@ struct Run {
   Cell from, to;  // a straight run of cells, inclusive, horizontal or vertical
 };
 
-// The road network: a downtown grid between two avenues, a spur into the military base, streets
-// down to the harbour and the airport, and dead ends at the ends of the short streets.
+// The road network. Downtown is a grid between two avenues; around it a ring runs near the coast
+// wherever the railway leaves it room (the rail loop takes the west coast), and every quarter
+// hangs on the ring or the grid by at least two streets, so the network is made of loops. The
+// dead ends are the spur into the military base, the cul-de-sacs of the north gardens and the
+// harbour quay.
 constexpr Run kRoads[] = {
-    {{-16, 2}, {7, 2}},       // the avenue across the island
-    {{-9, -3}, {3, -3}},      // downtown's northern street
-    {{-9, -3}, {-9, 2}},      //
-    {{-3, -10}, {-3, 2}},     // north to the hills, a dead end past the base road
-    {{3, -3}, {3, 8}},        // south to the airport street
-    {{-12, -8}, {-3, -8}},    // the base road
-    {{-12, -14}, {-12, -8}},  // into the base, ends inside
-    {{-16, 2}, {-16, 10}},    // down to the harbour, ends at the quay
-    {{-2, 8}, {7, 8}},        // the airport street, dead end at its west end
-    {{7, -6}, {7, 2}},        // the eastern street, dead end in the north
+    // downtown
+    {{-16, 2}, {9, 2}},    // the avenue across the island, from the harbour to the east ring
+    {{-9, -3}, {7, -3}},   // downtown's northern avenue
+    {{-9, -8}, {-9, 5}},   // downtown's western street, from the base road to the south fields
+    {{-3, -22}, {-3, 2}},  // north through the farm and the gardens to the ring
+    {{3, -3}, {3, 8}},     // south to the airport
+    {{7, -6}, {7, 8}},     // the eastern street, from the heights to the airport
+    // the base road, from the west ring to the building site, and its spur into the base
+    {{-17, -8}, {5, -8}},
+    {{-12, -14}, {-12, -8}},
+    // the harbour street, down to the quay
+    {{-16, 2}, {-16, 10}},
+    // the ring: south along the airport, east, north round the hills, west, down the west coast
+    {{-16, 8}, {7, 8}},
+    {{9, -13}, {9, 2}},
+    {{1, -13}, {9, -13}},
+    {{1, -22}, {1, -13}},
+    {{-15, -22}, {1, -22}},
+    {{-15, -22}, {-15, -20}},
+    {{-17, -20}, {-15, -20}},
+    {{-17, -20}, {-17, -8}},
+    // the east heights
+    {{7, -6}, {9, -6}},
+    {{5, -13}, {5, -3}},
+    {{5, -10}, {9, -10}},
+    // the north gardens: a loop and a cross street, two cul-de-sacs
+    {{-7, -20}, {-7, -14}},
+    {{-7, -20}, {-3, -20}},
+    {{-7, -14}, {-3, -14}},
+    {{-7, -17}, {1, -17}},
+    {{-2, -19}, {0, -19}},
+    {{-2, -15}, {-1, -15}},
+    {{-6, -12}, {-4, -12}},
+    // the south fields, between the avenue and the ring
+    {{-9, 5}, {-6, 5}},
+    {{-6, 5}, {-6, 8}},
 };
 
 // The rail loop's rectangle: crossed by the avenue on its east side and the harbour street on its
@@ -106,21 +139,32 @@ class CityBuilder {
     buildMilitaryBase();
     buildDowntown();
     buildHarbour();
+    buildIndustrialYard();
     buildAirport();
     buildBeaches();
     buildFunPier();
+    buildBeachFront();
     buildSportsGrounds();
+    buildConstructionSite();
+    buildCemetery();
+    buildFestivalGrounds();
+    buildHillSites();
+    buildGardenPark();
     parkCityVehicles();
     buildFarm();
     markPlots();
     lineStreets();
+    placeMissingBuildings();
     dressStreets();
+    dressCrossings();
     dressPlaza();
     furnishPark();
     raiseWindTurbines();
     dropPickups();
     plantTrees();
     plantWoods();
+    pitchCamps();
+    fillOpenGround();
     scatterVegetation();
   }
 
@@ -191,7 +235,8 @@ class CityBuilder {
     for (double d = 0; d < 6000; d += 4) {
       if (tileAt(x + dx * d, z + dz * d) == tile) return d;
     }
-    throw std::logic_error("no tile " + std::to_string(tile) + " in that direction");
+    throw std::logic_error("no tile " + std::to_string(tile) + " from " + std::to_string(x) + ", " +
+                           std::to_string(z) + " in that direction");
   }
 
   // ---- cell layers ----
@@ -369,10 +414,9 @@ class CityBuilder {
     for (double x : {-240.0, -200.0, -160.0}) place("tactical-dummy", x, -760);  // the range
     place("assault-course-wall", -200, -800);
     place("tidewell-customs-garage", 200, -650, 0, "Tidewell Customs");
-    place("recycling-center", -2300, 1200, 0, "Centro de Reciclagem");
     place("taxi-stop", 120, 220, 0, "Ponto de Táxi Centro");
     place("taxi-stop", 300, 1180, 180, "Ponto de Táxi Aeroporto");
-    place("taxi-stop", -2420, 1560, 90, "Ponto de Táxi Porto");
+    place("taxi-stop", -2420, 1420, 90, "Ponto de Táxi Porto");
   }
 
   void buildMilitaryBase() {
@@ -396,8 +440,21 @@ class CityBuilder {
     }
     place("military-vehicle-hangar-depot", -1560, -2700, 0, "Hangar Militar");
     place("military-barracks-cabin", -2350, -2080, 0);
+    place("military-guardhouse", -2080, -1990, 0, "Guarita");
+    place("military-tactical-command-bunker", -1800, -2620, 0, "Comando Tático");
     place("military-watchtower", kBaseMin.x * 64.0 + 48, kBaseMin.y * 64.0 + 48);
     place("military-watchtower", kBaseMax.x * 64.0 - 48, kBaseMin.y * 64.0 + 48);
+    // Sandbags, the radar and the radio mast along the north wall, the assault course's wire and
+    // tyres, crates of kit beside the vehicle rows.
+    for (double x : {-2400.0, -2360.0, -2320.0}) add("sandbags-straight", x, -2800, 0);
+    add("sandbags-corner", -2440, -2800, 0);
+    add("sandbags-curved", -2280, -2790, 0);
+    add("tactical-radar", -2000, -2800, 0);
+    add("radio-tower", -1420, -2480, 0);
+    add("military-tires-stack", -2440, -2560, 0);
+    add("military-tires-stack", -2440, -2520, 0);
+    add("crawl-wire", -2060, -2480, 0);
+    add("tactical-cases", -1640, -2220, 0);
     // The yard stays open for the vehicles.
     reserve({kBaseMin.x * 64.0, kBaseMin.y * 64.0, kBaseMax.x * 64.0, kBaseMax.y * 64.0});
   }
@@ -412,6 +469,11 @@ class CityBuilder {
       for (int j = 0; j < 2; ++j) add("pier-deck-walkway", shore - 24 - j * 64, z0 + i * 120);
     }
     harbourShore_ = shore;
+    // A boat slip off the quay's southern end, wholly in the water.
+    const double z1 = z0 + 330;
+    const double slipShore = -2560 - walkUntil(-2560, z1, -1, 0, world::WATER);
+    const Rect slip = footprintRect("pier-boat-dock-slip", slipShore - 64, z1, 0);
+    if (rectOn(slip, world::WATER)) add("pier-boat-dock-slip", slipShore - 64, z1, 0);
   }
 
   void buildAirport() {
@@ -458,12 +520,28 @@ class CityBuilder {
     const double water = 1800 + walkUntil(x, 1800, 0, 1, world::WATER);
     // The deck pieces run along their length (x); turned a quarter, they chain out to sea.
     for (int i = 0; i < 5; ++i) add("pier-deck-walkway", x, water - 16 + i * 64.0, 90);
+    // Steps down from the deck to the sand at its landward end.
+    const Rect steps = footprintRect("pier-deck-stairs", x, water - 60, 90);
+    if (blocked(steps, false).empty() && !anyEntityIn(steps.grown(4))) {
+      place("pier-deck-stairs", x, water - 60, 90);
+    }
   }
 
   double beachMiddle(double x) const {
     const double start = 1800 + walkUntil(x, 1800, 0, 1, world::BEACH_SAND);
     const double width = walkUntil(x, start, 0, 1, world::WATER);
     return start + width / 2;
+  }
+
+  // The middle of the beach south of x, or none where the coast has no beach south of z 1800.
+  std::optional<double> beachMiddleIfAny(double x) const {
+    if (!isLand(tileAt(x, 1800))) return std::nullopt;
+    for (double d = 0; d < 2000; d += 4) {
+      const uint8_t t = tileAt(x, 1800 + d);
+      if (t == world::BEACH_SAND) return beachMiddle(x);
+      if (!isLand(t)) return std::nullopt;
+    }
+    return std::nullopt;
   }
 
   void buildSportsGrounds() {
@@ -478,33 +556,104 @@ class CityBuilder {
     for (int i = 0; i < 6; ++i) add("wheat-field", -80 + (i % 3) * 100.0, -1820 + (i / 3) * 100.0);
   }
 
-  // Houses and shops along the straight road pieces, facing the street: shops downtown, houses
-  // further out. Spots that are taken or off the grass are skipped.
+  // The buildings each quarter lines its streets with, in the order they are tried: the ones the
+  // quarter is known for first, then the rest again and again until the streets are full.
+  static std::span<const std::string_view> streetBuildings(std::optional<District> d) {
+    static constexpr std::string_view kDowntown[] = {
+        "courthouse",
+        "library",
+        "grand-church",
+        "boutique-inn-lodge",
+        "executive-law-wealth-hq",
+        "dudu-hall",
+        "music-recording-studio-hq",
+        "corporate-tech-office",
+        "cyber-building",
+        "coffee-shop",
+        "newsstand-kiosk",
+        "pharmacy",
+        "olympic-fitness-gym-center",
+        "bookstore",
+        "cyber-market",
+        "artisan-bakery-roastery",
+        "dudu-led-billboard-tower",
+        "botanical-flower-boutique",
+        "cyber-shop",
+        "dudu-supermarket-emporium",
+        "rooftop-wooden-water-tower",
+        "retro-diner-drive-thru",
+        "auto-carwash-tunnel-bay",
+    };
+    static constexpr std::string_view kGardens[] = {
+        "neo-tudor-royal-manor",
+        "l-mansion",
+        "santorini-cycladic-villa",
+        "grand-suburban-estate",
+        "alpine-nordic-luxury-chalet",
+        "contemporary-l-mansion-patio",
+        "neo-tokyo-zen-villa",
+        "walled-backyard-family-estate",
+        "tropical-u-courtyard-villa",
+        "brutalist-mansion",
+        "country-estate",
+        "cyber-mansion",
+        "tuscan-villa-estate",
+        "miami-art-deco-villa",
+        "suburban-luxury-house",
+        "modern-house",
+    };
+    static constexpr std::string_view kHouses[] = {
+        "cyber-house",           "modern-house",        "furnished-house",
+        "suburban-luxury-house", "tuscan-villa-estate", "miami-art-deco-villa",
+        "abandoned-l-house",     "furnished-house",     "cyber-house",
+    };
+    static constexpr std::string_view kWorks[] = {"industrial-soho-loft", "cyber-market",
+                                                  "auto-carwash-tunnel-bay", "cyber-silo"};
+    if (!d) return kHouses;
+    switch (*d) {
+      case District::Downtown:
+        return kDowntown;
+      case District::NorthGardens:
+        return kGardens;
+      case District::Harbour:
+      case District::Railway:
+        return kWorks;
+      default:
+        return kHouses;
+    }
+  }
+
+  // The buildings a city has one of: its civic buildings and its landmarks.
+  static bool isLandmark(std::string_view type) {
+    static constexpr std::string_view kOnce[] = {"courthouse",        "library",
+                                                 "grand-church",      "executive-law-wealth-hq",
+                                                 "dudu-hall",         "music-recording-studio-hq",
+                                                 "boutique-inn-lodge"};
+    return std::find(std::begin(kOnce), std::end(kOnce), type) != std::end(kOnce);
+  }
+
+  // Buildings along the straight road pieces, facing the street, from the list of the quarter the
+  // piece lies in. Spots that are taken or off the grass are skipped.
   void lineStreets() {
-    static constexpr std::string_view kShops[] = {"coffee-shop",
-                                                  "pharmacy",
-                                                  "bookstore",
-                                                  "cyber-shop",
-                                                  "cyber-building",
-                                                  "corporate-tech-office",
-                                                  "artisan-bakery-roastery",
-                                                  "dudu-supermarket-emporium"};
-    static constexpr std::string_view kHouses[] = {"cyber-house",         "modern-house",
-                                                   "furnished-house",     "suburban-luxury-house",
-                                                   "tuscan-villa-estate", "miami-art-deco-villa"};
+    std::map<int, size_t> next;  // per quarter, the list position to try first
     for (const auto& [cell, alongX] : straightRoadCells()) {
       for (int side : {-1, 1}) {
         const double cx = cell.x * 160.0, cz = cell.y * 160.0;
-        const bool downtown = std::fabs(cx) < 1600 && std::fabs(cz) < 900;
-        const std::string_view type = downtown ? kShops[rng_.below(std::size(kShops))]
-                                               : kHouses[rng_.below(std::size(kHouses))];
-        // The front door faces the street.
-        const double angle = alongX ? facing(type, 0, -side) : facing(type, -side, 0);
-        const Rect r = footprintRect(type, 0, 0, angle);
-        if (alongX) {
-          placeIfFree(type, cx, cz + side * (92 + r.maxZ), angle);
-        } else {
-          placeIfFree(type, cx + side * (92 + r.maxX), cz, angle);
+        const std::optional<District> d = districtAt(cx, cz);
+        const std::span<const std::string_view> types = streetBuildings(d);
+        size_t& start = next[d ? static_cast<int>(*d) : -1];
+        for (size_t k = 0; k < types.size(); ++k) {
+          const std::string_view type = types[(start + k) % types.size()];
+          if (isLandmark(type) && placed(type)) continue;
+          // The front door faces the street.
+          const double angle = alongX ? facing(type, 0, -side) : facing(type, -side, 0);
+          const Rect r = footprintRect(type, 0, 0, angle);
+          const bool done = alongX ? placeIfFree(type, cx, cz + side * (92 + r.maxZ), angle)
+                                   : placeIfFree(type, cx + side * (92 + r.maxX), cz, angle);
+          if (done) {
+            start = (start + k + 1) % types.size();
+            break;
+          }
         }
       }
     }
@@ -579,6 +728,13 @@ class CityBuilder {
       plot.z = cz;
       world_.addPlot(plot);
       reserve(r);
+      // Pegs at the corners and the agent's sign on the side facing the road.
+      for (auto [dx, dz] :
+           {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+        add("plot-corner-peg", cx + dx * (kSize / 2 - 4), cz + dz * (kSize / 2 - 4), 0);
+      }
+      add("real-estate-sign", alongX ? cx : cx - kSize / 2 + 12, alongX ? cz - kSize / 2 + 12 : cz,
+          alongX ? 0 : 90);
     }
   }
 
@@ -679,8 +835,51 @@ class CityBuilder {
         if (k % 5 == 1) kerbSpot("trash-can", side, -44, 0);
         if (downtown && k % 6 == 2) kerbSpot("street-bench", side, 48, along);
         if (downtown && k % 8 == 5) kerbSpot("planter-box", side, -52, along);
+        const std::optional<District> quarter = districtAt(cx, cz);
+        if (quarter == District::NorthGardens || quarter == District::EastHeights) {
+          // Front gardens: flower beds and clipped bushes along the kerb.
+          if (k % 4 == 1) kerbSpot("flower-bed", side, 52, along);
+          if (k % 5 == 3) kerbSpot("cyber-bush", side, -56, 0);
+        }
+        if (!downtown) continue;
+        if (k % 14 == 11) kerbSpot("hydrant-trash", side, 60, 0);
+        // Downtown's kerbs: bus stops, newspapers, cash machines, phone booths, hot dogs.
+        if (k % 9 == 4)
+          kerbSpot(k % 18 == 4 ? "urban-bus-stop-shelter" : "bus-stop", side, 0, along);
+        if (k % 11 == 6) kerbSpot("newspaper-stand", side, 24, along);
+        if (k % 10 == 7) kerbSpot("atm-banking-kiosk", side, -24, along);
+        if (k % 13 == 8) kerbSpot("dudu-phone-booth-mailbox", side, 30, along);
+        if (k % 12 == 10) kerbSpot("dudu-ny-hotdog-cart", side, -30, along);
+        if (k % 17 == 3) kerbSpot("bike-share-station", side, 0, along);
+        if (k % 19 == 9) kerbSpot("teak-bench-planter", side, 40, along);
       }
       ++i;
+    }
+  }
+
+  // Traffic lights on the four corners of every downtown crossing and on the corners of the
+  // avenue's junctions; a manhole steams in the middle of some.
+  void dressCrossings() {
+    int n = 0;
+    for (const auto& e : world_.entities()) {
+      if (!e->isRoad || (e->type != "road-cross" && e->type != "road-tee")) continue;
+      const double cx = *e->roadCellX * 160.0, cz = *e->roadCellY * 160.0;
+      if (districtAt(cx, cz) != District::Downtown) continue;
+      junctions_.push_back({cx, cz});
+    }
+    for (auto [cx, cz] : junctions_) {
+      for (auto [dx, dz] :
+           {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+        const double off = 80 + 10;
+        const Cell corner = WorldMap::roadCellOf(cx + dx * 120, cz + dz * 120);
+        if (world_.hasAt(Layer::Road, corner)) continue;
+        furnish("traffic-light", cx + dx * off, cz + dz * off, dx * dz > 0 ? 0 : 90);
+      }
+      if (n++ % 3 == 0) {
+        for (double dx : {-120.0, 120.0}) {
+          if (furnish("steaming-manhole", cx + dx, cz + 120, 0)) break;
+        }
+      }
     }
   }
 
@@ -759,6 +958,347 @@ class CityBuilder {
     }
   }
 
+  // ---- the quarters ----
+
+  // Places a building at the free spot of `area` nearest its middle, on a 16-px raster: clear of
+  // roads, rails, the hills, every other building and 24 px round every object. False when no
+  // spot is free.
+  bool placeSomewhere(std::string_view type, const Rect& area, double angle, bool grassOnly = true,
+                      std::string_view name = {}) {
+    const Rect f = footprintRect(type, 0, 0, angle);
+    const double mx = (area.minX + area.maxX) / 2, mz = (area.minZ + area.maxZ) / 2;
+    std::vector<std::pair<double, double>> spots;
+    for (double z = area.minZ - f.minZ; z <= area.maxZ - f.maxZ; z += 16) {
+      for (double x = area.minX - f.minX; x <= area.maxX - f.maxX; x += 16) spots.push_back({x, z});
+    }
+    std::stable_sort(spots.begin(), spots.end(), [&](const auto& a, const auto& b) {
+      return std::hypot(a.first - mx, a.second - mz) < std::hypot(b.first - mx, b.second - mz);
+    });
+    for (auto [x, z] : spots) {
+      const Rect r = footprintRect(type, x, z, angle);
+      // A walk's width from every other building.
+      const Rect apart = r.grown(16);
+      if (std::any_of(lots_.begin(), lots_.end(),
+                      [&](const Rect& o) { return o.overlaps(apart); })) {
+        continue;
+      }
+      if (!blocked(r, grassOnly).empty() || anyEntityIn(r.grown(24))) continue;
+      Entity& e = place(type, x, z, angle);
+      if (!name.empty()) e.name = std::string(name);
+      return true;
+    }
+    return false;
+  }
+
+  // Street furniture at the free spot of `area` nearest (x, z), on a 16-px raster.
+  bool furnishSomewhere(std::string_view type, double x, double z, double angle, double reach) {
+    doorways_ = doorways(world_);  // buildings placed since the last look
+    for (double r = 0; r <= reach; r += 16) {
+      const int steps = r == 0 ? 1 : static_cast<int>(r / 4);
+      for (int i = 0; i < steps; ++i) {
+        const double a = 2 * std::numbers::pi * i / steps;
+        if (furnish(type, std::round(x + r * std::cos(a)), std::round(z + r * std::sin(a)),
+                    angle)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // The industrial yard between the ring and the beach, east of the quay: rows of containers,
+  // dockside cranes, silos and drums, the warehouses turned lofts and the recycling centre.
+  void buildIndustrialYard() {
+    const Rect yard{-2460, 1376, -1700, 2040};
+    paintRect(yard, world::CONCRETE);
+    place("recycling-center", -2340, 1480, 0, "Centro de Reciclagem");
+    place("industrial-soho-loft", -2140, 1470, 0, "Armazém 1");
+    place("industrial-soho-loft", -1940, 1470, 0, "Armazém 2");
+    place("cyber-silo", -1760, 1420, 0);
+    place("cyber-silo", -1760, 1490, 0);
+    // Containers in stacks of three rows, cranes over the west rows.
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 5; ++col) {
+        add("shipping-container", -2380 + col * 80.0, 1640 + row * 60.0, 0);
+      }
+    }
+    add("crane-tower", -2440, 1840, 0);
+    add("crane-tower", -2000, 1570, 0);
+    for (int i = 0; i < 4; ++i) add("oil-drums", -1960 + i * 36.0, 1640, 0);
+    for (int i = 0; i < 3; ++i) add("wooden-crate", -1960 + i * 36.0, 1700, 0);
+    add("urban-recycling-station", -2250, 1580, 0);
+    add("jerry-cans-pallet", -1820, 1640, 0);
+    add("dumpster", -1820, 1700, 0);
+    reserve(yard);
+  }
+
+  // A building site on the east heights: the tower crane over a half-built block, the site office
+  // and its cement silo, pallets, a generator and a skip; the machines are parked on it.
+  void buildConstructionSite() {
+    const Rect site{256, -1968, 704, -1392};
+    paintRect(site, world::SAND);
+    place("construction-tower-crane", 420, -1900, 0);
+    place("construction-stacked-office", 620, -1880, 90);
+    place("construction-cement-silo", 300, -1820, 0);
+    for (int i = 0; i < 3; ++i) add("construction-materials-pallet", 560 + i * 40.0, -1760, 0);
+    add("construction-diesel-generator", 640, -1700, 0);
+    add("dudu-construction-dumpster", 640, -1620, 90);
+    add("traffic-cone", 680, -1420, 0);
+    add("traffic-cone", 280, -1420, 0);
+    reserve(site);
+  }
+
+  // The cemetery south of downtown behind its gate: the noble family's mausoleum, rows of
+  // gravestones and weeping willows.
+  void buildCemetery() {
+    const Rect ground{-1352, 888, -1048, 1192};
+    place("gothic-noble-mausoleum", -1200, 960, 0, "Mausoléu da Família Tidewell");
+    add("gothic-cemetery-gate", -1200, 1170, 0);
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 4; ++col) {
+        if (col == 1 || col == 2) {
+          if (row == 2) continue;  // the path from the gate
+        }
+        add("gothic-gravestones-cluster", -1305 + col * 70.0, 1040 + row * 40.0, 0);
+      }
+    }
+    add("gothic-weeping-willow", -1320, 920, 0);
+    add("gothic-weeping-willow", -1080, 920, 0);
+    reserve(ground);
+  }
+
+  // The festival grounds between the industrial yard and the airport: the mega stage with its
+  // line arrays, the mixing desk facing it, crowd barriers round the pit.
+  void buildFestivalGrounds() {
+    const Rect ground{-1660, 1380, -1060, 2080};
+    place("music-festival-mega-stage", -1360, 1480, 180, "Palco do Festival");
+    add("festival-line-array-towers", -1480, 1600, 0);
+    add("festival-line-array-towers", -1240, 1600, 0);
+    add("festival-front-of-house-booth", -1360, 1900, 0);
+    for (int i = 0; i < 8; ++i) add("festival-crowd-barrier-straight", -1520 + i * 40.0 + 20, 1640);
+    add("festival-crowd-barrier-corner", -1560, 1640, 0);
+    add("festival-crowd-barrier-gate", -1360, 2000, 0);
+    for (int i = 0; i < 3; ++i) {
+      add("festival-crowd-barrier-straight", -1560 + i * 40.0, 2000);
+      add("festival-crowd-barrier-straight", -1160 - i * 40.0, 2000);
+    }
+    reserve(ground);
+  }
+
+  // On the hills: the observatory and the fire lookout on the open ground round the foot of the
+  // slopes, the bunker dug into them, and the UFO that came down in the woods to the north-east
+  // with the army's pods and dish round it.
+  void buildHillSites() {
+    const Rect hills{200, -3800, 1600, -2200};
+    placeSomewhere("dudu-museum-observatory", hills, 0, true, "Observatório Municipal");
+    placeSomewhere("fire-lookout-tower", {-600, -4200, 200, -3600}, 0);
+    placeSomewhere("mountain-bunker-entrance", hills, 0);
+    double x = 0, z = 0;
+    for (const auto& e : world_.entities()) {
+      if (e->type == "dudu-museum-observatory") x = e->x, z = e->z;
+    }
+    ufoNear_ = {x, z};
+  }
+
+  // A park in the north gardens: the conservatory, a fountain, chess and ping-pong tables, benches
+  // and flower beds, and the tennis arena beside it.
+  void buildGardenPark() {
+    const Rect park{-1020, -3100, -580, -2820};
+    placeSomewhere("botanical-conservatory-octagon", park, 0, true, "Estufa do Jardim");
+    placeSomewhere("tennis-arena", {-1020, -2780, -580, -2400}, 0, true, "Arena de Tênis");
+    furnishSomewhere("stone-fountain", -800, -2960, 0, 120);
+    static constexpr std::string_view kFurniture[] = {"dudu-park-chess-tables",
+                                                      "park-bench",
+                                                      "park-pingpong-table",
+                                                      "flower-bed",
+                                                      "park-bench",
+                                                      "flower-bed",
+                                                      "trash-can",
+                                                      "street-lamp"};
+    doorways_ = doorways(world_);
+    // Round the fountain on two rings, each piece at the first free spot.
+    for (std::string_view type : kFurniture) {
+      bool done = false;
+      for (int i = 0; i < 48 && !done; ++i) {
+        const double a = 2 * std::numbers::pi * (i % 24) / 24, r = i < 24 ? 1.0 : 1.5;
+        done = furnish(type, std::round(-800 + 100 * r * std::cos(a)),
+                       std::round(-2960 + 70 * r * std::sin(a)), i % 2 ? 0 : 90);
+      }
+    }
+    reserve(park);
+  }
+
+  // Lifeguard stations, towers and kiosks along the bathing beach, between the seats; the fun
+  // fair's stalls beside its rides.
+  void buildBeachFront() {
+    static constexpr std::string_view kBeachBuildings[] = {
+        "lifeguard-station-artdeco",   "beach-kiosk",
+        "beach-lifeguard-tower",       "beach-kiosk-tropical",
+        "lifeguard-station-classic",   "beach-kiosk-sunset",
+        "beach-lifeguard-tower-rescue"};
+    size_t n = 0;
+    for (double x = -1915; x <= 300 && n < std::size(kBeachBuildings); x += 85) {
+      const std::optional<double> middle = beachMiddleIfAny(x);
+      if (!middle) continue;
+      const double z = *middle - 40;
+      const std::string_view type = kBeachBuildings[n];
+      const Rect r = footprintRect(type, x, z, 0);
+      if (!blocked(r, false).empty() || !rectOn(r, world::BEACH_SAND) || anyEntityIn(r.grown(12))) {
+        continue;
+      }
+      place(type, x, z, 0);
+      ++n;
+    }
+    static constexpr std::string_view kFair[] = {"pier-wooden-coaster-station",
+                                                 "pier-churros-kiosk", "pier-fish-and-chips-shack",
+                                                 "pier-lifeguard-tower"};
+    n = 0;
+    for (double x = 800; x <= 1000 && n < std::size(kFair); x += 24) {
+      const std::optional<double> middle = beachMiddleIfAny(x);
+      if (!middle) continue;
+      const double z = *middle - 10;
+      const Rect r = footprintRect(kFair[n], x, z, 0);
+      if (!blocked(r, false).empty() || !rectOn(r, world::BEACH_SAND) || anyEntityIn(r.grown(16))) {
+        continue;
+      }
+      place(kFair[n], x, z, 0);
+      ++n;
+    }
+    // What the fair's stretch of sand had no room for goes along the bathing beach.
+    for (double x = 300; x >= -2000 && n < std::size(kFair); x -= 40) {
+      const std::optional<double> middle = beachMiddleIfAny(x);
+      if (!middle) continue;
+      const Rect r = footprintRect(kFair[n], x, *middle - 70, 0);
+      if (!blocked(r, false).empty() || !rectOn(r, world::BEACH_SAND) || anyEntityIn(r.grown(16))) {
+        continue;
+      }
+      place(kFair[n], x, *middle - 70, 0);
+      ++n;
+    }
+    for (auto [type, dx] :
+         {std::pair{"pier-shooting-gallery", -160.0}, std::pair{"pier-popcorn-cotton-cart", -110.0},
+          std::pair{"pier-high-striker-hammer", 480.0}, std::pair{"pier-photo-booth", 520.0},
+          std::pair{"beach-ice-cream-cart", -420.0},
+          std::pair{"tropical-sugarcane-coconut-stand", -600.0},
+          std::pair{"beach-sandcastle", -1100.0}, std::pair{"beach-gym-pullup-bars", -1300.0},
+          std::pair{"pier-bumper-cars-arena", -300.0}, std::pair{"pier-victorian-lamp-post", 160.0},
+          std::pair{"pier-victorian-lamp-post", 380.0},
+          std::pair{"pier-victorian-lamp-post", 620.0}}) {
+      const double x = 420 + dx;
+      if (const std::optional<double> middle = beachMiddleIfAny(x)) {
+        furnishSomewhere(type, x, *middle + 40, 0, 96);
+      }
+    }
+  }
+
+  // Every catalogue building the streets left out, somewhere in the quarter it belongs to.
+  void placeMissingBuildings() {
+    struct Wanted {
+      std::string_view type;
+      Rect area;
+    };
+    const Wanted wanted[] = {
+        {"dudu-hall", {-1500, -1200, 1400, 480}},
+        {"executive-law-wealth-hq", {-1500, -1200, 1400, 480}},
+        {"coastal-bastion-fortress", {-3800, -3200, -2800, -1400}},
+        {"movie-wildwest-facade", {-3600, -3400, -2900, -1500}},
+        {"underground-fight-club", {-1800, 200, 800, 2000}},
+        {"police-booth", {-400, -400, 400, 400}},
+    };
+    for (const DistrictArea& a : districtAreas()) {
+      const Rect area{a.minX * 160.0 - 80, a.minY * 160.0 - 80, a.maxX * 160.0 + 80,
+                      a.maxY * 160.0 + 80};
+      for (std::string_view type : streetBuildings(a.district)) {
+        if (!placed(type)) placeSomewhere(type, area, 0);
+      }
+    }
+    for (const Wanted& w : wanted) {
+      if (placed(w.type)) continue;
+      placeSomewhere(w.type, w.area, 0);
+    }
+    // The film crew in front of the western street's facade.
+    for (const auto& e : world_.entities()) {
+      if (e->type != "movie-wildwest-facade") continue;
+      const double x = e->x, z = e->z;
+      furnishSomewhere("movie-technocrane", x - 40, z + 70, 0, 64);
+      furnishSomewhere("movie-director-chair-clapper", x + 40, z + 60, 0, 64);
+      break;
+    }
+    furnishSomewhere("farm-disk-harrow", -80, -1640, 0, 160);
+    furnishSomewhere("street-boxing-ring-arena", -720, 1000, 0, 200);
+    furnishSomewhere("road-barrier", -2560, 1700, 0, 32);
+    for (auto [x, z] : {std::pair{-2300.0, 1600.0}, std::pair{-1800.0, 1780.0}}) {
+      furnishSomewhere("trash-bag", x, z, 0, 48);
+      furnishSomewhere("cyber-crate", x + 30, z, 0, 48);
+    }
+  }
+
+  bool placed(std::string_view type) const {
+    return std::any_of(world_.entities().begin(), world_.entities().end(),
+                       [&](const auto& e) { return e->type == type; });
+  }
+
+  // Camps in the woods: tents round a fire, a canoe, and trail signs at the woods' edges.
+  void pitchCamps() {
+    struct Camp {
+      double x, z;
+    };
+    static constexpr Camp kCamps[] = {{-3150, -1250}, {-1000, 2260}, {-2350, -3450}};
+    for (const Camp& c : kCamps) {
+      if (!furnishSomewhere("camping-campfire-stone", c.x, c.z, 0, 160)) continue;
+      const Entity& fire = *world_.entities().back();
+      for (int i = 0; i < 3; ++i) {
+        const double a = 2 * std::numbers::pi * i / 3 + 0.4;
+        furnishSomewhere("camping-igloo-tent", fire.x + 44 * std::cos(a), fire.z + 44 * std::sin(a),
+                         0, 48);
+      }
+      furnishSomewhere("canadian-canoe", fire.x + 80, fire.z + 30, 0, 64);
+      furnishSomewhere(&c == kCamps ? "bbq-pit-smoker-trailer" : "picnic-table", fire.x - 70,
+                       fire.z + 40, 0, 64);
+    }
+    // Trail signs where the roads pass the woods.
+    for (auto [x, z] :
+         {std::pair{-2560.0, -2500.0}, std::pair{-2560.0, -1700.0}, std::pair{-1000.0, -3420.0},
+          std::pair{300.0, -3420.0}, std::pair{-1000.0, 2000.0}}) {
+      furnishSomewhere("forest-trail-sign", x, z, 0, 96);
+    }
+    // The UFO crash site in the woods north-east of the observatory.
+    if (ufoNear_.first != 0 || ufoNear_.second != 0) {
+      furnishSomewhere("alien-crashed-ufo", ufoNear_.first + 60, ufoNear_.second - 260, 0, 200);
+      furnishSomewhere("alien-containment-pod", ufoNear_.first - 60, ufoNear_.second - 200, 0, 120);
+      furnishSomewhere("military-spy-satellite-dish", ufoNear_.first + 200, ufoNear_.second - 160,
+                       0, 120);
+    }
+  }
+
+  // Open grass larger than this (a square's edge, px) gets a grove or a picnic spot in its middle.
+  static constexpr double kOpenGroundBound = 960;
+
+  // No wide lawn without something on it: while the largest square of open grass is larger than
+  // the bound, a small grove goes in its middle.
+  void fillOpenGround() {
+    static constexpr std::string_view kGrove[] = {"grand-oak-tree", "flowering-ipe-tree",
+                                                  "cypress-tree", "grand-oak-tree", "pine-tree"};
+    for (int round = 0; round < 80; ++round) {
+      const OpenSquare sq = largestOpenSquare(world_);
+      if (sq.edge <= kOpenGroundBound) return;
+      int planted = 0;
+      for (int i = 0; i < 5; ++i) {
+        const double a = 2 * std::numbers::pi * i / 5 + round;
+        const double r = i == 0 ? 0 : 48;
+        const double x = std::round(sq.x + r * std::cos(a)), z = std::round(sq.z + r * std::sin(a));
+        if (canPlant(kGrove[i], x, z) && tileAt(x, z) == world::LUSH_GRASS) {
+          add(kGrove[i], x, z, rng_.uniform(0, 360));
+          ++planted;
+        }
+      }
+      if (planted == 0) {
+        // Nothing grows there (a lot kept free): a picnic table if it can stand, else give up.
+        if (!furnishSomewhere("picnic-table-umbrella", sq.x, sq.z, 0, 200)) return;
+      }
+    }
+  }
+
   // ---- parked vehicles ----
 
   struct Parking {
@@ -813,9 +1353,9 @@ class CityBuilder {
         {"fire-truck", -790, -175, 90},
         {"fire-truck", -710, -175, 90},
         // town
-        {"garbage-truck", -2300, 1320, 0},
-        {"refrigerated-truck", -2400, 1480, 90},
-        {"refrigerated-truck", -2400, 1380, 90},
+        {"garbage-truck", -2300, 1920, 0},
+        {"refrigerated-truck", -2120, 1920, 90},
+        {"refrigerated-truck", -2000, 1920, 90},
         {"horse-drawn-carriage", -120, 100, 0},
         {"horse-drawn-carriage", 120, 100, 180},
         {"chopper-motorcycle", 20, 640, 90},
@@ -826,15 +1366,15 @@ class CityBuilder {
         {"tuning-van", 330, -650, 0},
         {"tuning-classic", 330, -600, 0},
         {"jeep", rampFoot().first, rampFoot().second, 90},
-        // the building site east of downtown
-        {"construction-crawler-excavator", 700, -700, 0},
-        {"construction-backhoe-loader", 820, -700, 0},
-        {"construction-crawler-bulldozer", 940, -700, 0},
-        {"construction-heavy-dump-truck", 700, -580, 0},
-        {"construction-cement-mixer-truck", 820, -580, 0},
-        {"construction-road-roller", 940, -580, 0},
-        {"construction-motor-grader", 700, -460, 0},
-        {"construction-telehandler", 820, -460, 0},
+        // the building site in the east heights
+        {"construction-crawler-excavator", 330, -1480, 0},
+        {"construction-backhoe-loader", 450, -1480, 0},
+        {"construction-crawler-bulldozer", 570, -1480, 0},
+        {"construction-heavy-dump-truck", 330, -1600, 0},
+        {"construction-cement-mixer-truck", 450, -1600, 0},
+        {"construction-road-roller", 570, -1600, 0},
+        {"construction-motor-grader", 330, -1720, 0},
+        {"construction-telehandler", 450, -1720, 0},
         // the harbour
         {"speed-boat", boatX, 1540, 180},
         {"speed-boat", boatX, 1660, 180},
@@ -882,8 +1422,8 @@ class CityBuilder {
         {1300, -2300, 260, 50},   {1500, -1800, 340, 80}, {-3200, -1300, 320, 70},
         {-3250, 500, 300, 60},    {1300, 800, 280, 55},   {1000, -1100, 220, 40},
         {-1000, 2300, 260, 45}};
-    static constexpr std::string_view kTrees[] = {"grand-oak-tree", "grand-oak-tree",
-                                                  "cypress-tree", "flowering-ipe-tree"};
+    static constexpr std::string_view kTrees[] = {
+        "grand-oak-tree", "grand-oak-tree", "cypress-tree", "flowering-ipe-tree", "pine-tree"};
     // Every spot is judged before any tree is added: each addition drops the world's caches.
     constexpr double kTreeGap = 22;
     struct Tree {
@@ -917,6 +1457,12 @@ class CityBuilder {
     if (tile != world::LUSH_GRASS && tile != world::BEACH_SAND) return false;
     if (tile == world::LUSH_GRASS && world_.isPointCoveredByObject(x, z)) return false;
     if (distanceToTrack(world_, x, z) < trackClearance(world_, type, 1)) return false;
+    // A tree registered as street furniture (the pine) keeps off the pavements as furniture does.
+    const world::ModelEntry* model = world_.getModel(type);
+    if (model && model->category == "props") {
+      const std::optional<Box> box = standingBox(world_, type, x, z, 0);
+      if (box && roadPartUnder(world_, box->grown(2)) != RoadPart::None) return false;
+    }
     return !insideLot(x, z, 8);
   }
 
@@ -953,14 +1499,15 @@ class CityBuilder {
     for (auto [type, target] : {std::pair{"grass-tuft", 7340}, std::pair{"wild-bush", 2480}}) {
       const double clearance = trackClearance(world_, type, kMinScale + kScaleSpread);
       for (int placed = 0, tries = 0; placed < target && tries < target * 40; ++tries) {
-        const double x = rng_.uniform(box.minX, box.maxX), z = rng_.uniform(box.minZ, box.maxZ);
+        // Judged where it will stand: at the position rounded as the document stores it.
+        const double x = std::round(rng_.uniform(box.minX, box.maxX) * 100) / 100;
+        const double z = std::round(rng_.uniform(box.minZ, box.maxZ) * 100) / 100;
         if (tileAt(x, z) != world::LUSH_GRASS || insideLot(x, z, 4) ||
             world_.isPointCoveredByObject(x, z) || crowded(x, z) ||
             distanceToTrack(world_, x, z) < clearance) {
           continue;
         }
-        add(type, std::round(x * 100) / 100, std::round(z * 100) / 100,
-            std::round(rng_.uniform(0, 360)), kMinScale + kScaleSpread * rng_.next());
+        add(type, x, z, std::round(rng_.uniform(0, 360)), kMinScale + kScaleSpread * rng_.next());
         kept[key(static_cast<int>(std::floor(x / kMinGap)),
                  static_cast<int>(std::floor(z / kMinGap)))]
             .push_back({x, z});
@@ -980,6 +1527,8 @@ class CityBuilder {
   std::vector<Cell> mountainCells_;
   std::vector<Cell> ramps_;
   double harbourShore_ = 0;
+  std::pair<double, double> ufoNear_{0, 0};
+  std::vector<std::pair<double, double>> junctions_;
 };
 
 }  // namespace

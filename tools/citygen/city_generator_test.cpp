@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "common/rng.h"
 #include "game/world/model_registry.h"
 #include "game/world/world_map.h"
+#include "tools/citygen/city_districts.h"
 #include "tools/citygen/city_document.h"
 #include "tools/citygen/city_generator.h"
 #include "tools/citygen/city_stats.h"
@@ -59,12 +61,65 @@ bool isLand(uint8_t t) {
   return t != world::VOID && t != world::WATER;
 }
 
-TEST_F(CityTest, RoadsFormOneNetworkWithJunctionsAndDeadEnds) {
-  EXPECT_GE(stats_->roadCells, 90);
+using CellSet = std::set<std::pair<int, int>>;
+
+CellSet roadCells(const world::WorldMap& w) {
+  CellSet cells;
+  for (const auto& e : w.entities()) {
+    if (e->isRoad) cells.insert({*e->roadCellX, *e->roadCellY});
+  }
+  return cells;
+}
+
+constexpr std::pair<int, int> kSteps[] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+
+// The cells from a dead end up to (not including) the first junction: the length of that branch.
+int branchLength(const CellSet& roads, std::pair<int, int> end) {
+  std::pair<int, int> prev = end, at = end;
+  for (int length = 0; length < 100; ++length) {
+    std::vector<std::pair<int, int>> next;
+    int neighbours = 0;
+    for (auto [dx, dy] : kSteps) {
+      const std::pair<int, int> n{at.first + dx, at.second + dy};
+      if (!roads.count(n)) continue;
+      ++neighbours;
+      if (n != prev) next.push_back(n);
+    }
+    if (neighbours >= 3 || next.empty()) return length + (neighbours < 3 ? 1 : 0);
+    prev = at;
+    at = next.front();
+  }
+  return 100;
+}
+
+TEST_F(CityTest, RoadsFormOneNetworkOfLoopsWithJunctionsOfEveryKind) {
+  EXPECT_GE(stats_->roadCells, 200);
   EXPECT_EQ(stats_->roadComponents, 1);
-  EXPECT_GE(stats_->roadTees, 2);
-  EXPECT_GE(stats_->roadCrosses, 1);
-  EXPECT_GE(stats_->roadDeadEnds, 3);
+  EXPECT_GE(stats_->roadTees, 12);
+  EXPECT_GE(stats_->roadCrosses, 4);
+  EXPECT_GE(stats_->roadDeadEnds, 2);  // the gardens' cul-de-sacs, the quay, the base
+  std::set<std::string> pieces;
+  for (const auto& e : world().entities()) {
+    if (e->isRoad) pieces.insert(e->type);
+  }
+  // Every junction kind the autotiler makes (a dead end is a straight piece).
+  EXPECT_EQ(pieces,
+            (std::set<std::string>{"road-straight", "road-turn", "road-tee", "road-cross"}));
+  // Every dead end is a short stub off a junction, but for the spur that runs into the military
+  // base behind its gate.
+  const CellSet roads = roadCells(world());
+  int longBranches = 0;
+  for (const auto& c : roads) {
+    int n = 0;
+    for (auto [dx, dy] : kSteps) n += roads.count({c.first + dx, c.second + dy}) ? 1 : 0;
+    if (n != 1) continue;
+    const int length = branchLength(roads, c);
+    const bool base = districtAt(c.first * 160.0, c.second * 160.0) == District::Base;
+    if (base) continue;
+    EXPECT_LE(length, 3) << "a long dead end from " << c.first << ", " << c.second;
+    longBranches += length > 3;
+  }
+  EXPECT_EQ(longBranches, 0);
   // Asphalt lies exactly under every road cell.
   for (const auto& e : world().entities()) {
     if (!e->isRoad) continue;
@@ -74,6 +129,120 @@ TEST_F(CityTest, RoadsFormOneNetworkWithJunctionsAndDeadEnds) {
       }
     }
   }
+}
+
+// The network reaches into every quarter; the beach and the woods lie a few cells off the ring.
+TEST_F(CityTest, RoadsReachEveryDistrict) {
+  const std::pair<District, int> kMostCellsAway[] = {
+      {District::Downtown, 0}, {District::NorthGardens, 0}, {District::EastHeights, 0},
+      {District::Farm, 1},     {District::Harbour, 0},      {District::SouthFields, 0},
+      {District::Airport, 0},  {District::Railway, 0},      {District::Base, 0},
+      {District::Hills, 1},    {District::WestWoods, 0},    {District::NorthWoods, 1},
+      {District::Beach, 3},
+  };
+  EXPECT_EQ(std::size(kMostCellsAway), districtAreas().size());
+  const CellSet roads = roadCells(world());
+  for (const auto& [district, most] : kMostCellsAway) {
+    const auto area = std::find_if(districtAreas().begin(), districtAreas().end(),
+                                   [&](const DistrictArea& a) { return a.district == district; });
+    ASSERT_NE(area, districtAreas().end());
+    int nearest = 1000;
+    for (const auto& [x, y] : roads) {
+      const int gx = std::max({0, area->minX - x, x - area->maxX});
+      const int gy = std::max({0, area->minY - y, y - area->maxY});
+      nearest = std::min(nearest, std::max(gx, gy));
+    }
+    EXPECT_LE(nearest, most) << area->name;
+  }
+}
+
+// The quarters each hold what they are known for.
+TEST_F(CityTest, EachDistrictHoldsItsOwnBuildingsAndProps) {
+  struct Case {
+    District district;
+    std::string_view type;
+    int minimum;
+  };
+  const Case cases[] = {
+      {District::Downtown, "courthouse", 1},
+      {District::Downtown, "library", 1},
+      {District::Downtown, "grand-church", 1},
+      {District::Downtown, "boutique-inn-lodge", 1},
+      {District::Downtown, "corporate-tech-office", 2},
+      {District::Downtown, "traffic-light", 12},
+      {District::Downtown, "avenue-lamp", 30},
+      {District::Downtown, "bus-stop", 2},
+      {District::Downtown, "urban-bus-stop-shelter", 1},
+      {District::Downtown, "newspaper-stand", 2},
+      {District::Downtown, "atm-banking-kiosk", 2},
+      {District::Downtown, "dudu-phone-booth-mailbox", 2},
+      {District::Downtown, "dudu-ny-hotdog-cart", 2},
+      {District::NorthGardens, "neo-tudor-royal-manor", 1},
+      {District::NorthGardens, "stone-fountain", 1},
+      {District::NorthGardens, "dudu-park-chess-tables", 1},
+      {District::NorthGardens, "park-pingpong-table", 1},
+      {District::NorthGardens, "flower-bed", 4},
+      {District::Harbour, "shipping-container", 10},
+      {District::Harbour, "crane-tower", 1},
+      {District::Harbour, "cyber-silo", 1},
+      {District::Harbour, "oil-drums", 2},
+      {District::Harbour, "recycling-center", 1},
+      {District::Harbour, "industrial-soho-loft", 1},
+      {District::EastHeights, "construction-tower-crane", 1},
+      {District::EastHeights, "construction-stacked-office", 1},
+      {District::EastHeights, "construction-cement-silo", 1},
+      {District::SouthFields, "gothic-noble-mausoleum", 1},
+      {District::SouthFields, "gothic-gravestones-cluster", 6},
+      {District::SouthFields, "gothic-cemetery-gate", 1},
+      {District::SouthFields, "gothic-weeping-willow", 1},
+      {District::SouthFields, "music-festival-mega-stage", 1},
+      {District::SouthFields, "festival-line-array-towers", 2},
+      {District::SouthFields, "festival-crowd-barrier-straight", 6},
+      {District::Hills, "dudu-museum-observatory", 1},
+      {District::Beach, "pier-ferris-wheel", 1},
+      {District::Beach, "lifeguard-station-classic", 1},
+  };
+  std::map<std::pair<District, std::string>, int> counts;
+  for (const auto& e : world().entities()) {
+    if (const std::optional<District> d = districtAt(e->x, e->z)) ++counts[{*d, e->type}];
+  }
+  for (const Case& c : cases) {
+    EXPECT_GE((counts[{c.district, std::string(c.type)}]), c.minimum)
+        << c.type << " in " << districtName(c.district);
+  }
+  // Camps and trail signs in the woods, the crash site near the hills.
+  for (std::string_view type :
+       {"camping-igloo-tent", "camping-campfire-stone", "forest-trail-sign", "alien-crashed-ufo"}) {
+    EXPECT_GE(stats_->byType.count(std::string(type)) ? stats_->byType.at(std::string(type)) : 0, 1)
+        << type;
+  }
+  // Every district counts something in the figures.
+  for (const DistrictCount& d : stats_->districts) {
+    EXPECT_GT(d.buildings + d.props, 0) << d.name;
+  }
+}
+
+// Outside the woods, the hills, the fields and the beach no lawn is wider than about 1000 px
+// without a road, a building or a park feature on it.
+TEST_F(CityTest, NoWideOpenLawn) {
+  EXPECT_GT(stats_->openSquare.edge, 0);
+  EXPECT_LE(stats_->openSquare.edge, 1000)
+      << "at " << stats_->openSquare.x << ", " << stats_->openSquare.z;
+}
+
+// Every building of the catalogue stands somewhere in the city, but for the few that cannot.
+TEST_F(CityTest, EveryCatalogueBuildingIsPlaced) {
+  // The footbridge spans a road or the rails by its nature, and its footprint collides like any
+  // building's: the placement rules keep roads and rails clear of buildings, so nothing could run
+  // under it.
+  const std::vector<std::string> kCannotBePlaced = {"pedestrian-bridge"};
+  EXPECT_EQ(stats_->catalogue.buildingsMissing, kCannotBePlaced);
+  EXPECT_EQ(stats_->catalogue.buildings, 95);  // 106 and the 5 landmarks, less 16 walk-in parts
+  EXPECT_EQ(stats_->catalogue.buildingsPlaced, stats_->catalogue.buildings - 1);
+  // Nearly every prop too: the barrier gate's animation frames and the buffer stop (the rail
+  // loop has no end) are among the few left.
+  EXPECT_EQ(stats_->catalogue.props, 105);
+  EXPECT_GE(stats_->catalogue.propsPlaced, 95);
 }
 
 TEST_F(CityTest, RailIsOneClosedLoopWithExactlyTwoStraightLevelCrossings) {
@@ -419,6 +588,35 @@ TEST(CityStatsTest, PropsOnTheRoadOrInADoorwayAreCounted) {
     EXPECT_EQ(stats.propsOnPavements, c.onPavements);
     EXPECT_EQ(stats.propsInDoorways, c.inDoorways);
     EXPECT_EQ(propKindCount(stats, "hydrants"), 1);
+  }
+}
+
+// The open-square figure on the small world (grass west of x = 0, a road cell at x -400 ... -240,
+// z -80 ... 80): what stands on the grass cuts the square down.
+TEST(CityStatsTest, LargestOpenSquareShrinksAroundWhatStandsOnTheGrass) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string_view, std::pair<double, double>>> things;
+    double edge;
+  };
+  const Case cases[] = {
+      // 32 tiles of grass west to east, 64 north to south; the road takes tiles 7-16 of rows
+      // 27-36, leaving a square of 27 tiles north of it and one south of it.
+      {"the road alone", {}, 27 * 16},
+      {"a tuft does not count", {{"grass-tuft", {-250, -300}}}, 27 * 16},
+      {"a bench in the north leaves the south", {{"park-bench", {-250, -300}}}, 27 * 16},
+      // Benches on tiles 15-17 of rows 12-13 and 50-51: the strip east of the road and the
+      // west halves are 15 tiles wide.
+      {"a bench in each half",
+       {{"park-bench", {-250, -300}}, {"park-bench", {-250, 300}}},
+       15 * 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallWorld small;
+    small.sized("park-bench", 28, 12);
+    for (const auto& [type, at] : c.things) small.world().addEntity(type, at.first, at.second);
+    EXPECT_EQ(largestOpenSquare(small.world()).edge, c.edge);
   }
 }
 

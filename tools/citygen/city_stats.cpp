@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "game/models/model_manifest.h"
 #include "game/world/world_map.h"
+#include "tools/citygen/city_districts.h"
 #include "tools/citygen/city_generator.h"
 #include "tools/citygen/street_clearance.h"
 #include "tools/citygen/track_bed.h"
@@ -362,7 +364,97 @@ void checkRunway(const world::WorldMap& world, CityStats& s) {
   }
 }
 
+// ---- districts and the catalogue ----
+
+void countDistricts(const world::WorldMap& world, CityStats& s) {
+  const auto areas = districtAreas();
+  for (const DistrictArea& a : areas) s.districts.push_back({std::string(a.name)});
+  const auto slot = [&](double x, double z) -> DistrictCount* {
+    const std::optional<District> d = districtAt(x, z);
+    if (!d) return nullptr;
+    for (size_t i = 0; i < areas.size(); ++i) {
+      if (areas[i].district == *d) return &s.districts[i];
+    }
+    return nullptr;
+  };
+  for (const auto& e : world.entities()) {
+    DistrictCount* c = slot(e->x, e->z);
+    if (!c) continue;
+    if (e->isRoad) {
+      ++c->roadCells;
+    } else if (e->category == "building" || e->category.empty()) {
+      ++c->buildings;
+    } else if (e->category == "props" && !e->isVehicle) {
+      ++c->props;
+    }
+  }
+}
+
+// The catalogue's ids: the manifest's entries up to the end of its first run of buildings (the
+// ids outside the catalogue follow it).
+std::vector<const models::ManifestEntry*> catalogueEntries() {
+  std::vector<const models::ManifestEntry*> out;
+  bool inBuildings = false;
+  for (const models::ManifestEntry& e : models::modelManifest()) {
+    const bool building = e.family == models::ModelFamily::Buildings;
+    if (inBuildings && !building) break;
+    inBuildings = building;
+    out.push_back(&e);
+  }
+  return out;
+}
+
+void shareOfCatalogue(CityStats& s) {
+  for (const models::ManifestEntry* e : catalogueEntries()) {
+    const bool placed = s.byType.count(std::string(e->id)) > 0;
+    if (e->category == "props") {
+      ++s.catalogue.props;
+      s.catalogue.propsPlaced += placed;
+    } else if ((e->category == "building" || e->category.empty()) && !isWalkInPart(e->id)) {
+      ++s.catalogue.buildings;
+      s.catalogue.buildingsPlaced += placed;
+      if (!placed) s.catalogue.buildingsMissing.emplace_back(e->id);
+    }
+  }
+}
+
 }  // namespace
+
+bool isWalkInPart(std::string_view id) {
+  return id.ends_with("-roof") || id.ends_with("-interior");
+}
+
+OpenSquare largestOpenSquare(const world::WorldMap& world) {
+  const int w = world.width(), h = world.height(), ts = world.tileSize();
+  std::vector<uint8_t> open(static_cast<size_t>(w) * h);
+  for (int ty = 0; ty < h; ++ty) {
+    for (int tx = 0; tx < w; ++tx) open[ty * w + tx] = world.getTile(tx, ty) == world::LUSH_GRASS;
+  }
+  // Everything but tufts and bushes takes the tiles of its footprint (at least the one it stands
+  // on); the wall and hill pieces take their cells.
+  for (const auto& e : world.entities()) {
+    if (e->isRoad || world::WorldMap::isVegetationType(e->type)) continue;
+    const Box b = footprintBox(world, *e).grown(2);
+    const world::TileCoord a = world.worldToTile(b.minX, b.minZ);
+    const world::TileCoord c = world.worldToTile(b.maxX, b.maxZ);
+    for (int ty = std::max(0, a.ty); ty <= std::min(h - 1, c.ty); ++ty) {
+      for (int tx = std::max(0, a.tx); tx <= std::min(w - 1, c.tx); ++tx) open[ty * w + tx] = 0;
+    }
+  }
+  // The classic running square: side[x] is the largest open square ending at (x, y).
+  std::vector<int> prev(w + 1, 0), cur(w + 1, 0);
+  int best = 0, bestX = 0, bestY = 0;
+  for (int ty = 0; ty < h; ++ty) {
+    for (int tx = 0; tx < w; ++tx) {
+      cur[tx + 1] = open[ty * w + tx] ? 1 + std::min({prev[tx + 1], prev[tx], cur[tx]}) : 0;
+      if (cur[tx + 1] > best) best = cur[tx + 1], bestX = tx, bestY = ty;
+    }
+    std::swap(prev, cur);
+  }
+  const double mid = (best - 1) / 2.0;
+  return {static_cast<double>(best * ts), (bestX - mid - w / 2 + 0.5) * ts,
+          (bestY - mid - h / 2 + 0.5) * ts};
+}
 
 const FixtureCount* findFixture(const CityStats& stats, std::string_view name) {
   const auto it = std::find_if(stats.fixtures.begin(), stats.fixtures.end(),
@@ -385,6 +477,9 @@ CityStats computeStats(const world::WorldMap& world) {
   countFixtures(world, s);
   checkRunway(world, s);
   checkStreetFurniture(world, s);
+  countDistricts(world, s);
+  shareOfCatalogue(s);
+  s.openSquare = largestOpenSquare(world);
   return s;
 }
 
@@ -428,6 +523,18 @@ std::string formatStats(const CityStats& s) {
       s.propsOnPavements, s.propsInDoorways);
   add("cargo plane runway: %.0f px clear ahead, %.0f px needed to take off\n", s.cargoPlaneRunway,
       kCargoPlaneRunwayNeeded);
+  out += "districts (road cells, buildings, props):\n";
+  for (const DistrictCount& d : s.districts) {
+    add("  %-16s %5d %5d %6d\n", d.name.c_str(), d.roadCells, d.buildings, d.props);
+  }
+  add("largest open-grass square: %.0f x %.0f px, centred at %.0f, %.0f\n", s.openSquare.edge,
+      s.openSquare.edge, s.openSquare.x, s.openSquare.z);
+  add("catalogue placed: buildings %d of %d (%.0f %%), props %d of %d (%.0f %%)\n",
+      s.catalogue.buildingsPlaced, s.catalogue.buildings,
+      100.0 * s.catalogue.buildingsPlaced / std::max(1, s.catalogue.buildings),
+      s.catalogue.propsPlaced, s.catalogue.props,
+      100.0 * s.catalogue.propsPlaced / std::max(1, s.catalogue.props));
+  for (const std::string& id : s.catalogue.buildingsMissing) add("  not placed: %s\n", id.c_str());
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/world/world_types.h"
@@ -38,6 +39,31 @@ struct PropKindCount {
   int count = 0;
 };
 
+// What stands in one district: its road cells, buildings and props.
+struct DistrictCount {
+  std::string name;
+  int roadCells = 0, buildings = 0, props = 0;
+};
+
+// The largest square of open grass: lush grass tiles on which nothing but grass tufts and wild
+// bushes stands. Its edge in px and its centre.
+struct OpenSquare {
+  double edge = 0;
+  double x = 0, z = 0;
+};
+OpenSquare largestOpenSquare(const world::WorldMap& world);
+
+// The catalogue's buildings (walk-in parts excepted) and props.
+struct CatalogueShare {
+  int buildings = 0, buildingsPlaced = 0;
+  int props = 0, propsPlaced = 0;
+  std::vector<std::string> buildingsMissing;  // catalogue buildings the city does not hold
+};
+
+// The catalogue's building ids that stand in a city only as part of another model: the roofed
+// shell and the open interior of a walk-in building, which the drawing puts together.
+bool isWalkInPart(std::string_view id);
+
 struct CityStats {
   std::array<int, world::kTileTypeCount> tiles{};
   int tileTotal = 0;
@@ -65,6 +91,10 @@ struct CityStats {
   int propsOnLanes = 0, propsOnPavements = 0, propsInDoorways = 0;
   // Clear runway ahead of the parked cargo plane that has the least; 0 without a cargo plane.
   double cargoPlaneRunway = 0;
+
+  std::vector<DistrictCount> districts;  // in the order of the district table
+  OpenSquare openSquare;
+  CatalogueShare catalogue;
 
   int minTx = 0, minTy = 0, maxTx = -1, maxTy = -1;  // non-void tiles
   double minX = 0, minZ = 0, maxX = 0, maxZ = 0;     // entity positions
