@@ -158,16 +158,17 @@ AccountService::AccountService(AccountSettings settings, ServerStore& store, Tok
     : settings_(std::move(settings)), store_(store), signer_(std::move(signer)), clock_(clock) {
   if (sodium_init() < 0) log::error("[Contas] libsodium não pôde ser iniciada");
   dummyHash_ = hashPassword(randomToken(16)).value_or("");
-  const MailSettings& mail = settings_.mail;
+  MailSettings& mail = settings_.mail;
   if (mail.host.empty()) {
     log::warn(
         "[Contas] Envio de e-mail não configurado: os links de redefinição de senha vão para "
         "este log");
   } else {
-    log::warn("[Contas] Servidor de e-mail " + mail.host + ":" + std::to_string(mail.port) +
-              (mail.user.empty() ? std::string() : " (usuário " + mail.user + ")") +
-              " configurado, mas este servidor ainda não envia e-mail: os links de redefinição "
-              "de senha vão para este log");
+    if (mail.from.empty()) mail.from = "nao-responda@" + mail.host;
+    log::info("[Contas] Links de redefinição de senha enviados por e-mail via " + mail.host + ":" +
+              std::to_string(mail.port) +
+              (mail.user.empty() ? std::string() : " (usuário " + mail.user + ")"));
+    mail_ = std::make_unique<MailQueue>(mail);
   }
 }
 
@@ -368,8 +369,17 @@ AuthAnswer AccountService::requestReset(std::string_view body) {
   }
   const std::string base = settings_.publicUrl.empty() ? serverUrl_ : settings_.publicUrl;
   const std::string link = base + "/reset-password?code=" + code;
-  log::warn("[Contas] Link de redefinição de senha para " + *email +
-            " (entregue pelo operador; e-mail não enviado): " + link);
+  if (mail_) {
+    // The link opens the account: it goes to the mailbox only, never into the log.
+    mail_->post({*email, "Tidewell Dudu: redefinição de senha",
+                 "Olá!\n\nRecebemos um pedido para redefinir a senha da sua conta em Tidewell "
+                 "Dudu.\nPara escolher uma nova senha, abra o link abaixo (vale por " +
+                     std::to_string(settings_.resetLifetimeMs / 60000) + " minutos):\n\n" + link +
+                     "\n\nSe não foi você, ignore este e-mail: sua senha continua a mesma.\n"});
+  } else {
+    log::warn("[Contas] Link de redefinição de senha para " + *email +
+              " (entregue pelo operador; e-mail não enviado): " + link);
+  }
   if (settings_.resetLinkSink) settings_.resetLinkSink(*email, link);
   return ok(sent);
 }

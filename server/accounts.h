@@ -15,12 +15,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "server/identity_token.h"
+#include "server/mail_sender.h"
 
 namespace tw {
 class Clock;
@@ -29,16 +31,6 @@ class Clock;
 namespace tw::server {
 
 class ServerStore;
-
-// The mail server reset links go out through. Sending is not built into this server yet: with or
-// without a host the links go to the log for the operator, and the start-up line says which.
-struct MailSettings {
-  std::string host;  // empty: no mail server
-  int port = 587;
-  std::string user;
-  std::string password;  // never logged
-  std::string from;      // the From address of the reset e-mails
-};
 
 struct AccountSettings {
   int64_t tokenLifetimeMs = 60 * 60 * 1000;
@@ -54,8 +46,8 @@ struct AccountSettings {
   // Password hashes waiting for or running on the worker; a request beyond them answers
   // auth/too-many-requests rather than queue without end.
   int maxPendingHashes = 16;
-  // Also handed every reset link (the tests read them here); the log gets it in any case while
-  // no mail server is configured.
+  // Also handed every reset link (the tests read them here). Without a mail server the log gets
+  // it for the operator; with one, it goes out by e-mail and never into the log.
   std::function<void(const std::string& email, const std::string& link)> resetLinkSink;
 };
 
@@ -119,6 +111,7 @@ class AccountService {
   const Clock& clock_;
   std::string serverUrl_;
   std::string dummyHash_;  // checked for unknown e-mails so they take as long as known ones
+  std::unique_ptr<MailQueue> mail_;  // reset e-mails, when a mail server is configured
   std::unordered_map<std::string, Bucket> byAddress_, byAccount_;
   Offload offload_;
   int pendingHashes_ = 0;

@@ -263,8 +263,8 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv,
                        "Address reset links point to, e.g. https://city.example:3000 (default: "
                        "the server's own)");
   accounts->add_option("--smtp-host", a.mail.host,
-                       "Mail server for reset links. Sending is not built in yet: the links are "
-                       "written to the log in any case, and the start-up line says so");
+                       "Mail server the reset links are e-mailed through (port 465: TLS; others: "
+                       "STARTTLS when offered). Unset: the links are written to the log");
   accounts->add_option("--smtp-port", a.mail.port, "Port of the mail server")
       ->check(CLI::Range(1, 65535))
       ->capture_default_str();
