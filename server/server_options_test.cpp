@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/clock.h"
@@ -89,26 +93,47 @@ TEST_F(ServerOptionsTest, BadAccountValuesStopTheStart) {
   EXPECT_TRUE(parse({"--token-lifetime-minutes", "0"}).exitCode);
 }
 
-TEST_F(ServerOptionsTest, TheMailSetupIsLoggedWithoutItsPassword) {
+TEST_F(ServerOptionsTest, TheMailSetupIsLoggedWithoutItsPasswordAndAMailedLinkStaysOutOfTheLog) {
   std::vector<std::string> lines;
-  log::setSink([&lines](log::Level, std::string_view line) { lines.emplace_back(line); });
+  std::mutex linesMutex;  // the mail thread logs too
+  const log::Sink previous = log::setSink([&](log::Level, std::string_view line) {
+    std::lock_guard lock(linesMutex);
+    lines.emplace_back(line);
+  });
   auto store = ServerStore::open((dir_ / "city.sqlite3").string());
   ASSERT_TRUE(store);
   FakeClock clock;
   AccountSettings settings;
-  settings.mail = {"mail.example.com", 587, "cidade", "senha-do-smtp", "cidade@example.com"};
-  AccountService service(settings, *store, TokenSigner::generate(), clock);
-  service.handleNow("register", R"({"email":"ana@example.com","password":"segredo1"})", "a");
-  service.handleNow("reset-request", R"({"email":"ana@example.com"})", "a");
-  bool toldNotSent = false, linkLogged = false;
+  // Nothing listens on port 1: the send fails at once, and says so.
+  settings.mail = {"127.0.0.1", 1, "cidade", "senha-do-smtp", "cidade@example.com"};
+  {
+    AccountService service(settings, *store, TokenSigner::generate(), clock);
+    service.handleNow("register", R"({"email":"ana@example.com","password":"segredo1"})", "a");
+    service.handleNow("reset-request", R"({"email":"ana@example.com"})", "a");
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard lock(linesMutex);
+        if (std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+              return l.find("Falha ao enviar e-mail para ana@example.com") != std::string::npos;
+            })) {
+          break;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  bool toldMailed = false, toldFailed = false, linkLogged = false;
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("senha-do-smtp"), std::string::npos) << line;
-    toldNotSent |= line.find("mail.example.com:587") != std::string::npos &&
-                   line.find("não envia e-mail") != std::string::npos;
+    toldMailed |= line.find("127.0.0.1:1") != std::string::npos &&
+                  line.find("enviados por e-mail") != std::string::npos;
+    toldFailed |= line.find("Falha ao enviar e-mail para ana@example.com") != std::string::npos;
     linkLogged |= line.find("/reset-password?code=") != std::string::npos;
   }
-  EXPECT_TRUE(toldNotSent);
-  EXPECT_TRUE(linkLogged);
+  EXPECT_TRUE(toldMailed);
+  EXPECT_TRUE(toldFailed);
+  EXPECT_FALSE(linkLogged);
+  log::setSink(previous);
 }
 
 }  // namespace
