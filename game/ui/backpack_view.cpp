@@ -169,7 +169,7 @@ void drawEmptySlot(int number) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->AddRectFilled(min, max, rgb(0x0f172a, 0.55f), 8);
   draw->AddRect(min, max, rgb(0x334155, 0.8f), 8, 0, 1);
-  char label[8];
+  char label[16];  // room for any int
   std::snprintf(label, sizeof label, "#%02d", number);
   centred(draw, ui::Font::Mono, ui::font(ui::Font::Mono)->FontSize, min.x, kCardWidth,
           min.y + kCardHeight / 2 - 8, rgb(0x64748b), label);
