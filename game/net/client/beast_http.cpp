@@ -15,6 +15,7 @@
 #include "common/task_queue.h"
 #include "common/thread_pool.h"
 #include "game/net/client/http_transport.h"
+#include "game/net/client/url_parts.h"
 
 namespace tw::net {
 
@@ -29,41 +30,10 @@ using tcp = asio::ip::tcp;
 constexpr auto kTimeout = std::chrono::seconds(15);
 constexpr size_t kMaxAnswerBytes = 1u << 20;
 
-struct Url {
-  bool secure = false;
-  std::string host, port, target;
-};
+using Url = UrlParts;
 
 std::optional<Url> parseUrl(const std::string& url) {
-  Url u;
-  std::string rest;
-  if (url.rfind("http://", 0) == 0) {
-    rest = url.substr(7);
-  } else if (url.rfind("https://", 0) == 0) {
-    u.secure = true;
-    rest = url.substr(8);
-  } else {
-    return std::nullopt;
-  }
-  const size_t slash = rest.find('/');
-  const std::string authority = rest.substr(0, slash);
-  u.target = slash == std::string::npos ? "/" : rest.substr(slash);
-  if (!authority.empty() && authority.front() == '[') {
-    const size_t close = authority.find(']');
-    if (close == std::string::npos) return std::nullopt;
-    u.host = authority.substr(1, close - 1);
-    if (close + 1 < authority.size()) {
-      if (authority[close + 1] != ':') return std::nullopt;
-      u.port = authority.substr(close + 2);
-    }
-  } else {
-    const size_t colon = authority.rfind(':');
-    u.host = authority.substr(0, colon);
-    if (colon != std::string::npos) u.port = authority.substr(colon + 1);
-  }
-  if (u.port.empty()) u.port = u.secure ? "443" : "80";
-  if (u.host.empty()) return std::nullopt;
-  return u;
+  return splitUrl(url, "http", "https");
 }
 
 template <class Stream>

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "game/net/client/socket_transport.h"
+#include "game/net/client/url_parts.h"
 
 namespace tw::net {
 
@@ -35,43 +36,10 @@ constexpr auto kIdleTimeout = std::chrono::seconds(20);
 // A welcome or a map update carries the whole city document.
 constexpr size_t kMaxMessageBytes = 64u << 20;
 
-struct Url {
-  bool secure = false;
-  std::string host;  // without brackets
-  std::string port;
-  std::string target;
-};
+using Url = UrlParts;
 
 std::optional<Url> parseUrl(const std::string& url) {
-  Url u;
-  std::string rest;
-  if (url.rfind("ws://", 0) == 0) {
-    rest = url.substr(5);
-  } else if (url.rfind("wss://", 0) == 0) {
-    u.secure = true;
-    rest = url.substr(6);
-  } else {
-    return std::nullopt;
-  }
-  const size_t slash = rest.find('/');
-  std::string authority = rest.substr(0, slash);
-  u.target = slash == std::string::npos ? "/" : rest.substr(slash);
-  if (!authority.empty() && authority.front() == '[') {
-    const size_t close = authority.find(']');
-    if (close == std::string::npos) return std::nullopt;
-    u.host = authority.substr(1, close - 1);
-    if (close + 1 < authority.size()) {
-      if (authority[close + 1] != ':') return std::nullopt;
-      u.port = authority.substr(close + 2);
-    }
-  } else {
-    const size_t colon = authority.rfind(':');
-    u.host = authority.substr(0, colon);
-    if (colon != std::string::npos) u.port = authority.substr(colon + 1);
-  }
-  if (u.port.empty()) u.port = u.secure ? "443" : "80";
-  if (u.host.empty()) return std::nullopt;
-  return u;
+  return splitUrl(url, "ws", "wss");
 }
 
 class Session : public std::enable_shared_from_this<Session> {
