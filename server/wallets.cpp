@@ -79,18 +79,7 @@ std::vector<net::ItemRecord> Wallets::records(const activities::Backpack& b) {
   std::vector<net::ItemRecord> out;
   for (const activities::BackpackEntry& e : b.entries()) {
     net::ItemRecord r;
-    r.id = e.id;
-    r.quantity = e.quantity;
-    r.price = e.price;
-    r.weight = e.weight;
-    if (const activities::ItemKind* k = activities::findItem(e.id)) {
-      r.name = k->name;
-      r.icon = k->icon;
-      r.category = k->category;
-      r.rarity = k->rarity;
-      r.heal = k->heal;
-      r.desc = k->desc;
-    }
+    activities::fillItemRecord(r, e);
     out.push_back(std::move(r));
   }
   return out;

@@ -135,4 +135,19 @@ BackpackChange Backpack::eat(std::string_view id) {
   return took(1, kind->heal);
 }
 
+void fillItemRecord(net::ItemRecord& r, const BackpackEntry& e) {
+  r.id = e.id;
+  r.quantity = e.quantity;
+  r.price = e.price;
+  r.weight = e.weight;
+  if (const ItemKind* k = findItem(e.id)) {
+    r.name = k->name;
+    r.icon = k->icon;
+    r.category = k->category;
+    r.rarity = k->rarity;
+    r.heal = k->heal;
+    r.desc = k->desc;
+  }
+}
+
 }  // namespace tw::activities

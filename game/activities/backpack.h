@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/activities/item_table.h"
+#include "game/net/protocol.h"
 
 namespace tw::activities {
 
@@ -62,5 +63,10 @@ class Backpack {
 
 // An entry of a known kind with the table's price and weight.
 std::optional<BackpackEntry> entryOf(std::string_view id, int quantity);
+
+// The record of an entry as the game and the server exchange it: the entry's own figures and
+// the item table's name, icon, category, rarity, healing and description. Fields of `r` the
+// table has nothing for are left as they are.
+void fillItemRecord(net::ItemRecord& r, const BackpackEntry& e);
 
 }  // namespace tw::activities

@@ -35,20 +35,8 @@ bool samePending(BackpackAction a, std::string_view id, BackpackAction pa, std::
 }
 
 net::ItemRecord recordOf(const BackpackEntry& e, const net::ItemRecord* before) {
-  net::ItemRecord r;
-  if (before) r = *before;
-  r.id = e.id;
-  r.quantity = e.quantity;
-  r.price = e.price;
-  r.weight = e.weight;
-  if (const ItemKind* k = findItem(e.id)) {
-    r.name = k->name;
-    r.icon = k->icon;
-    r.category = k->category;
-    r.rarity = k->rarity;
-    r.heal = k->heal;
-    r.desc = k->desc;
-  }
+  net::ItemRecord r = before ? *before : net::ItemRecord{};
+  fillItemRecord(r, e);
   return r;
 }
 
