@@ -832,6 +832,66 @@ std::optional<VehicleState> parseVehicleSync(const Json& m) {
   return v;
 }
 
+namespace {
+
+void appendTrafficCar(std::string& out, const TrafficCar& c) {
+  const size_t open = out.size();
+  appendText(out, "id", c.id);
+  out[open] = '{';  // the first field, written after its comma
+  appendText(out, "type", c.type);
+  appendNumber(out, "x", c.x);
+  appendNumber(out, "y", c.y);
+  appendNumber(out, "angle", c.angle);
+  appendNumber(out, "speed", c.speed);
+  appendNumber(out, "lateralOffset", c.lateralOffset);
+  appendNumber(out, "elevation", c.elevation);
+  appendBool(out, "siren", c.siren);
+  if (!c.policeState.empty()) appendText(out, "policeState", c.policeState);
+  appendText(out, "driverNpcModel", c.driverNpcModel);
+  if (c.stuck) appendBool(out, "stuck", true);
+  if (c.yielding) appendBool(out, "yielding", true);
+  out += '}';
+}
+
+void appendTrafficList(std::string& out, const std::vector<TrafficCar>& cars) {
+  out += '[';
+  for (size_t i = 0; i < cars.size(); ++i) {
+    if (i > 0) out += ',';
+    appendTrafficCar(out, cars[i]);
+  }
+  out += ']';
+}
+
+bool readTrafficCar(const Json& e, TrafficCar& c) {
+  if (!e.is_object() || !readId(e, "id", c.id)) return false;
+  std::string type;
+  bool ok = readText(e, "type", type) && readText(e, "policeState", c.policeState) &&
+            readText(e, "driverNpcModel", c.driverNpcModel) && readBool(e, "siren", c.siren) &&
+            readBool(e, "stuck", c.stuck) && readBool(e, "yielding", c.yielding);
+  if (!type.empty()) c.type = std::move(type);
+  for (auto [key, field] : {std::pair{"x", &c.x},
+                            {"y", &c.y},
+                            {"angle", &c.angle},
+                            {"speed", &c.speed},
+                            {"lateralOffset", &c.lateralOffset},
+                            {"elevation", &c.elevation}}) {
+    ok = ok && readNumber(e, key, *field);
+  }
+  return ok && e.contains("x") && e.contains("y");
+}
+
+// Usable entries of a traffic list; false when it is no list.
+bool readTrafficList(const Json& list, std::vector<TrafficCar>& out) {
+  if (!list.is_array()) return false;
+  for (const Json& e : list) {
+    TrafficCar c;
+    if (readTrafficCar(e, c)) out.push_back(std::move(c));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string buildWelcome(const Welcome& w) {
   // The players are written by hand: a crowd's welcome holds hundreds of whole records, and a
   // join must not hold up everyone else's moves.
@@ -863,7 +923,11 @@ std::string buildWelcome(const Welcome& w) {
   j["timeScale"] = w.timeScale;
   std::string rest = text(j);
   rest[0] = ',';
+  rest.pop_back();  // the closing brace: the traffic list follows
   out += rest;
+  out += ",\"traffic\":";
+  appendTrafficList(out, w.traffic);
+  out += '}';
   return out;
 }
 
@@ -887,6 +951,7 @@ std::optional<Welcome> parseWelcome(const Json& m) {
   if (!readNumber(m, "timeOfDay", w.timeOfDay) || !readNumber(m, "timeScale", w.timeScale)) {
     return std::nullopt;
   }
+  if (auto it = m.find("traffic"); it != m.end()) readTrafficList(*it, w.traffic);
   return w;
 }
 
@@ -1417,6 +1482,99 @@ std::string buildTowTruckDenied(std::string_view reason) {
 }
 
 std::optional<std::string> parseTowTruckDenied(const Json& m) {
+  std::string reason;
+  if (!readText(m, "reason", reason, 200)) return std::nullopt;
+  return reason;
+}
+
+// ---- traffic ----
+std::string buildTrafficSync(const std::vector<TrafficCar>& cars) {
+  std::string out = "{\"type\":\"traffic_sync\",\"vehicles\":";
+  out.reserve(40 + cars.size() * 200);
+  appendTrafficList(out, cars);
+  out += '}';
+  return out;
+}
+
+std::optional<std::vector<TrafficCar>> parseTrafficSync(const Json& m) {
+  std::vector<TrafficCar> cars;
+  auto it = m.find("vehicles");
+  if (it == m.end() || !readTrafficList(*it, cars)) return std::nullopt;
+  return cars;
+}
+
+std::string buildCarjackRequest(std::string_view vehicleId) {
+  Json j = message(type::kCarjackRequest);
+  j["vehicleId"] = vehicleId;
+  return text(j);
+}
+
+std::optional<std::string> parseCarjackRequest(const Json& m) {
+  std::string id;
+  if (!readId(m, "vehicleId", id)) return std::nullopt;
+  return id;
+}
+
+namespace {
+
+std::string buildCarjackMessage(std::string_view messageType, const Carjack& c, bool withPlayer) {
+  Json j = message(messageType);
+  j["vehicleId"] = c.vehicleId;
+  j["vehicleType"] = c.vehicleType;
+  j["newEntityId"] = c.newEntityId;
+  j["x"] = c.x;
+  j["y"] = c.y;
+  j["angle"] = c.angle;
+  j["elevation"] = c.elevation;
+  if (withPlayer) j["playerId"] = c.playerId;
+  if (c.npc) {
+    j["npc"] = {{"id", c.npc->id},       {"x", c.npc->x},
+                {"y", c.npc->y},         {"elevation", c.npc->elevation},
+                {"angle", c.npc->angle}, {"state", c.npc->state},
+                {"model", c.npc->model}};
+  }
+  return text(j);
+}
+
+}  // namespace
+
+std::string buildCarjackAck(const Carjack& c) {
+  return buildCarjackMessage(type::kCarjackAck, c, false);
+}
+
+std::string buildCarjackBroadcast(const Carjack& c) {
+  return buildCarjackMessage(type::kCarjackBroadcast, c, true);
+}
+
+std::optional<Carjack> parseCarjack(const Json& m) {
+  Carjack c;
+  if (!readId(m, "vehicleId", c.vehicleId) || !readId(m, "newEntityId", c.newEntityId) ||
+      !readText(m, "vehicleType", c.vehicleType) || !requireNumber(m, "x", c.x) ||
+      !requireNumber(m, "y", c.y) || !readNumber(m, "angle", c.angle) ||
+      !readNumber(m, "elevation", c.elevation)) {
+    return std::nullopt;
+  }
+  if (auto it = m.find("playerId"); it != m.end() && !it->is_null()) {
+    if (!readId(m, "playerId", c.playerId)) return std::nullopt;
+  }
+  if (auto it = m.find("npc"); it != m.end() && it->is_object()) {
+    NpcRecord n;
+    if (readId(*it, "id", n.id) && readNumber(*it, "x", n.x) && readNumber(*it, "y", n.y) &&
+        readNumber(*it, "elevation", n.elevation) && readNumber(*it, "angle", n.angle) &&
+        readText(*it, "state", n.state) && readText(*it, "model", n.model)) {
+      c.npc = std::move(n);
+    }
+  }
+  return c;
+}
+
+std::string buildCarjackDenied(std::string_view reason) {
+  Json j = message(type::kCarjackDenied);
+  j["reason"] = reason;
+  return text(j);
+}
+
+std::optional<std::string> parseCarjackDenied(const Json& m) {
   std::string reason;
   if (!readText(m, "reason", reason, 200)) return std::nullopt;
   return reason;

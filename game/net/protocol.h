@@ -58,6 +58,12 @@ inline constexpr std::string_view kVehicleRemoved = "vehicle_removed";
 inline constexpr std::string_view kTowTruckRequest = "tow_truck_request";  // client → server
 inline constexpr std::string_view kTowTruckAck = "tow_truck_ack";
 inline constexpr std::string_view kTowTruckDenied = "tow_truck_denied";
+// computer-driven traffic and taking a car from it
+inline constexpr std::string_view kTrafficSync = "traffic_sync";
+inline constexpr std::string_view kCarjackRequest = "carjack_request";  // client → server
+inline constexpr std::string_view kCarjackAck = "carjack_ack";
+inline constexpr std::string_view kCarjackDenied = "carjack_denied";
+inline constexpr std::string_view kCarjackBroadcast = "carjack_broadcast";
 // administration
 inline constexpr std::string_view kAdminKicked = "admin_kicked";
 inline constexpr std::string_view kAdminTeleport = "admin_teleport";
@@ -253,10 +259,25 @@ std::string buildVehicleSync(const VehicleState& v,
                              std::string_view messageType = type::kVehicleSync);
 std::optional<VehicleState> parseVehicleSync(const Json& m);
 
+// One car of the server's traffic fleet as a client sees it. `stuck` and `yielding` (waiting behind
+// something for a while, pulling over for a siren) are what the client's horns are played from.
+struct TrafficCar {
+  std::string id;
+  std::string type = "sedan";
+  double x = 0, y = 0, angle = 0, speed = 0, lateralOffset = 0, elevation = 0;
+  bool siren = false;
+  std::string policeState;
+  std::string driverNpcModel;
+  bool stuck = false;
+  bool yielding = false;
+  bool operator==(const TrafficCar&) const = default;
+};
+
 struct Welcome {
   std::string playerId;
   std::vector<PlayerRecord> players;
   std::vector<VehicleState> vehicles;
+  std::vector<TrafficCar> traffic;
   double timeOfDay = 12;
   double timeScale = 1;
 };
@@ -451,6 +472,46 @@ std::optional<VehicleState> parseTowTruckAck(const Json& m);
 std::string buildTowTruckDenied(std::string_view reason);
 // The reason ("" when the message has none).
 std::optional<std::string> parseTowTruckDenied(const Json& m);
+
+// ---- traffic ----
+// The fleet's cars inside the receiver's view, the complete set (a car missing from it is gone).
+// Written by hand: the server sends one to every client ten times a second.
+std::string buildTrafficSync(const std::vector<TrafficCar>& cars);
+// Entries without an id, or with a number that is not finite, are left out; the message is
+// unusable only without a `vehicles` list.
+std::optional<std::vector<TrafficCar>> parseTrafficSync(const Json& m);
+
+// A driver thrown out of a car (the carjack messages' `npc`).
+struct NpcRecord {
+  std::string id;
+  double x = 0, y = 0, elevation = 0, angle = 0;
+  std::string state = "EJECTING";
+  std::string model = "npc-business-man";
+  bool operator==(const NpcRecord&) const = default;
+};
+
+std::string buildCarjackRequest(std::string_view vehicleId);
+// The traffic car's id.
+std::optional<std::string> parseCarjackRequest(const Json& m);
+
+// A traffic car that became a world vehicle: `carjack_ack` to the player who took it,
+// `carjack_broadcast` (with `playerId`) to everybody else.
+struct Carjack {
+  std::string vehicleId;  // the traffic car's id
+  std::string vehicleType;
+  std::string newEntityId;  // the world vehicle it is now
+  double x = 0, y = 0, angle = 0, elevation = 0;
+  std::string playerId;  // the new driver (broadcast only)
+  std::optional<NpcRecord> npc;
+  bool operator==(const Carjack&) const = default;
+};
+std::string buildCarjackAck(const Carjack& c);
+std::string buildCarjackBroadcast(const Carjack& c);
+// Reads either; requires both ids and a finite x and y.
+std::optional<Carjack> parseCarjack(const Json& m);
+std::string buildCarjackDenied(std::string_view reason);
+// The reason ("" when the message has none).
+std::optional<std::string> parseCarjackDenied(const Json& m);
 
 // ---- administration ----
 struct AdminKicked {

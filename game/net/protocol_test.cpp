@@ -260,11 +260,17 @@ TEST(Protocol, PlayerRecordsRoundTripThroughMovedJoinedAndWelcome) {
   w.vehicles = {v};
   w.timeOfDay = 18.5;
   w.timeScale = 2;
+  TrafficCar car;
+  car.id = "traffic_41";
+  car.type = "police-car";
+  car.siren = true;
+  w.traffic = {car};
   auto back = parseWelcome(parsed(buildWelcome(w)));
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(back->playerId, "8");
   EXPECT_EQ(back->players, w.players);
   EXPECT_EQ(back->vehicles, w.vehicles);
+  EXPECT_EQ(back->traffic, w.traffic);
   EXPECT_EQ(back->timeOfDay, 18.5);
   EXPECT_EQ(back->timeScale, 2);
   EXPECT_EQ(parseVehicleSync(parsed(buildVehicleSync(v, type::kVehicleDriverChanged))), v);
@@ -361,6 +367,65 @@ TEST(Protocol, TowTruckFamilyRoundTrips) {
 
 namespace tw::net {
 namespace {
+
+TEST(Protocol, TrafficSyncKeepsEveryUsableCar) {
+  TrafficCar a;
+  a.id = "traffic_7";
+  a.type = "bus";
+  a.x = 812.25;  // positions go to a tenth of a pixel
+  a.y = -40;
+  a.angle = 270;
+  a.speed = 42.5;
+  a.lateralOffset = -24;
+  a.policeState = "pursuit";
+  a.driverNpcModel = "npc-old-man";
+  a.stuck = true;
+  TrafficCar b;
+  b.id = "traffic_8";
+  b.driverNpcModel = "npc-business-man";
+  b.yielding = true;
+  auto back = parseTrafficSync(parsed(buildTrafficSync({a, b})));
+  ASSERT_TRUE(back.has_value());
+  a.x = 812.3;
+  EXPECT_EQ(*back, (std::vector<TrafficCar>{a, b}));
+  EXPECT_EQ(parseTrafficSync(parsed(buildTrafficSync({}))), std::vector<TrafficCar>{});
+
+  // One bad entry does not cost the others; a type left out reads as a sedan.
+  auto mixed = parseTrafficSync(parsed(
+      R"({"type":"traffic_sync","vehicles":[{"x":1,"y":2},{"id":"t1","x":1,"y":2},)"
+      R"({"id":"t2","x":"far","y":2},{"id":"t3","y":2},7,{"id":"t4","x":1,"y":2,"siren":1}]})"));
+  ASSERT_TRUE(mixed.has_value());
+  ASSERT_EQ(mixed->size(), 1u);
+  EXPECT_EQ((*mixed)[0].id, "t1");
+  EXPECT_EQ((*mixed)[0].type, "sedan");
+  EXPECT_FALSE(parseTrafficSync(parsed(R"({"type":"traffic_sync"})")).has_value());
+}
+
+TEST(Protocol, CarjackFamilyRoundTrips) {
+  EXPECT_EQ(parseCarjackRequest(parsed(buildCarjackRequest("traffic_3"))), "traffic_3");
+  EXPECT_FALSE(parseCarjackRequest(parsed(R"({"type":"carjack_request"})")).has_value());
+
+  Carjack c;
+  c.vehicleId = "traffic_3";
+  c.vehicleType = "taxi";
+  c.newEntityId = "jack_12";
+  c.x = 400;
+  c.y = 320.5;
+  c.angle = 90;
+  c.playerId = "5";
+  c.npc = NpcRecord{.id = "npc-drv-traffic_3", .x = 380, .y = 320, .model = "npc-taxi-driver"};
+  const Json ack = parsed(buildCarjackAck(c));
+  EXPECT_EQ(messageType(ack), type::kCarjackAck);
+  EXPECT_FALSE(ack.contains("playerId"));
+  Carjack fromAck = c;
+  fromAck.playerId.clear();
+  EXPECT_EQ(parseCarjack(ack), fromAck);
+  EXPECT_EQ(parseCarjack(parsed(buildCarjackBroadcast(c))), c);
+  EXPECT_FALSE(parseCarjack(parsed(R"({"type":"carjack_ack","vehicleId":"t","x":1,"y":2})")));
+
+  EXPECT_EQ(parseCarjackDenied(parsed(buildCarjackDenied("Longe demais."))), "Longe demais.");
+  EXPECT_EQ(parseCarjackDenied(parsed(R"({"type":"carjack_denied"})")), "");
+}
 
 TEST(Protocol, WalletAndBackpackFamilyRoundTrips) {
   AccountData a{"Ana", std::nullopt, 50000, 1250,
