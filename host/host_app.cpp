@@ -11,7 +11,9 @@
 #include "common/log.h"
 #include "game/ui/theme.h"
 #include "host/app_icon.h"
+#include "host/discord_ipc.h"
 #include "host/host_commands.h"
+#include "host/launcher/launch_settings.h"
 #include "host/launcher/launcher_scene.h"
 #include "host/performance.h"
 
@@ -53,8 +55,7 @@ std::unique_ptr<KeyValueStore> openStore() {
 }  // namespace
 
 HostApp::HostApp()
-    : discord_(DiscordState::appIdFromEnvironment(), std::make_unique<AbsentDiscordClient>(),
-               clock_),
+    : discord_(DiscordState::appIdFromEnvironment(), std::make_unique<DiscordIpcClient>(), clock_),
       steam_(SteamState::appIdFromEnvironment(), std::make_unique<AbsentSteamClient>()) {
   registerHostCommands(bridge_, {windows_, appControl_, steam_, discord_, media_, updater_});
   appControl_.beforeExit = [this] {
@@ -63,10 +64,12 @@ HostApp::HostApp()
 }
 
 bool HostApp::open(SceneFactory game) {
+  // The launcher's settings decide whether the Discord thread may show a presence at all.
+  store_ = openStore();
+  discord_.setAllowed([store = store_.get()] { return loadLaunchSettings(*store).discord; });
   runSetupStep();
   if (!createWindow()) return false;
   installWake();
-  store_ = openStore();
   context_.bridge = &bridge_;
   context_.mainQueue = &mainQueue_;
   context_.timers = &timers_;
@@ -84,8 +87,8 @@ bool HostApp::open(SceneFactory game) {
   return true;
 }
 
-// Runs on the UI thread while the application starts. The Discord and Steam threads talk to the
-// absent clients until the native clients are plugged into DiscordState and SteamState.
+// Runs on the UI thread while the application starts. The Steam thread talks to the absent client
+// until the native one is plugged into SteamState.
 void HostApp::runSetupStep() {
   startDiscordThread(discord_);
   applyPerformanceSettings();

@@ -3,9 +3,14 @@
 // the system granted.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw::host::platform {
 
@@ -34,5 +39,31 @@ std::string restartSelf();
 // register the function.
 bool atQuickExit(void (*handler)());
 [[noreturn]] void quickExit(int code);
+
+uint32_t processId();
+
+// A byte stream to a server on this machine: a Unix domain socket on Linux, a named pipe on
+// Windows. Every call gives up after the stream's time limit, so a server that hangs never holds
+// the caller for longer; errors are texts.
+class LocalStream {
+ public:
+  virtual ~LocalStream() = default;
+  virtual std::optional<std::string> writeAll(std::string_view bytes) = 0;
+  // Exactly `size` bytes, or the error (the time limit, the server closing, a system error).
+  virtual std::optional<std::string> readExact(char* out, size_t size) = 0;
+};
+
+struct LocalStreamResult {
+  std::unique_ptr<LocalStream> stream;  // null on failure
+  std::string error;
+};
+
+// Connects to `address` (a socket path, or a pipe name such as \\?\pipe\name). `timeout` bounds
+// the connection and later each read or write.
+LocalStreamResult connectLocalStream(const std::string& address, std::chrono::milliseconds timeout);
+
+// Where the local Discord client listens, in the order to try: the pipe numbers 0 to 9, and on
+// Linux each in the runtime and temporary folders (also those of the sandboxed packages).
+std::vector<std::string> discordIpcAddresses();
 
 }  // namespace tw::host::platform
