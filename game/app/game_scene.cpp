@@ -17,6 +17,7 @@
 #include "game/actors/lost_vehicles.h"
 #include "game/actors/player_controller.h"
 #include "game/app/camera_input.h"
+#include "game/app/discord_rpc_service.h"
 #include "game/app/game_app.h"
 #include "game/app/global_keys.h"
 #include "game/app/network_link.h"
@@ -133,6 +134,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     app_.addSystem(lostVehicles_, FramePhase::Update, "[GameApp] Erro nos veículos perdidos:");
     app_.addSystem(towTrucks_, FramePhase::Update, "[GameApp] Erro nos guinchos:");
     app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
+    app_.addSystem(discordRpc_, FramePhase::Update, "[GameApp] Erro na presença do Discord:");
     // The other players move after everything else of the frame's simulation.
     app_.addSystem(remotePlayers_, FramePhase::Update, "[GameApp] Erro nos jogadores remotos:");
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
@@ -495,6 +497,15 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
                                net::makeBeastTransport(),
                                [this] { return serverAddress_.getServerWsUrl(); }}};
   net::RemotePlayers remotePlayers_{&app_.world(), *ctx_.clock};
+  DiscordRpcService discordRpc_{ctx_.bridge, *ctx_.clock, [this] {
+                                  return PresenceSource{
+                                      std::string(actors::modeName(player_.mode())),
+                                      player_.vehicleType,
+                                      player_.speed,
+                                      player_.elevation,
+                                      player_.nickname,
+                                      remotePlayers_.size()};
+                                }};
   RadarPanel radarPanel_{{ctx_.renderer, &worldView_.ground(),
                           [this] { return app_.showMinimap() && app_.isDuduJoined(); },
                           [this] { return camera_.viewAngle(); }}};
