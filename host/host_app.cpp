@@ -16,6 +16,7 @@
 #include "host/launcher/launch_settings.h"
 #include "host/launcher/launcher_scene.h"
 #include "host/performance.h"
+#include "host/platform/platform.h"
 
 namespace tw::host {
 namespace {
@@ -56,8 +57,9 @@ std::unique_ptr<KeyValueStore> openStore() {
 
 HostApp::HostApp()
     : discord_(DiscordState::appIdFromEnvironment(), std::make_unique<DiscordIpcClient>(), clock_),
-      steam_(SteamState::appIdFromEnvironment(), std::make_unique<AbsentSteamClient>()) {
-  registerHostCommands(bridge_, {windows_, appControl_, steam_, discord_, media_, updater_});
+      steam_(SteamState::appIdFromEnvironment(), std::make_unique<AbsentSteamClient>()),
+      media_(platform::makeMediaController()) {
+  registerHostCommands(bridge_, {windows_, appControl_, steam_, discord_, *media_, updater_});
   appControl_.beforeExit = [this] {
     if (Scene* scene = scenes_.current()) scene->onExit();
   };

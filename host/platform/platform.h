@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tw::host {
+class MediaController;
+}
+
 namespace tw::host::platform {
 
 enum class Priority { High, AboveNormal };
@@ -61,6 +65,10 @@ struct LocalStreamResult {
 // Connects to `address` (a socket path, or a pipe name such as \\?\pipe\name). `timeout` bounds
 // the connection and later each read or write.
 LocalStreamResult connectLocalStream(const std::string& address, std::chrono::milliseconds timeout);
+
+// The music program's track and keys: the window walk and synthesised media keys on Windows, the
+// players' MPRIS interface on the session bus on Linux.
+std::unique_ptr<MediaController> makeMediaController();
 
 // Where the local Discord client listens, in the order to try: the pipe numbers 0 to 9, and on
 // Linux each in the runtime and temporary folders (also those of the sandboxed packages).
