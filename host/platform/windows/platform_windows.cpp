@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/platform/platform.h"
+#include "host/platform/windows/windows_text.h"
 
 // timeBeginPeriod lives in winmm; declared here so the file needs no mmsystem header order.
 extern "C" __declspec(dllimport) UINT WINAPI timeBeginPeriod(UINT period);
@@ -17,39 +18,8 @@ extern "C" __declspec(dllimport) UINT WINAPI timeBeginPeriod(UINT period);
 namespace tw::host::platform {
 namespace {
 
-std::wstring widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
 std::mutex quickExitMutex;
 std::vector<void (*)()> quickExitHandlers;
-
-std::string lastErrorText() {
-  const DWORD code = GetLastError();
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = length ? narrow(std::wstring(buffer, length)) : "erro " + std::to_string(code);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
 
 }  // namespace
 
