@@ -4,8 +4,11 @@
 //     does (the handshake answered with READY, SET_ACTIVITY answered with its nonce, then CLOSE),
 //     and DiscordState connects to it through the client's own pipe name, shows an activity and
 //     clears it.
-//   - Media: the window walk enumerates the desktop's real windows and reads the record.
-// Prints one line per part and "ok" at the end; exits with 1 and the reason on the first failure.
+//   - Media: the window walk enumerates the desktop's real windows (their titles are printed) and
+//     reads the record.
+// With the argument "media" only the second part runs (the smoke test runs it again while the
+// game's window is open). Prints one line per part and "ok" at the end; exits with 1 and the
+// reason on the first failure.
 #include <windows.h>
 
 #include <chrono>
@@ -124,20 +127,23 @@ void checkDiscord() {
 void checkMedia() {
   int windows = 0;
   int withImage = 0;
+  std::string titles;
   tw::host::platform::forEachDesktopWindow([&](const tw::host::WindowRecord& window) {
     ++windows;
     if (window.imagePath && !window.imagePath->empty()) ++withImage;
+    titles += (titles.empty() ? "" : " | ") + window.title;
     return true;
   });
   const tw::host::MediaInfo info = tw::host::platform::makeMediaController()->currentTrack();
-  std::printf("media: %d visible titled windows (%d with an image path), %s\n", windows, withImage,
-              tw::host::mediaInfoJson(info).c_str());
+  std::printf("media: %d visible titled windows (%d with an image path): %s\n", windows, withImage,
+              titles.c_str());
+  std::printf("media: %s\n", tw::host::mediaInfoJson(info).c_str());
 }
 
 }  // namespace
 
-int main() {
-  checkDiscord();
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "media") != 0) checkDiscord();
   checkMedia();
   std::printf("ok\n");
   return 0;
