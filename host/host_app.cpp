@@ -17,6 +17,7 @@
 #include "host/launcher/launcher_scene.h"
 #include "host/performance.h"
 #include "host/platform/platform.h"
+#include "host/steam_native.h"
 
 namespace tw::host {
 namespace {
@@ -57,7 +58,7 @@ std::unique_ptr<KeyValueStore> openStore() {
 
 HostApp::HostApp()
     : discord_(DiscordState::appIdFromEnvironment(), std::make_unique<DiscordIpcClient>(), clock_),
-      steam_(SteamState::appIdFromEnvironment(), std::make_unique<AbsentSteamClient>()),
+      steam_(SteamState::appIdFromEnvironment(), makeNativeSteamClient()),
       media_(platform::makeMediaController()) {
   registerHostCommands(bridge_, {windows_, appControl_, steam_, discord_, *media_, updater_});
   appControl_.beforeExit = [this] {
@@ -89,8 +90,7 @@ bool HostApp::open(SceneFactory game) {
   return true;
 }
 
-// Runs on the UI thread while the application starts. The Steam thread talks to the absent client
-// until the native one is plugged into SteamState.
+// Runs on the UI thread while the application starts.
 void HostApp::runSetupStep() {
   startDiscordThread(discord_);
   applyPerformanceSettings();

@@ -66,6 +66,26 @@ struct LocalStreamResult {
 // the connection and later each read or write.
 LocalStreamResult connectLocalStream(const std::string& address, std::chrono::milliseconds timeout);
 
+// A library loaded at run time (dlopen on Linux, LoadLibrary on Windows). It stays loaded while
+// the object lives; the addresses it hands out are valid until then.
+class SharedLibrary {
+ public:
+  virtual ~SharedLibrary() = default;
+  // The address of the exported function `name`, or null when the library has none.
+  virtual void* symbol(const char* name) const = 0;
+};
+
+struct SharedLibraryResult {
+  std::unique_ptr<SharedLibrary> library;  // null on failure
+  std::string error;
+};
+
+SharedLibraryResult loadSharedLibrary(const std::string& path);
+
+// The Steam client library beside the executable: steam_api64.dll on Windows, libsteam_api.so on
+// Linux.
+std::string steamApiLibraryPath();
+
 // The music program's track and keys: the window walk and synthesised media keys on Windows, the
 // players' MPRIS interface on the session bus on Linux.
 std::unique_ptr<MediaController> makeMediaController();

@@ -5,6 +5,7 @@
 #include <tlhelp32.h>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -83,25 +84,64 @@ void quickExit(int code) {
   std::_Exit(code);
 }
 
-std::string restartSelf() {
+namespace {
+
+// The running executable's full path; empty when the system cannot say.
+std::wstring executablePath() {
   std::vector<wchar_t> path(MAX_PATH);
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return lastErrorText();
-    if (n < path.size()) break;
+    if (n == 0) return {};
+    if (n < path.size()) return std::wstring(path.data(), n);
     path.resize(path.size() * 2);
   }
+}
+
+class WindowsLibrary final : public SharedLibrary {
+ public:
+  explicit WindowsLibrary(HMODULE module) : module_(module) {}
+  ~WindowsLibrary() override { FreeLibrary(module_); }
+  void* symbol(const char* name) const override {
+    return reinterpret_cast<void*>(GetProcAddress(module_, name));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+}  // namespace
+
+std::string restartSelf() {
+  std::wstring path = executablePath();
+  if (path.empty()) return lastErrorText();
   std::wstring commandLine = GetCommandLineW();
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(path.data(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
     return lastErrorText();
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return {};
+}
+
+// Always a full path: a bare name would be searched for in the working folder too. The library's
+// own dependencies are then looked for beside it first.
+SharedLibraryResult loadSharedLibrary(const std::string& path) {
+  if (path.empty()) return {nullptr, "caminho da biblioteca desconhecido"};
+  HMODULE module = LoadLibraryExW(widen(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module) return {nullptr, path + ": " + lastErrorText()};
+  return {std::make_unique<WindowsLibrary>(module), {}};
+}
+
+std::string steamApiLibraryPath() {
+  const std::wstring exe = executablePath();
+  if (exe.empty()) return {};
+  const size_t slash = exe.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : exe.substr(0, slash + 1);
+  return narrow(folder) + "steam_api64.dll";
 }
 
 }  // namespace tw::host::platform
