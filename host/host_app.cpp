@@ -205,8 +205,10 @@ void HostApp::handleEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
     resetFramePacer();
   }
-  ImGui_ImplSDL2_ProcessEvent(&event);
-  scenes_.current()->onEvent(event);
+  if (!scenes_.current()->onEventBeforeUi(event)) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    scenes_.current()->onEvent(event);
+  }
   scenes_.applyPending(timers_);
 }
 

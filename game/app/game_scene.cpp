@@ -23,6 +23,7 @@
 #include "game/app/network_link.h"
 #include "game/app/player_feedback.h"
 #include "game/app/player_session.h"
+#include "game/app/steam_service.h"
 #include "game/app/tow_truck_link.h"
 #include "game/audio/audio_system.h"
 #include "game/audio/sdl_audio_output.h"
@@ -113,6 +114,8 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
         controls_(camera_, *ctx.clock),
         cameraInput_(controls_) {
     camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
+    // The game's stand-in name until the player joins (a Steam name may take its place).
+    player_.nickname = "TidewellRacer";
     player_.hooks.isJoined = [this] { return app_.isDuduJoined(); };
     player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
     wireNetwork();
@@ -165,7 +168,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     hud_.add("minimap-wrapper", [this] { radarPanel_.draw(radarTop_); });
     hud_.add("hud-speedometer-container", [this] { gaugePanel_.draw(); });
     hud_.add("inventory-modal", [this] { drawBackpackPanel(inventory_, ctx_.clock->nowMs()); });
-    hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen()); });
+    hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen(), &steam_); });
     hud_.add("hud-mode-badge", [this] {
       if (app_.isDuduJoined()) drawModeBadge(vehicleHud_.badge());
     });
@@ -191,6 +194,12 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
 
   // The session as the player leaves it, for the next visit.
   void onExit() override { session_.savePlayerSession(); }
+
+  // Shift+Tab belongs to Steam while it is connected: the overlay opens and the key goes no
+  // further, not even into a text field.
+  bool onEventBeforeUi(const SDL_Event& event) override {
+    return event.type == SDL_KEYDOWN && steam_.onKeyDown(toInputEvent(event.key));
+  }
 
   void onEvent(const SDL_Event& event) override {
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
@@ -506,6 +515,10 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
                                       player_.nickname,
                                       remotePlayers_.size()};
                                 }};
+  SteamService steam_{
+      ctx_.bridge, *ctx_.store,
+      SteamServiceHooks{[this] { return player_.nickname; },
+                        [this](const std::string& name) { player_.nickname = name; }}};
   RadarPanel radarPanel_{{ctx_.renderer, &worldView_.ground(),
                           [this] { return app_.showMinimap() && app_.isDuduJoined(); },
                           [this] { return camera_.viewAngle(); }}};
