@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -82,6 +83,12 @@ bool isPipe(State& s, flat::HSteamPipe pipe) {
 bool isInterface(State& s, const void* self, const Interface& expected) {
   if (self != &expected) ++s.record.wrongHandles;
   return self == &expected;
+}
+
+// With TW_FAKE_STEAM_TRACE set, the calls a person would see in Steam are written to standard
+// error (for trying the real client with the fake library beside it).
+void trace(const std::string& text) {
+  if (std::getenv("TW_FAKE_STEAM_TRACE")) std::fprintf(stderr, "[fake steam] %s\n", text.c_str());
 }
 
 std::string environment(const char* name) {
@@ -314,6 +321,7 @@ TW_FAKE_EXPORT bool SteamAPI_ISteamFriends_SetRichPresence(flat::ISteamFriends* 
   std::lock_guard lock(s.mutex);
   if (!initialised(s) || !isInterface(s, self, friendsObject)) return false;
   s.record.richPresence.emplace_back(key, value);
+  trace(std::string("rich presence ") + key + " = " + value);
   return true;
 }
 
@@ -324,6 +332,7 @@ TW_FAKE_EXPORT void SteamAPI_ISteamFriends_ActivateGameOverlay(flat::ISteamFrien
   std::lock_guard lock(s.mutex);
   if (!initialised(s) || !isInterface(s, self, friendsObject)) return;
   s.record.overlays.emplace_back(dialog);
+  trace(std::string("overlay ") + dialog);
 }
 
 TW_FAKE_EXPORT void SteamAPI_ISteamFriends_ActivateGameOverlayInviteDialog(
