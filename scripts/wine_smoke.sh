@@ -2,7 +2,8 @@
 # Runs the Windows programs of a cross build under Wine on the current X display:
 #   - tidewell-server.exe answers /api/status and a Linux bot joins it and plays for a few seconds;
 #   - the kept sign-in is sealed by the system's data protection, read back and cleared;
-#   - the Discord presence speaks to a pipe server over \\.\pipe\discord-ipc-0 and the media
+#   - the Discord presence speaks to a pipe server over \\.\pipe\discord-ipc-0, Steam is absent
+#     without its library and connects through a stand-in loaded with LoadLibrary, and the media
 #     window walk enumerates the desktop's windows;
 #   - tidewell.exe opens its 840 x 520 launcher, JOGAR turns it into the game window (the client
 #     starts its own city server), the frame loop draws the city, and Alt+F4 ends it with code 0.
@@ -80,11 +81,12 @@ check=$("$wine" "$win_build/game/net/client/secret_store_check.exe" "$(winpath "
 [ "$check" = "ok" ] || fail "the kept sign-in check said: $check"
 echo "wine smoke: kept sign-in sealed and read back"
 
-# The Discord named pipe (served by the check itself) and the media window walk.
+# The Discord named pipe (served by the check itself), the Steam library loader and the media
+# window walk.
 check=$("$wine" "$win_build/host/host_services_check.exe" 2>&1 | tr -d '\r') ||
-  fail "the Discord and media check failed: $check"
+  fail "the Discord, Steam and media check failed: $check"
 echo "$check" | sed 's/^/wine smoke: /'
-[ "$(echo "$check" | tail -1)" = "ok" ] || fail "the Discord and media check said: $check"
+[ "$(echo "$check" | tail -1)" = "ok" ] || fail "the Discord, Steam and media check said: $check"
 
 # The client: launcher, JOGAR, the game, Alt+F4.
 # Its own store, a port of its own for the city server it starts, and no city left over from an

@@ -1,5 +1,6 @@
-// The fake Steam client library (see fake_steam_api.h). Built twice: as the whole interface, and
-// with TW_FAKE_STEAM_WITHOUT_STORE_STATS as a library that lacks one function the host calls.
+// The fake Steam client library (see fake_steam_api.h). Built twice for the tests: as the whole
+// interface, and with TW_FAKE_STEAM_WITHOUT_STORE_STATS as a library that lacks one function the
+// host calls. The Windows build makes a steam_api64.dll of it for the Wine check of the loader.
 #include "tests/fake_steam_api.h"
 
 #include <algorithm>
@@ -160,7 +161,11 @@ bool initWaiting() {
 
 using namespace tw::test::fake_steam;
 
+#ifdef _WIN32
+#define TW_FAKE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define TW_FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 TW_FAKE_EXPORT flat::InitResult SteamAPI_InitFlat(flat::ErrorMessage* message) {
   Entry entry;

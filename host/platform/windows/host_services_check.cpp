@@ -6,6 +6,9 @@
 //     clears it.
 //   - Media: the window walk enumerates the desktop's real windows (their titles are printed) and
 //     reads the record.
+//   - Steam: the client library is looked for beside the executable (there is none: Steam is
+//     absent), then the stand-in built with the check (fake_steam\steam_api64.dll below it) is
+//     loaded through LoadLibrary and its functions, and SteamState connects and pumps through it.
 // With the argument "media" only the second part runs (the smoke test runs it again while the
 // game's window is open). Prints one line per part and "ok" at the end; exits with 1 and the
 // reason on the first failure.
@@ -25,6 +28,8 @@
 #include "host/media_controller.h"
 #include "host/platform/platform.h"
 #include "host/platform/windows/media_windows.h"
+#include "host/steam_native.h"
+#include "host/steam_state.h"
 
 namespace {
 
@@ -140,10 +145,33 @@ void checkMedia() {
   std::printf("media: %s\n", tw::host::mediaInfoJson(info).c_str());
 }
 
+void checkSteam() {
+  using tw::host::SteamState;
+  const std::string beside = tw::host::platform::steamApiLibraryPath();
+  const std::string name = "\\steam_api64.dll";
+  if (beside.size() <= name.size() ||
+      beside.compare(beside.size() - name.size(), name.size(), name)) {
+    fail("the Steam library's place is not beside the executable: " + beside);
+  }
+  SteamState absent(480, tw::host::makeNativeSteamClient());
+  if (absent.profile().isConnected) fail("Steam connected without its library");
+
+  const std::string folder = beside.substr(0, beside.size() - name.size() + 1);
+  SteamState steam(480, tw::host::makeNativeSteamClient(folder + "fake_steam\\steam_api64.dll"));
+  const tw::host::SteamProfile profile = steam.profile();
+  if (!profile.isConnected) fail("SteamState did not connect through the stand-in library");
+  steam.runCallbacks();
+  steam.openOverlay(std::nullopt);
+  std::printf("steam: %s\n", tw::host::steamProfileJson(profile).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || std::strcmp(argv[1], "media") != 0) checkDiscord();
+  if (argc < 2 || std::strcmp(argv[1], "media") != 0) {
+    checkDiscord();
+    checkSteam();
+  }
   checkMedia();
   std::printf("ok\n");
   return 0;
