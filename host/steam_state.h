@@ -82,7 +82,6 @@ class SteamState {
   SteamState(uint32_t appId, std::unique_ptr<SteamClient> client);
   // The id from TIDEWELL_STEAM_APP_ID (see parseSteamAppId).
   static uint32_t appIdFromEnvironment();
-  uint32_t appId() const { return appId_; }
 
   // Connects when not connected yet; logs the outcome.
   void initialize();

@@ -77,9 +77,7 @@ void steamRow(SteamMenuEntry& steam) {
   }
   ImGui::PushFont(ui::font(ui::Font::Mono));
   ImGui::PushStyleColor(ImGuiCol_Text, ui::color::kMuted);
-  ImGui::PushID("esc-steam-desc");
-  ImGui::TextWrapped("%s", ui::emojiText(steam.steamDescription()).c_str());
-  ImGui::PopID();
+  ImGui::TextWrapped("%s", ui::emojiText(steam.steamDescription()).c_str());  // esc-steam-desc
   ImGui::PopStyleColor();
   ImGui::PopFont();
   ImGui::Spacing();
