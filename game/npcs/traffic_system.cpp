@@ -245,6 +245,22 @@ std::vector<const TrafficVehicle*> TrafficSystem::getTrafficNear(double x, doubl
   return out;
 }
 
+std::vector<world::MovingBody> TrafficSystem::movingBodies() const {
+  std::vector<world::MovingBody> out;
+  out.reserve(vehicles_.size());
+  for (const auto& v : vehicles_) {
+    world::MovingBody b;
+    b.id = v->id;
+    b.type = v->type;
+    b.x = v->x;
+    b.z = v->y;
+    b.angle = v->angle;
+    b.isDestroyed = isVehicleDestroyed(v->id);
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
 bool TrafficSystem::anySirenActive() const {
   if (updating_) return sirenActive_;
   return !world_.playerSirens().empty() ||

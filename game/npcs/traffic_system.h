@@ -18,6 +18,7 @@
 #include "game/npcs/road_graph.h"
 #include "game/npcs/traffic_vehicle.h"
 #include "game/npcs/traffic_world.h"
+#include "game/world/world_physics.h"
 
 namespace tw {
 class Rng;
@@ -86,6 +87,9 @@ class TrafficSystem {
   std::vector<const TrafficVehicle*> getTrafficNear(double x, double y, double radius) const;
   std::vector<SirenInfo> getNearbyEmergencySirens(double x, double y, double maxDist = 240,
                                                   std::string_view excludeId = {}) const;
+  // The fleet as the world's body query sees it (hand it to WorldMap::trafficBodies so players
+  // collide with traffic).
+  std::vector<world::MovingBody> movingBodies() const;
   // Whether any siren (a fleet vehicle's own or a player's) sounds anywhere.
   bool anySirenActive() const;
 
