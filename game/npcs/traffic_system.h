@@ -143,6 +143,7 @@ class TrafficSystem {
  private:
   friend struct TrafficVehicle;
   void rebuildBuckets();
+  void reindex();
   void releaseEverywhere(std::string_view id);
   std::unique_ptr<TrafficVehicle> makeVehicle(std::string_view type, std::string id, int rx, int ry,
                                               std::optional<Port> fromPort);
@@ -158,6 +159,11 @@ class TrafficSystem {
   RoadGraph graph_;
   std::unordered_map<int64_t, std::unique_ptr<IntersectionController>> intersections_;
   std::vector<std::unique_ptr<TrafficVehicle>> vehicles_;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TrafficVehicle*, TextHash, std::equal_to<>> byId_;
   std::unordered_set<std::string> destroyed_;
   std::unordered_set<std::string> retired_;
   uint64_t nextNumber_ = 1;
