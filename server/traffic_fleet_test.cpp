@@ -131,13 +131,13 @@ class TrafficCityTest : public ::testing::Test {
   std::filesystem::path dir;
 };
 
-TEST_F(TrafficCityTest, TheFleetSpreadsOverTheRingWithOnlyTypesTheMapHasModelsFor) {
+TEST_F(TrafficCityTest, TheFleetSpreadsOverTheRingWithOnlyTypesTheMapCanShow) {
   make();
   const auto& cars = city->traffic()->system()->vehicles();
   ASSERT_EQ(cars.size(), 12u);
   std::set<std::pair<int, int>> cells;
   for (const auto& c : cars) {
-    EXPECT_TRUE(c->type == "classic-sedan" || c->type == "police-car") << c->type;
+    EXPECT_NE(world.getModel(c->type), nullptr) << c->type;  // the sedan's model, or an alias
     EXPECT_TRUE(c->id.starts_with("traffic_")) << c->id;
     cells.insert({c->rx, c->ry});
   }
@@ -243,10 +243,9 @@ TEST_F(TrafficCityTest, CarjackRequestsAreCheckedAgainstTheSenderAndTheCar) {
     EXPECT_FALSE(city->vehicle(jackId)->state.driverId);
     // A late joiner finds it parked.
     join(3, "Tarde", 0, 0);
+    const json welcome = out.to(3, net::type::kWelcome).back();
     bool listed = false;
-    for (const json& v : out.to(3, net::type::kWelcome).back()["vehicles"]) {
-      listed |= v["id"] == jackId || v["vehicleId"] == jackId;
-    }
+    for (const json& v : welcome["vehicles"]) listed |= v["vehicleId"] == jackId;
     EXPECT_TRUE(listed);
   }
 }
