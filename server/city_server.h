@@ -170,12 +170,12 @@ class CityServer {
     uint64_t refused = 0;       // a message that failed its checks
     uint64_t refusedMoves = 0;  // implausible updates (the sender was put back)
     uint64_t rateLimited = 0;
-    uint64_t playerMovedSent = 0;   // copies of player_moved queued
-    uint64_t playerMovedBuilt = 0;  // player_moved texts written (shared by their receivers)
-    uint64_t refusedLogins = 0;     // auth_error answers
+    uint64_t playerMovedSent = 0;    // copies of player_moved queued
+    uint64_t playerMovedBuilt = 0;   // player_moved texts written (shared by their receivers)
+    uint64_t refusedLogins = 0;      // auth_error answers
     uint64_t trafficSyncRounds = 0;  // times every client was sent its cars
     uint64_t trafficSyncSent = 0;    // traffic_sync messages queued
-    uint64_t trafficSyncBytes = 0;  // their size
+    uint64_t trafficSyncBytes = 0;   // their size
   };
   const Counters& counters() const { return counters_; }
   // The account key of a guest: its cleaned name, lower case. A second session with the name of
@@ -219,7 +219,7 @@ class CityServer {
     double viewX = 0, viewY = 0, viewR2 = 0, viewAtMs = -1e18;  // the last traffic_view
     double ownX = 0, ownY = 0;                                  // its own player
     bool hasState = false;
-    double farReadyMs = 0;  // when its budget of far moves has one again
+    double farReadyMs = 0;      // when its budget of far moves has one again
     bool trafficShown = false;  // the last traffic it got listed a car
   };
   // Whether (x, y) lies in the receiver's view circle.

@@ -201,8 +201,8 @@ void TrafficFleet::refill(const std::vector<View>& views) {
     }
     if (cells.empty()) {
       for (const npcs::RoadNode& n : system_->graph().cells()) {
-        if (!insideAnyView(n.rx * npcs::kRoadSize, n.ry * npcs::kRoadSize,
-                           settings_.spawnMargin, views)) {
+        if (!insideAnyView(n.rx * npcs::kRoadSize, n.ry * npcs::kRoadSize, settings_.spawnMargin,
+                           views)) {
           cells.emplace_back(n.rx, n.ry);
         }
       }
@@ -272,7 +272,8 @@ std::variant<net::Carjack, std::string> TrafficFleet::carjack(std::string_view t
                                                               const Taker& by) {
   const npcs::TrafficVehicle* car = find(trafficId);
   if (!car) {
-    if (system_ && (system_->isVehicleRetired(trafficId) || system_->isVehicleDestroyed(trafficId))) {
+    if (system_ &&
+        (system_->isVehicleRetired(trafficId) || system_->isVehicleDestroyed(trafficId))) {
       return std::string("Este veículo não está mais disponível.");
     }
     return std::string("Veículo não encontrado.");

@@ -137,7 +137,7 @@ class TrafficFleet {
   world::WorldMap* map_ = nullptr;
   std::unique_ptr<World> world_;
   std::unique_ptr<npcs::TrafficSystem> system_;
-  std::vector<std::string> allowedTypes_;  // catalogue types the map has models for
+  std::vector<std::string> allowedTypes_;               // catalogue types the map has models for
   std::unordered_map<std::string, double> farSeconds_;  // by car id
   std::unordered_map<std::string, double> taken_;       // vehicle id → nobody inside since (ms)
   bool spread_ = false;  // the first cars went out over the whole network
