@@ -274,6 +274,7 @@ class CityServer {
   std::unique_ptr<Rng> trafficRng_;
   std::unique_ptr<TrafficFleet> traffic_;
   double lastTrafficSyncMs_ = -1e18;
+  std::vector<std::string> trafficEntries_;  // a sync round's car entries, by fleet index
   AccountService* accounts_ = nullptr;
   std::unique_ptr<Wallets> wallets_;  // with a store only
   // Guests' wallets and backpacks, under the guest's name while the server runs: a guest proves
