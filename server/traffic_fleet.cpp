@@ -35,8 +35,8 @@ double dist2(double ax, double ay, double bx, double by) {
 class TrafficFleet::World final : public npcs::WorldMapTrafficWorld {
  public:
   World(world::WorldMap& map, const City& city) : WorldMapTrafficWorld(map), city_(city) {
+    // The map's own vehicles, by the id the vehicle table keeps them under.
     for (world::Entity* e : map.getDrivableVehicles()) byId_[e->idText()] = e;
-    // Ids of the map's own vehicles, to tell them from the server's in the table.
     extraVehiclesSource = [this] {
       std::vector<npcs::WorldVehicleInfo> extra;
       for (const auto& [id, v] : city_.vehicles()) {
@@ -110,7 +110,7 @@ void TrafficFleet::setWorld(world::WorldMap* world) {
     if (world->getModel(t.type)) allowedTypes_.emplace_back(t.type);
   }
   if (allowedTypes_.empty()) {
-    log::warn("[Traffic] Nenhum modelo de veículo de tráfego no mapa; trânsito desligado");
+    log::warn("[Trânsito] Nenhum modelo de veículo de tráfego no mapa; trânsito desligado");
   }
 }
 
