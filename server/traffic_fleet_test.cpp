@@ -351,6 +351,20 @@ TEST_F(TrafficCityTest, FarCarsComeBackNearThePlayerButOutOfItsSight) {
   EXPECT_EQ(city->traffic()->size(), 10u);
 }
 
+TEST_F(TrafficCityTest, ACarBrakesForAPlayerStandingInItsLaneWhileACrowdStandsElsewhere) {
+  make();
+  // A crowd far from every car (the server shows the cars only the players near them).
+  for (SessionId sid = 10; sid < 40; ++sid) join(sid, "Longe" + std::to_string(sid), 0, 0);
+  const npcs::TrafficVehicle& car = someCar();
+  const double a = car.angle * kPi / 180, ahead = car.dims.halfLength + 30;
+  join(1, "Pedestre", car.x + std::cos(a) * ahead, car.y - std::sin(a) * ahead);
+  const std::string id = car.id;
+  step();
+  const npcs::TrafficVehicle* after = city->traffic()->find(id);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->blockerKind, npcs::BlockerKind::Pedestrian);
+}
+
 TEST_F(TrafficCityTest, IdsAreNeverHandedOutTwiceAcrossARestartWithTheSameStore) {
   auto store = ServerStore::open(tempStorePath());
   ASSERT_TRUE(store);
