@@ -282,7 +282,6 @@ void CityServer::setMap(std::string document, std::vector<VehicleSeats> vehicles
 }
 
 void CityServer::setWorld(world::WorldMap* world) {
-  world_ = world;
   traffic_->setWorld(world);
 }
 

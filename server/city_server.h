@@ -1,6 +1,7 @@
 // The city: who is online, where each player was last seen plausibly, who sits in which vehicle,
-// the clock, chat and administration. It knows no sockets: the network layer hands it frames by
-// session id and it answers through an Outbox. Everything runs on one thread.
+// the traffic on its roads, the clock, chat and administration. It knows no sockets: the network
+// layer hands it frames by session id and it answers through an Outbox. Everything runs on one
+// thread.
 //
 // Identity comes from the session, never from a message: relays carry the sender's id as the
 // server knows it, and every client message is a request checked against the server's state.
@@ -160,7 +161,7 @@ class CityServer {
   const VehicleSeats* vehicle(std::string_view id) const;
   VehicleLife& vehicleLife() { return *life_; }
   TowTrucks& towTrucks() { return *tow_; }
-  // Null without a world or with traffic turned off.
+  // The computer-driven cars (none without a world or with traffic turned off).
   TrafficFleet* traffic() { return traffic_.get(); }
   double timeOfDay() const;
 
@@ -266,9 +267,8 @@ class CityServer {
   double lastTimeSyncMs_ = 0;
   double lastSaveMs_ = 0;
   Counters counters_;
-  std::unique_ptr<VehicleLife> life_;  // lost vehicles and their return
-  std::unique_ptr<TowTrucks> tow_;     // trucks handed out on request
-  world::WorldMap* world_ = nullptr;
+  std::unique_ptr<VehicleLife> life_;       // lost vehicles and their return
+  std::unique_ptr<TowTrucks> tow_;          // trucks handed out on request
   std::unique_ptr<IdSequence> trafficIds_;  // "traffic_" numbers
   std::unique_ptr<IdSequence> takenIds_;    // "jack_" numbers
   std::unique_ptr<Rng> trafficRng_;

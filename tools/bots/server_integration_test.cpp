@@ -144,8 +144,10 @@ TEST_F(ServerIntegration, TwoPlayersRaceForOneDriverSeat) {
   fake.mode = "vehicle";
   fake.vehicleId = vid;
   loser->send(net::buildUpdate(fake));
+  // (A move may leave the mode out when it did not change: the other's walk to the car can
+  // arrive here, after the seat's answer.)
   EXPECT_FALSE(winner->waitFor(net::type::kPlayerMoved, 300ms,
-                               [&](const json& m) { return m["mode"] == "vehicle"; }));
+                               [&](const json& m) { return m.value("mode", "") == "vehicle"; }));
   // Leaving frees the seat for everyone.
   winner->send(R"({"type":"vehicle_exit","vehicleId":")" + vid + R"(","x":)" + std::to_string(vx) +
                R"(,"y":)" + std::to_string(vy) + "}");
