@@ -23,8 +23,7 @@ double gapSpeedTarget(double gap, double maxSpeed, bool* hardBrake) {
 
 bool TrafficVehicle::isStuck() const {
   return slowTime > 2 && state == TrafficState::Driving && !atStopLine && !isWaitingAtGate &&
-         !isYieldingToSiren && !isParkedWait && !isTowed && !hasExternalDriver &&
-         blockerKind != BlockerKind::None;
+         !isYieldingToSiren && !isParkedWait && !isTowed && !hasExternalDriver;
 }
 
 std::optional<std::pair<Port, Port>> TrafficVehicle::flowAt(int jx, int jy) const {
@@ -231,7 +230,7 @@ void DrivingStep::run() {
   // 14. A dead end ahead: turn round.
   if (v_.specialPathKind == SpecialPathKind::None && !v_.turnedAtDeadEnd &&
       v_.waypoints.size() >= 3 && v_.wpIndex + 3 >= v_.waypoints.size() &&
-      !sys_.getNextConnectedCell(v_.rx, v_.ry, v_.toPort) && !v_.onCellFinished) {
+      !sys_.getNextConnectedCell(v_.rx, v_.ry, v_.toPort)) {
     planTurnaround();
   }
 }
