@@ -9,10 +9,15 @@
 
 #include "common/clock.h"
 #include "common/log.h"
+#include "common/rng.h"
 #include "game/actors/vehicle_catalog.h"
+#include "game/npcs/traffic_vehicle.h"
+#include "game/npcs/traffic_world.h"
 #include "server/accounts.h"
+#include "server/id_sequence.h"
 #include "server/store.h"
 #include "server/tow_trucks.h"
+#include "server/traffic_fleet.h"
 #include "server/vehicle_life.h"
 #include "server/wallets.h"
 
@@ -117,6 +122,7 @@ struct CityServer::Session {
   double lastPutBackMs = -1e18;
   std::optional<std::string> seatVehicle;
   std::string seatRole;
+  net::Custody custody;  // set by the police
   // The record as others last got it: a move number, and for each field the move that last
   // changed it, so that a receiver gets only what changed since the move it has.
   uint32_t seq = 0;
@@ -134,6 +140,7 @@ struct CityServer::Session {
   Bucket far{20, 20};
   Bucket tow{3, 0.2};
   Bucket economy{20, 5};
+  Bucket carjack{3, 0.5};
 
   PeerState& heldBy(uint32_t receiverSlot) {
     if (audience.size() <= receiverSlot) audience.resize(receiverSlot + 1);
@@ -183,17 +190,7 @@ CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& c
             std::string id = truck.state.vehicleId;
             vehicles_.insert_or_assign(std::move(id), std::move(truck));
           },
-          [this](std::string_view id) {
-            auto it = vehicles_.find(id);
-            if (it == vehicles_.end()) return;
-            for (auto& [sid, s] : sessions_) {
-              if (s->seatVehicle == it->first) {
-                s->seatVehicle.reset();
-                s->seatRole.clear();
-              }
-            }
-            vehicles_.erase(it);
-          },
+          [this](std::string_view id) { removeVehicle(id); },
           [this](std::string_view type, double x, double y, double angle, double elevation) {
             return vehicleFits(type, x, y, angle, elevation);
           },
@@ -205,6 +202,24 @@ CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& c
             broadcast(std::move(text), except);
           }},
       tow);
+
+  const int64_t epoch = clock_.epochMs();
+  trafficIds_ = std::make_unique<IdSequence>(store_, "traffic", epoch);
+  takenIds_ = std::make_unique<IdSequence>(store_, "jack", epoch);
+  trafficRng_ = std::make_unique<SeededRng>(
+      settings_.trafficSeed != 0 ? settings_.trafficSeed : static_cast<uint32_t>(epoch));
+  TrafficFleetSettings fleet;
+  fleet.cars = std::clamp(settings_.trafficCars, 0, kMaxTrafficCars);
+  traffic_ = std::make_unique<TrafficFleet>(
+      clock_, *trafficRng_, *trafficIds_, *takenIds_, fleet,
+      TrafficFleet::City{[this] { return trafficPlayers(); },
+                         [this]() -> const TrafficFleet::Vehicles& { return vehicles_; },
+                         [this](VehicleSeats v) {
+                           std::string id = v.state.vehicleId;
+                           vehicles_.insert_or_assign(std::move(id), std::move(v));
+                         },
+                         [this](std::string_view id) { removeVehicle(id); },
+                         [this](std::string text) { broadcast(std::move(text)); }});
 }
 
 CityServer::~CityServer() = default;
@@ -244,7 +259,9 @@ void CityServer::setMap(std::string document, std::vector<VehicleSeats> vehicles
   std::map<std::string, VehicleSeats, std::less<>> next;
   // Trucks handed out to players are the server's own and stay with a new map.
   for (auto& [id, v] : vehicles_) {
-    if (v.state.vehicleType == kTowTruckType && tow_->owns(id)) next.emplace(id, v);
+    if ((v.state.vehicleType == kTowTruckType && tow_->owns(id)) || traffic_->ownsTaken(id)) {
+      next.emplace(id, v);
+    }
   }
   for (auto& v : vehicles) {
     // Keep the seats and pose of vehicles that stay.
@@ -262,6 +279,23 @@ void CityServer::setMap(std::string document, std::vector<VehicleSeats> vehicles
   }
 }
 
+void CityServer::setWorld(world::WorldMap* world) {
+  world_ = world;
+  traffic_->setWorld(world);
+}
+
+void CityServer::removeVehicle(std::string_view id) {
+  auto it = vehicles_.find(id);
+  if (it == vehicles_.end()) return;
+  for (auto& [sid, s] : sessions_) {
+    if (s->seatVehicle == it->first) {
+      s->seatVehicle.reset();
+      s->seatRole.clear();
+    }
+  }
+  vehicles_.erase(it);
+}
+
 // ---- sessions ----
 
 void CityServer::open(SessionId id) {
@@ -269,7 +303,8 @@ void CityServer::open(SessionId id) {
   s->sid = id;
   const double now = clock_.nowMs();
   s->far = Bucket(settings_.farPerSecond, settings_.farPerSecond);
-  for (Bucket* b : {&s->chat, &s->clockSet, &s->enter, &s->admin, &s->view, &s->far, &s->tow}) {
+  for (Bucket* b :
+       {&s->chat, &s->clockSet, &s->enter, &s->admin, &s->view, &s->far, &s->tow, &s->carjack}) {
     b->lastMs = now;
   }
   sessions_[id] = std::move(s);
@@ -331,6 +366,7 @@ void CityServer::message(SessionId id, std::string_view text) {
   if (type == net::type::kVehicleExit) return handleVehicleExit(s, *m);
   if (type == net::type::kTrafficView) return handleTrafficView(s, *m);
   if (type == net::type::kTowTruckRequest) return handleTowTruckRequest(s, *m);
+  if (type == net::type::kCarjackRequest) return handleCarjackRequest(s, *m);
   if (type == net::type::kWalletUpdate) return handleWalletUpdate(s, *m);
   if (type == net::type::kInventorySync) return handleInventorySync(s, *m);
   if (type == net::type::kInventoryAction) return handleInventoryAction(s, *m);
@@ -358,6 +394,7 @@ net::PlayerRecord CityServer::recordOf(const Session& s) const {
   r.name = s.name;
   r.color = s.color;
   r.state = s.state;
+  r.custody = s.custody;
   return r;
 }
 
@@ -466,6 +503,10 @@ void CityServer::handleProfile(Session& s, const net::Json& m) {
   }
   for (const auto& [id, v] : vehicles_) {
     if (!v.destroyed) w.vehicles.push_back(v.state);
+  }
+  if (stored) {
+    w.traffic = trafficAround(stored->x, stored->y, settings_.defaultViewRadius);
+    viewerOf(s).trafficShown = !w.traffic.empty();
   }
   w.timeOfDay = timeOfDay();
   w.timeScale = settings_.timeScale;
@@ -614,6 +655,12 @@ bool CityServer::sees(const Viewer& v, double x, double y, double nowMs) const {
   return dx * dx + dy * dy <= settings_.defaultViewRadius * settings_.defaultViewRadius;
 }
 
+std::optional<CityServer::ViewCircle> CityServer::viewCircle(const Viewer& v, double nowMs) const {
+  if (nowMs - v.viewAtMs <= kViewStaleMs) return ViewCircle{v.viewX, v.viewY, std::sqrt(v.viewR2)};
+  if (!v.hasState) return std::nullopt;
+  return ViewCircle{v.ownX, v.ownY, settings_.defaultViewRadius};
+}
+
 void CityServer::handleTrafficView(Session& s, const net::Json& m) {
   const std::optional<net::TrafficView> v = net::parseTrafficView(m);
   if (!v) {
@@ -736,6 +783,112 @@ void CityServer::handleTowTruckRequest(Session& s, const net::Json& m) {
   const VehicleSeats* truck = std::get<const VehicleSeats*>(outcome);
   sendTo(s, net::buildTowTruckAck(truck->state));
   log::info("[Server] Guincho entregue a " + s.name + " (" + truck->state.vehicleId + ")");
+}
+
+void CityServer::handleCarjackRequest(Session& s, const net::Json& m) {
+  const std::optional<std::string> id = net::parseCarjackRequest(m);
+  auto deny = [&](std::string_view reason) {
+    ++counters_.refused;
+    sendTo(s, net::buildCarjackDenied(reason));
+  };
+  if (!id) return deny("Pedido inválido.");
+  if (!s.carjack.take(clock_.nowMs())) {
+    ++counters_.rateLimited;
+    return deny("Muitas tentativas; aguarde um instante.");
+  }
+  if (!s.hasState) return deny("Posição desconhecida.");
+  if (s.seatVehicle || s.state.mode != "character") return deny("Você já está em um veículo.");
+  if (s.state.isParachuting || s.state.isFreefalling) return deny("Você precisa estar no chão.");
+  if (s.custody.isDetained || s.custody.isHandcuffed) return deny("Você está detido.");
+  auto outcome = traffic_->carjack(*id, {s.playerId, s.state.x, s.state.y});
+  if (const auto* reason = std::get_if<std::string>(&outcome)) return deny(*reason);
+  net::Carjack c = std::get<net::Carjack>(std::move(outcome));
+  s.seatVehicle = c.newEntityId;
+  s.seatRole = "driver";
+  // The player jumps into the car, a step the client makes by itself.
+  s.moveBudget = kOnFootSpeed * kBurstSeconds + kExitPoseReach;
+  sendTo(s, net::buildCarjackAck(c));
+  c.playerId = s.playerId;
+  broadcast(net::buildCarjackBroadcast(c), &s);
+  log::info("[Server] " + s.name + " roubou o veículo " + c.vehicleId + " (" + c.vehicleType +
+            "), agora " + c.newEntityId);
+  if (onCrime) onCrime(Crime{s.playerId, "carjack", s.state.x, s.state.y});
+}
+
+std::vector<npcs::PlayerInfo> CityServer::trafficPlayers() const {
+  std::vector<npcs::PlayerInfo> out;
+  out.reserve(viewers_.size());
+  for (const Viewer& v : viewers_) {
+    const Session& s = *v.session;
+    if (!s.hasState) continue;
+    const net::PlayerUpdate& u = s.state;
+    npcs::PlayerInfo p;
+    p.id = s.playerId;
+    p.x = u.x;
+    p.y = u.y;
+    p.elevation = u.elevation;
+    p.angle = u.angle;
+    p.vx = u.vx;
+    p.vy = u.vy;
+    p.speed = u.speed;
+    if (s.seatVehicle) {
+      p.mode = s.seatRole == "driver" ? actors::PlayerMode::Vehicle : actors::PlayerMode::Passenger;
+      p.vehicleType = u.vehicleType;
+      p.vehicleId = *s.seatVehicle;
+    }
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::vector<net::TrafficCar> CityServer::trafficAround(double x, double y, double radius) const {
+  std::vector<const npcs::TrafficVehicle*> cars;
+  traffic_->carsIn(x, y, radius, cars);
+  std::vector<net::TrafficCar> out;
+  out.reserve(cars.size());
+  for (const npcs::TrafficVehicle* c : cars) out.push_back(TrafficFleet::wireCar(*c));
+  return out;
+}
+
+void CityServer::stepTraffic() {
+  const double now = clock_.nowMs();
+  std::vector<TrafficFleet::View> views;
+  views.reserve(viewers_.size());
+  for (const Viewer& v : viewers_) {
+    if (const std::optional<ViewCircle> c = viewCircle(v, now)) {
+      views.push_back({c->x, c->y, c->radius});
+    }
+  }
+  traffic_->step(settings_.trafficStepSeconds, views);
+  // Half a step early counts as due, so that a timer a little late does not skip a round.
+  if (now - lastTrafficSyncMs_ >=
+      settings_.trafficSyncIntervalMs - settings_.trafficStepSeconds * 500.0) {
+    lastTrafficSyncMs_ = now;
+    sendTrafficSync();
+  }
+}
+
+void CityServer::sendTrafficSync() {
+  ++counters_.trafficSyncRounds;
+  const double now = clock_.nowMs();
+  std::vector<const npcs::TrafficVehicle*> cars;
+  std::vector<net::TrafficCar> wire;
+  for (Viewer& v : viewers_) {
+    cars.clear();
+    if (const std::optional<ViewCircle> c = viewCircle(v, now)) {
+      traffic_->carsIn(c->x, c->y, c->radius, cars);
+    }
+    // A complete set: an empty one once, to clear what the client shows, then nothing.
+    if (cars.empty() && !v.trafficShown) continue;
+    v.trafficShown = !cars.empty();
+    wire.clear();
+    for (const npcs::TrafficVehicle* car : cars) wire.push_back(TrafficFleet::wireCar(*car));
+    auto text = std::make_shared<const std::string>(
+        net::stampServerTime(net::buildTrafficSync(wire), serverTime()));
+    ++counters_.trafficSyncSent;
+    counters_.trafficSyncBytes += text->size();
+    out_.send(v.sid, text);
+  }
 }
 
 bool CityServer::vehicleFits(std::string_view type, double x, double y, double angle,
@@ -915,6 +1068,7 @@ void CityServer::tick() {
   const double now = clock_.nowMs();
   life_->tick();
   tow_->tick();
+  traffic_->tick();
   if (now - lastTimeSyncMs_ >= settings_.timeSyncIntervalMs) {
     lastTimeSyncMs_ = now;
     broadcast(net::buildTimeSync(timeSync()));

@@ -21,13 +21,22 @@
 
 namespace tw {
 class Clock;
+class Rng;
+namespace world {
+class WorldMap;
 }
+namespace npcs {
+struct PlayerInfo;
+}
+}  // namespace tw
 
 namespace tw::server {
 
 class AccountService;
+class IdSequence;
 class ServerStore;
 class TowTrucks;
+class TrafficFleet;
 class Wallets;
 class VehicleLife;
 
@@ -61,6 +70,23 @@ struct CitySettings {
   // Tow trucks handed out on request.
   double towCooldownSeconds = 20;
   double towAbandonSeconds = 180;
+
+  // Computer-driven cars on the roads of the loaded map (0: none), stepped at `trafficStepSeconds`;
+  // each client gets the cars in its view every `trafficSyncIntervalMs`.
+  int trafficCars = 25;
+  double trafficStepSeconds = 0.05;
+  double trafficSyncIntervalMs = 100;
+  uint32_t trafficSeed = 0;  // 0: a new one each start
+};
+
+// The most traffic cars a setting may ask for.
+inline constexpr int kMaxTrafficCars = 400;
+
+// An offence a player committed, for the wanted level.
+struct Crime {
+  std::string playerId;
+  std::string kind;  // "carjack"
+  double x = 0, y = 0;
 };
 
 // A parked or driven vehicle of the map and its seats.
@@ -80,6 +106,9 @@ class CityServer {
   // The map document served at /api/map and the vehicles parked on it. Replaces the current map
   // (players stay; seats of vehicles that no longer exist are freed).
   void setMap(std::string document, std::vector<VehicleSeats> vehicles);
+  // The loaded map's world, which traffic drives on; the fleet starts over on a new one. Call
+  // after setMap, and again with null before the world goes away.
+  void setWorld(world::WorldMap* world);
   const std::string& mapDocument() const { return mapDocument_; }
 
   // The account service that checks identity tokens; without one, a player who claims an
@@ -92,6 +121,9 @@ class CityServer {
   void close(SessionId id);
   // Timers: the periodic clock broadcast and the position save. Call a few times a second.
   void tick();
+  // Steps the traffic one step (trafficStepSeconds) and sends traffic_sync when due. Call at the
+  // step's rate.
+  void stepTraffic();
   // Writes every online player's position (on shutdown).
   void saveAll();
 
@@ -114,6 +146,8 @@ class CityServer {
   // under its body); set by the network layer from the loaded map. Unset: any ground does.
   std::function<bool(std::string_view type, double x, double y, double angle, double elevation)>
       groundFits;
+  // Told of every crime a player commits (the wanted level listens here).
+  std::function<void(const Crime&)> onCrime;
 
   // ---- state for HTTP and the console ----
   int onlinePlayers() const;
@@ -126,6 +160,8 @@ class CityServer {
   const VehicleSeats* vehicle(std::string_view id) const;
   VehicleLife& vehicleLife() { return *life_; }
   TowTrucks& towTrucks() { return *tow_; }
+  // Null without a world or with traffic turned off.
+  TrafficFleet* traffic() { return traffic_.get(); }
   double timeOfDay() const;
 
   struct Counters {
@@ -137,6 +173,9 @@ class CityServer {
     uint64_t playerMovedSent = 0;   // copies of player_moved queued
     uint64_t playerMovedBuilt = 0;  // player_moved texts written (shared by their receivers)
     uint64_t refusedLogins = 0;     // auth_error answers
+    uint64_t trafficSyncRounds = 0;  // times every client was sent its cars
+    uint64_t trafficSyncSent = 0;    // traffic_sync messages queued
+    uint64_t trafficSyncBytes = 0;  // their size
   };
   const Counters& counters() const { return counters_; }
   // The account key of a guest: its cleaned name, lower case. A second session with the name of
@@ -156,6 +195,10 @@ class CityServer {
   void handleAdminCommand(Session& s, const net::Json& m);
   void handleTrafficView(Session& s, const net::Json& m);
   void handleTowTruckRequest(Session& s, const net::Json& m);
+  void handleCarjackRequest(Session& s, const net::Json& m);
+  void sendTrafficSync();
+  // The traffic cars in a circle, for welcome.
+  std::vector<net::TrafficCar> trafficAround(double x, double y, double radius) const;
   void handleWalletUpdate(Session& s, const net::Json& m);
   void handleInventorySync(Session& s, const net::Json& m);
   void handleInventoryAction(Session& s, const net::Json& m);
@@ -177,9 +220,15 @@ class CityServer {
     double ownX = 0, ownY = 0;                                  // its own player
     bool hasState = false;
     double farReadyMs = 0;  // when its budget of far moves has one again
+    bool trafficShown = false;  // the last traffic it got listed a car
   };
   // Whether (x, y) lies in the receiver's view circle.
   bool sees(const Viewer& v, double x, double y, double nowMs) const;
+  // The circle of sees(); none before the receiver's position is known.
+  struct ViewCircle {
+    double x = 0, y = 0, radius = 0;
+  };
+  std::optional<ViewCircle> viewCircle(const Viewer& v, double nowMs) const;
   Viewer& viewerOf(const Session& s);
   void putBack(Session& s);
   void freeSeats(Session& s);
@@ -187,6 +236,10 @@ class CityServer {
   void vacateDriver(VehicleSeats& v);
   Session* findPlayer(std::string_view id);
   VehicleSeats* findVehicle(std::string_view id);
+  // Out of the city; whoever sat in it is unseated.
+  void removeVehicle(std::string_view id);
+  // The players as the traffic sees them.
+  std::vector<npcs::PlayerInfo> trafficPlayers() const;
   // The wallets that keep the session's wallet; null when it has none.
   Wallets* walletsOf(const Session& s) const;
   net::PlayerRecord recordOf(const Session& s) const;
@@ -215,6 +268,12 @@ class CityServer {
   Counters counters_;
   std::unique_ptr<VehicleLife> life_;  // lost vehicles and their return
   std::unique_ptr<TowTrucks> tow_;     // trucks handed out on request
+  world::WorldMap* world_ = nullptr;
+  std::unique_ptr<IdSequence> trafficIds_;  // "traffic_" numbers
+  std::unique_ptr<IdSequence> takenIds_;    // "jack_" numbers
+  std::unique_ptr<Rng> trafficRng_;
+  std::unique_ptr<TrafficFleet> traffic_;
+  double lastTrafficSyncMs_ = -1e18;
   AccountService* accounts_ = nullptr;
   std::unique_ptr<Wallets> wallets_;  // with a store only
   // Guests' wallets and backpacks, under the guest's name while the server runs: a guest proves

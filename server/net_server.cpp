@@ -73,15 +73,17 @@ struct NetServer::Impl final : Outbox {
   std::optional<ssl::context> tls;
   tcp::acceptor acceptor{ioc};
   asio::steady_timer tickTimer{ioc};
+  asio::steady_timer trafficTimer{ioc};
   std::optional<asio::signal_set> signals;
   SteadyClock clock;
-  std::unique_ptr<ServerStore> store;
-  std::unique_ptr<CityServer> city;
-  std::unique_ptr<AccountService> accounts;
-  // The loaded map, for where a vehicle the server places fits.
+  // The loaded map, for where a vehicle the server places fits and for the traffic, which drives
+  // on it (declared before the city, so it outlives the city's traffic).
   FakeClock worldClock;
   SeededRng worldRng{1};
   std::unique_ptr<world::WorldMap> cityWorld;
+  std::unique_ptr<ServerStore> store;
+  std::unique_ptr<CityServer> city;
+  std::unique_ptr<AccountService> accounts;
   std::unordered_map<SessionId, std::shared_ptr<Connection>> connections;
   SessionId nextSession = 1;
   int openSockets = 0;
@@ -114,6 +116,8 @@ struct NetServer::Impl final : Outbox {
   bool loadMap();
   void accept();
   void tick();
+  // Steps the traffic at its own rate, each step due a fixed time after the last one.
+  void trafficTick(std::chrono::steady_clock::time_point due);
   void shutdown();
   using Response = http::response<http::string_body>;
   // `remote` is the client's address (unset when unknown). The response goes to `respond` on the
@@ -573,6 +577,8 @@ bool NetServer::Impl::loadMap() {
   city->vehicleLife().setWater(
       WaterMap(world.width(), world.height(), world.tileSize(), std::move(water)));
   city->setMap(std::move(document), std::move(vehicles));
+  // The traffic moves to the new world before the old one goes.
+  city->setWorld(loaded.get());
   cityWorld = std::move(loaded);
   city->groundFits = [this](std::string_view type, double x, double y, double angle,
                             double elevation) {
@@ -620,6 +626,19 @@ void NetServer::Impl::tick() {
   });
 }
 
+void NetServer::Impl::trafficTick(std::chrono::steady_clock::time_point due) {
+  const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(config.city.trafficStepSeconds));
+  trafficTimer.expires_at(due);
+  trafficTimer.async_wait([this, due, step](beast::error_code ec) {
+    if (ec || stopping) return;
+    city->stepTraffic();
+    // A loop that fell far behind starts over from now rather than stepping in a burst.
+    const auto now = std::chrono::steady_clock::now();
+    trafficTick(now - due > 4 * step ? now + step : due + step);
+  });
+}
+
 void NetServer::Impl::shutdown() {
   if (stopping) return;
   stopping = true;
@@ -627,6 +646,7 @@ void NetServer::Impl::shutdown() {
   beast::error_code ec;
   acceptor.close(ec);
   tickTimer.cancel();
+  trafficTimer.cancel();
   if (signals) signals->cancel(ec);
   city->saveAll();
   for (auto& [id, c] : connections) c->closeAfterFlush();
@@ -798,6 +818,9 @@ bool NetServer::start() {
                            ":" + std::to_string(s.boundPort.load()));
   s.accept();
   s.tick();
+  if (s.config.city.trafficCars > 0 && s.config.city.trafficStepSeconds > 0) {
+    s.trafficTick(std::chrono::steady_clock::now());
+  }
   log::info(std::string("[Server] Cidade no ar em ") + (s.tls ? "https/wss" : "http/ws") + "://" +
             s.config.bindAddress + ":" + std::to_string(s.boundPort.load()) + " (dados em " +
             s.config.dataDir + ")");

@@ -128,6 +128,9 @@ bool applyConfigFile(const std::string& path, const CLI::App& app, ServerConfig&
     c.city.farIntervalMs = *v;
   }
   if (auto v = t["time_scale"].value<double>(); v && unset("--time-scale")) c.city.timeScale = *v;
+  if (auto v = t["traffic_cars"].value<int64_t>(); v && unset("--traffic-cars")) {
+    c.city.trafficCars = static_cast<int>(std::clamp<int64_t>(*v, 0, kMaxTrafficCars));
+  }
   if (auto v = t["start_time_of_day"].value<double>(); v) c.city.startTimeOfDay = *v;
   if (auto v = t["write_queue_messages"].value<int64_t>(); v && *v > 0) {
     c.writeQueueMessages = static_cast<size_t>(*v);
@@ -204,6 +207,10 @@ ParsedOptions parseServerOptions(int argc, const char* const* argv,
       ->capture_default_str();
   app.add_option("--time-scale", c.city.timeScale, "Game hours per real second of the clock")
       ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  app.add_option("--traffic-cars", c.city.trafficCars,
+                 "Computer-driven cars on the city's roads (0: no traffic)")
+      ->check(CLI::Range(0, kMaxTrafficCars))
       ->capture_default_str();
   app.add_option("--write-interval-ms", c.writeIntervalMs,
                  "Least time between two writes to one client: what is queued meanwhile leaves "

@@ -30,6 +30,8 @@ constexpr const char* kMigrations[] = {
     " starter_ms INTEGER NOT NULL, updated_ms INTEGER NOT NULL);"
     "CREATE TABLE ledger (account_key TEXT NOT NULL, request_id TEXT NOT NULL,"
     " result TEXT NOT NULL, created_ms INTEGER NOT NULL, PRIMARY KEY (account_key, request_id));",
+    // 4: running numbers for ids that are never handed out twice.
+    "CREATE TABLE sequences (name TEXT PRIMARY KEY, next INTEGER NOT NULL);",
 };
 static_assert(std::size(kMigrations) == ServerStore::kSchemaVersion);
 
@@ -124,6 +126,24 @@ bool ServerStore::migrate() {
     log::info("[Store] Esquema migrado para a versão " + std::to_string(v + 1));
   }
   return true;
+}
+
+std::optional<int64_t> ServerStore::reserveNumbers(std::string_view name, int64_t count) {
+  if (count < 1) return std::nullopt;
+  // One statement: the row is created or moved on and the block's end read back atomically.
+  Statement s(db_,
+              "INSERT INTO sequences (name, next) VALUES (?1, 1 + ?2) ON CONFLICT(name) DO "
+              "UPDATE SET next = next + ?2 RETURNING next");
+  if (!s) return std::nullopt;
+  s.bind(1, name);
+  s.bind(2, count);
+  if (s.step() != SQLITE_ROW) {
+    log::error(std::string("[Store] Erro ao reservar números: ") + sqlite3_errmsg(db_));
+    return std::nullopt;
+  }
+  const int64_t end = s.integer(0);
+  s.step();  // finishes the statement so that the write is committed
+  return end - count;
 }
 
 bool ServerStore::touchAccount(std::string_view key, std::string_view name, std::string_view color,

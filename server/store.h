@@ -1,7 +1,8 @@
 // The city server's storage: one SQLite database in the data folder holding accounts (guests by
 // their name, signed-in players by their user id), each account's last plausible position, bans,
 // the sign-in records (users, refresh tokens, password resets), and each signed-in account's
-// purse (cash, bank, backpack) with the ledger of the requests that changed it. The schema
+// purse (cash, bank, backpack) with the ledger of the requests that changed it, and the running
+// numbers of ids that must never repeat (traffic cars, vehicles taken from traffic). The schema
 // is versioned with PRAGMA user_version and migrated forward from the first version on open.
 // Failures are logged under "[Store]" and reported as false or nullopt; they never stop the city.
 #pragma once
@@ -23,7 +24,7 @@ namespace tw::server {
 class ServerStore {
  public:
   // The schema version this program writes.
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
 
   // Opens (creating when needed) the database at path and migrates it. nullptr, logged, when the
   // file cannot be opened or a migration fails.
@@ -33,6 +34,11 @@ class ServerStore {
   ServerStore& operator=(const ServerStore&) = delete;
 
   int schemaVersion() const;
+
+  // Reserves `count` numbers of the sequence `name` (created at 1 on first use) and returns the
+  // first: the block [first, first + count) is never handed out again, whatever happens to this
+  // process. nullopt, logged, when the database fails.
+  std::optional<int64_t> reserveNumbers(std::string_view name, int64_t count);
 
   // Creates the account on its first visit and records the name, colour and visit time.
   bool touchAccount(std::string_view key, std::string_view name, std::string_view color,

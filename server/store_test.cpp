@@ -91,6 +91,19 @@ TEST_F(StoreTest, AVersionOneDatabaseIsMigratedAndKeepsItsRows) {
   EXPECT_TRUE(store->activeBan("guest:ana", 6000));
 }
 
+TEST_F(StoreTest, ReservedNumbersFollowOnAcrossReopeningAndNeverRepeat) {
+  auto store = ServerStore::open(path_);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->reserveNumbers("traffic", 32), 1);
+  EXPECT_EQ(store->reserveNumbers("traffic", 32), 33);
+  EXPECT_EQ(store->reserveNumbers("jack", 1), 1);  // each sequence counts on its own
+  EXPECT_FALSE(store->reserveNumbers("traffic", 0));
+  store = ServerStore::open(path_);  // a restart
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->reserveNumbers("traffic", 8), 65);
+  EXPECT_EQ(store->reserveNumbers("jack", 1), 2);
+}
+
 TEST_F(StoreTest, ADatabaseNewerThanTheServerIsNotOpened) {
   execRaw("CREATE TABLE future (x INTEGER); PRAGMA user_version = " +
           std::to_string(ServerStore::kSchemaVersion + 1) + ";");

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
+#include <unordered_map>
 
 #include "common/clock.h"
 #include "common/rng.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr double kWalkSpeed = 85;    // px/s, under a sprint
 constexpr double kDriveSpeed = 110;  // px/s, well under any car's top speed
 constexpr double kCell = world::WorldMap::kRoadCell;
+constexpr int kTrafficReaders = 4;  // bots that parse their traffic_sync
 
 // Latencies in 0.1 ms buckets up to 10 s.
 struct Histogram {
@@ -159,6 +161,11 @@ struct Swarm {
   };
   std::vector<Second> timeline;
   uint64_t sent = 0, received = 0, errors = 0, bytesReceived = 0;
+  uint64_t trafficSyncs = 0, trafficBytes = 0;
+  // What the first bots read of traffic: messages, cars listed, and each car's first and last
+  // position.
+  uint64_t trafficRead = 0, trafficListed = 0;
+  std::unordered_map<std::string, std::array<double, 4>> trafficSeen;
   SteadyTime started;
   bool ending = false;
 
@@ -328,6 +335,22 @@ void Bot::onMoved(std::string_view text, size_t idAt) {
 }
 
 void Bot::onOther(std::string_view text, std::string_view type) {
+  if (type == net::type::kTrafficSync) {
+    ++swarm.trafficSyncs;
+    swarm.trafficBytes += text.size();
+    if (index >= kTrafficReaders) return;
+    auto m = net::parseMessage(text);
+    auto cars = m ? net::parseTrafficSync(*m) : std::nullopt;
+    if (!cars) return fail();
+    ++swarm.trafficRead;
+    swarm.trafficListed += cars->size();
+    for (const net::TrafficCar& c : *cars) {
+      auto [it, fresh] = swarm.trafficSeen.try_emplace(c.id, std::array{c.x, c.y, c.x, c.y});
+      it->second[2] = c.x;
+      it->second[3] = c.y;
+    }
+    return;
+  }
   if (type == net::type::kWelcome) {
     // A welcome lists everyone online: hundreds of records for the last bots to join. Only the
     // first one is read whole, for the parked vehicles; the others need just their id.
@@ -509,7 +532,13 @@ std::string SwarmResult::json() const {
       ",\"sent\":" + std::to_string(sent) + ",\"received\":" + std::to_string(received) +
       ",\"p50_ms\":" + nlohmann::json(r2(p50Ms)).dump() +
       ",\"p99_ms\":" + nlohmann::json(r2(p99Ms)).dump() + ",\"errors\":" + std::to_string(errors) +
-      ",\"bytes_per_player_s\":" + nlohmann::json(std::round(bytesPerPlayerSecond)).dump() + "}";
+      ",\"bytes_per_player_s\":" + nlohmann::json(std::round(bytesPerPlayerSecond)).dump() +
+      ",\"traffic_syncs_per_player_s\":" + nlohmann::json(r2(trafficSyncsPerPlayerSecond)).dump() +
+      ",\"traffic_bytes_per_player_s\":" +
+      nlohmann::json(std::round(trafficBytesPerPlayerSecond)).dump() +
+      ",\"traffic_cars_per_sync\":" + nlohmann::json(r2(trafficCarsPerSync)).dump() +
+      ",\"traffic_cars\":" + std::to_string(trafficCars) +
+      ",\"traffic_cars_moving\":" + std::to_string(trafficCarsMoving) + "}";
   return out;
 }
 
@@ -588,6 +617,19 @@ SwarmResult runSwarm(const SwarmConfig& config,
   r.p50Ms = swarm.latency.quantile(0.50);
   r.p99Ms = swarm.latency.quantile(0.99);
   r.latencySamples = swarm.latency.count;
+  const double botSeconds = config.bots * config.seconds;
+  if (botSeconds > 0) {
+    r.trafficSyncsPerPlayerSecond = static_cast<double>(swarm.trafficSyncs) / botSeconds;
+    r.trafficBytesPerPlayerSecond = static_cast<double>(swarm.trafficBytes) / botSeconds;
+  }
+  if (swarm.trafficRead > 0) {
+    r.trafficCarsPerSync =
+        static_cast<double>(swarm.trafficListed) / static_cast<double>(swarm.trafficRead);
+  }
+  r.trafficCars = swarm.trafficSeen.size();
+  for (const auto& [id, p] : swarm.trafficSeen) {
+    r.trafficCarsMoving += std::hypot(p[2] - p[0], p[3] - p[1]) > 20;
+  }
   r.bytesPerPlayerSecond =
       config.bots > 0 && config.seconds > 0
           ? static_cast<double>(swarm.bytesReceived) / config.bots / config.seconds

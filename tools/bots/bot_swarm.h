@@ -1,6 +1,7 @@
 // Headless players for load runs and tests: N bots on one I/O thread join a city server, walk
 // along the roads of the shipped city (some take a parked vehicle and drive), chat now and then,
-// and measure how long a bot's update takes to reach the other bots as player_moved.
+// and measure how long a bot's update takes to reach the other bots as player_moved, and what the
+// traffic they are sent weighs.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,13 @@ struct SwarmResult {
   uint64_t latencySamples = 0;
   uint64_t errors = 0;
   double bytesPerPlayerSecond = 0;  // received by each bot, per second
+  // Traffic: traffic_sync messages and their bytes per bot and second; the first few bots read
+  // them whole: cars per message, distinct cars, and cars seen moving over 20 px.
+  double trafficSyncsPerPlayerSecond = 0;
+  double trafficBytesPerPlayerSecond = 0;
+  double trafficCarsPerSync = 0;
+  uint64_t trafficCars = 0;
+  uint64_t trafficCarsMoving = 0;
   std::string json() const;         // the one-line report
 };
 

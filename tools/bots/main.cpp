@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
       "tidewell-bots: N headless players join a city server, walk and drive along the "
       "roads of the shipped city and chat now and then. Prints one JSON line: bots, "
       "seconds, messages sent and received, p50/p99 latency (ms) from a bot's update "
-      "to the other bots' player_moved of it, errors, and bytes received per player "
-      "per second.",
+      "to the other bots' player_moved of it, errors, bytes received per player "
+      "per second, and the traffic: traffic_sync messages and bytes per player per second, "
+      "cars per message, cars seen and cars seen moving.",
       "tidewell-bots"};
   tw::bots::SwarmConfig config;
   std::string url = "ws://127.0.0.1:3000";

@@ -375,6 +375,90 @@ TEST(ServerVehicles, ALostCarIsToldAndComesBack) {
   std::filesystem::remove_all(dir);
 }
 
+// One player takes a car of the server's traffic; another sees the car leave the traffic and come
+// back as a world vehicle with the taker at the wheel, as a newcomer does.
+TEST(ServerTraffic, APlayerTakesATrafficCarAndTheOthersSeeItDriven) {
+  const std::string dir = freshDataDir("carjack");
+  server::ServerConfig config = testConfig(dir);
+  config.city.viewRadius = 9000;  // both watch the whole city
+  server::EmbeddedServer city;
+  ASSERT_TRUE(city.start(config));
+  TestClient a, b;
+  ASSERT_TRUE(a.connect(city.port()) && b.connect(city.port()));
+  const std::string idA = a.join("Ladrao");
+  ASSERT_FALSE(b.join("Testemunha").empty());
+  for (TestClient* c : {&a, &b}) {
+    c->send(net::buildUpdate(at(0, 0)));
+    c->send(net::buildTrafficView({0, 0, 9000}));
+  }
+  const auto nonEmpty = [](const std::vector<net::TrafficCar>& cars) { return !cars.empty(); };
+
+  // A walks up to a car (the administrator's teleport stands in for the walk) and takes it. A
+  // car may just end at a dead end meanwhile: then the next one.
+  std::optional<json> ack;
+  std::string carId;
+  for (int attempt = 0; attempt < 3 && !ack; ++attempt) {
+    const auto cars = a.waitForTraffic(3s, nonEmpty);
+    ASSERT_TRUE(cars);
+    const net::TrafficCar car = cars->front();
+    net::AdminCommand teleport;
+    teleport.token = kToken;
+    teleport.action = "teleport";
+    teleport.targetId = idA;
+    teleport.x = car.x;
+    teleport.y = car.y;
+    a.send(net::buildAdminCommand(teleport));
+    ASSERT_TRUE(a.waitFor(net::type::kAdminTeleport));
+    auto answer = a.carjack(car.id, 2s);
+    ASSERT_TRUE(answer);
+    if ((*answer)["type"] == net::type::kCarjackAck) {
+      ack = answer;
+      carId = car.id;
+    }
+  }
+  ASSERT_TRUE(ack) << "no car could be taken";
+  EXPECT_EQ((*ack)["vehicleId"], carId);
+  const std::string jackId = (*ack)["newEntityId"];
+  EXPECT_EQ((*ack)["npc"]["state"], "EJECTING");
+
+  const auto heard = b.waitFor(net::type::kCarjackBroadcast, 2s);
+  ASSERT_TRUE(heard);
+  EXPECT_EQ((*heard)["playerId"], idA);
+  EXPECT_EQ((*heard)["vehicleId"], carId);
+  EXPECT_EQ((*heard)["newEntityId"], jackId);
+  // The car is out of every later traffic list.
+  for (int i = 0; i < 3; ++i) {
+    const auto cars = b.waitForTraffic(2s);
+    ASSERT_TRUE(cars);
+    for (const net::TrafficCar& c : *cars) EXPECT_NE(c.id, carId);
+  }
+  // A drives it: B sees A's moves in it, and a newcomer's welcome lists it with A at the wheel.
+  net::PlayerUpdate drive = at((*ack)["x"], (*ack)["y"]);
+  drive.mode = "vehicle";
+  drive.vehicleId = jackId;
+  drive.vehicleType = (*ack)["vehicleType"];
+  a.send(net::buildUpdate(drive));
+  const auto moved = b.waitFor(net::type::kPlayerMoved, 2s, [&](const json& m) {
+    return m["id"] == idA && m.value("vehicleId", "") == jackId;
+  });
+  ASSERT_TRUE(moved);
+  EXPECT_EQ((*moved)["mode"], "vehicle");
+  TestClient c;
+  ASSERT_TRUE(c.connect(city.port()));
+  ASSERT_FALSE(c.join("Novato").empty());
+  bool listed = false;
+  for (const json& v : c.welcome["vehicles"]) {
+    if (v["vehicleId"] == jackId) {
+      listed = true;
+      EXPECT_EQ(v["driverId"], idA);
+      EXPECT_EQ(v["vehicleType"], (*ack)["vehicleType"]);
+    }
+  }
+  EXPECT_TRUE(listed);
+  city.stop();
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ServerRestart, ClientsReconnectAndGetAFreshWelcomeWithTheirStoredPosition) {
   const std::string dir = freshDataDir("restart");
   server::EmbeddedServer first;

@@ -118,6 +118,23 @@ bool TestClient::closedWithin(std::chrono::milliseconds timeout) {
   return false;
 }
 
+std::optional<std::vector<net::TrafficCar>> TestClient::waitForTraffic(
+    std::chrono::milliseconds timeout,
+    const std::function<bool(const std::vector<net::TrafficCar>&)>& match) {
+  std::optional<std::vector<net::TrafficCar>> cars;
+  waitFor(net::type::kTrafficSync, timeout, [&](const nlohmann::json& m) {
+    cars = net::parseTrafficSync(m);
+    return cars && (!match || match(*cars));
+  });
+  return cars && (!match || match(*cars)) ? cars : std::nullopt;
+}
+
+std::optional<nlohmann::json> TestClient::carjack(const std::string& trafficId,
+                                                  std::chrono::milliseconds timeout) {
+  send(net::buildCarjackRequest(trafficId));
+  return waitForAny({net::type::kCarjackAck, net::type::kCarjackDenied}, timeout);
+}
+
 std::string TestClient::join(const std::string& name, const std::string& color) {
   net::Profile p;
   p.name = name;

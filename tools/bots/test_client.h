@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "game/net/protocol.h"
 
 namespace tw::bots {
 
@@ -29,6 +32,13 @@ class TestClient {
   bool closedWithin(std::chrono::milliseconds timeout);
   // profile → welcome; returns the player id ("" on failure).
   std::string join(const std::string& name, const std::string& color = "#123456");
+  // The cars of the next traffic_sync that `match` accepts.
+  std::optional<std::vector<net::TrafficCar>> waitForTraffic(
+      std::chrono::milliseconds timeout,
+      const std::function<bool(const std::vector<net::TrafficCar>&)>& match = {});
+  // Asks to take the traffic car and returns the answer: carjack_ack or carjack_denied.
+  std::optional<nlohmann::json> carjack(const std::string& trafficId,
+                                        std::chrono::milliseconds timeout);
   std::vector<nlohmann::json> seen;
   nlohmann::json welcome;  // the last one join() got
 
