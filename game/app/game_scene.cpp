@@ -531,8 +531,8 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
                          auth_,   *ctx_.clock,  rng_};
   bool modalRevealed_ = false;
   TowTruckLink towTrucks_{player_, network_, app_.world(), app_.toasts()};
-  TrafficLink traffic_{{player_, network_, remotePlayers_, app_.world(), app_.toasts(), app_.audio(),
-                        rng_}};
+  TrafficLink traffic_{
+      {player_, network_, remotePlayers_, app_.world(), app_.toasts(), app_.audio(), rng_}};
   activities::RequestIds requestIds_{randomSeed()};
   activities::Wallet wallet_{requestIds_};
   activities::InventorySystem inventory_{wallet_, *ctx_.clock, requestIds_};

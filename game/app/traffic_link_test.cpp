@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "common/clock.h"
@@ -147,7 +148,10 @@ TEST(TrafficLink, FBesideACarAsksTheServerForIt) {
     ASSERT_EQ(sent.size(), c.asks ? 1u : 0u);
     if (!c.asks) continue;
     EXPECT_EQ(sent[0]["vehicleId"], "traffic_9");
-    EXPECT_EQ(f.toastTexts().back(), "Roubando veículo: taxi...");
+    const auto& events = f.player.events();
+    EXPECT_TRUE(std::ranges::any_of(events, [](const actors::PlayerEvent& e) {
+      return e.kind == actors::PlayerEvent::Kind::Toast && e.text == "Roubando veículo: taxi...";
+    }));
     EXPECT_EQ(f.player.mode(), actors::PlayerMode::Character);  // the server decides
   }
 }
@@ -185,8 +189,9 @@ TEST(TrafficLink, TheAckPutsThePlayerAtTheWheelOfTheTakenCar) {
 // An entity the world already has under the new id is kept; it only learns where it came from.
 TEST(TrafficLink, AnExistingEntityOnlyLearnsItsSource) {
   Fixture f;
-  world::Entity& known = f.world.addEntity("taxi", 500, 500, 0, 1, std::nullopt,
-                                           [](world::Entity& e) { e.uniqueId = "jacked_traffic_9"; });
+  world::Entity& known =
+      f.world.addEntity("taxi", 500, 500, 0, 1, std::nullopt,
+                        [](world::Entity& e) { e.uniqueId = "jacked_traffic_9"; });
   known.driverId = "someone";
   f.serverSends(Json::parse(net::buildCarjackAck(carjack())));
   EXPECT_EQ(known.x, 500);

@@ -71,9 +71,7 @@ class TrafficMirror::LocalWorld final : public TrafficWorld {
     return base_.worldVehicles();
   }
   const std::vector<PlayerInfo>& players() const override { return players_; }
-  const std::vector<BarrierGateInfo>& barrierGates() const override {
-    return base_.barrierGates();
-  }
+  const std::vector<BarrierGateInfo>& barrierGates() const override { return base_.barrierGates(); }
   const std::vector<TrainCarInfo>& trainCars() const override { return base_.trainCars(); }
   const std::vector<SirenSource>& playerSirens() const override { return sirens_; }
   void breakBushesNear(double x, double y, double radius, double speed, double angle) override {
@@ -90,8 +88,8 @@ class TrafficMirror::LocalWorld final : public TrafficWorld {
 TrafficMirror::TrafficMirror(TrafficWorld& world, Rng& rng)
     : world_(world),
       localWorld_(std::make_unique<LocalWorld>(world, vehicles_)),
-      local_(std::make_unique<TrafficSystem>(
-          *localWorld_, rng, TrafficSystem::Options{kMaxLocalVehicles, true})) {}
+      local_(std::make_unique<TrafficSystem>(*localWorld_, rng,
+                                             TrafficSystem::Options{kMaxLocalVehicles, true})) {}
 
 TrafficMirror::~TrafficMirror() = default;
 
@@ -152,8 +150,7 @@ void TrafficMirror::update(double dt, double camX, double camY) {
   if (!local_->vehicles().empty()) {
     std::vector<std::string> strays;
     for (const auto& v : local_->vehicles()) {
-      if (!v->isDodivAdudTaxi &&
-          std::hypot(v->x - camX, v->y - camY) > kLocalKeepDistance) {
+      if (!v->isDodivAdudTaxi && std::hypot(v->x - camX, v->y - camY) > kLocalKeepDistance) {
         strays.push_back(v->id);
       }
     }

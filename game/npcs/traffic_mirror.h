@@ -108,8 +108,7 @@ class TrafficMirror {
   // The car a player on foot at (x, y, elevation) can take: not a local one, at most 16 layers
   // above or below and not sunk below -6 layers, nearest by the distance to the edge of a 36 x 20
   // box around it, within `maxDist`.
-  const MirroredVehicle* nearestVehicle(double x, double y, double elevation,
-                                        double maxDist) const;
+  const MirroredVehicle* nearestVehicle(double x, double y, double elevation, double maxDist) const;
 
   // Sirens sounding within `maxDist` of (x, y): the fleet's own and the players' (the world's).
   std::vector<SirenInfo> getNearbyEmergencySirens(double x, double y, double maxDist = 240,

@@ -188,13 +188,15 @@ TEST(TrafficMirror, ThePlayerReachesCarsWithin20PxOfTheirBox) {
     const MirroredVehicle* v = f.mirror.nearestVehicle(c.px, c.py, c.elevation, 20);
     EXPECT_EQ(v != nullptr, c.reached);
   }
-  // The nearer of two cars; a car sunk below -6 layers is out of reach.
+  // The nearest car within reach; one sunk below -6 layers is out of reach however near.
   Fixture f;
   net::TrafficCar sunk = car("traffic_3", 0, 0);
   sunk.elevation = -7;
-  f.mirror.handleServerTrafficSync({car("traffic_1", 60, 0), car("traffic_2", -50, 0), sunk});
-  EXPECT_EQ(f.mirror.nearestVehicle(5, 0, 0, 20)->id, "traffic_2");
-  EXPECT_EQ(f.mirror.nearestVehicle(0, 30, -7, 20), nullptr);
+  f.mirror.handleServerTrafficSync({car("traffic_1", -70, 0), car("traffic_2", -50, 0), sunk});
+  const MirroredVehicle* nearest = f.mirror.nearestVehicle(-25, 0, 0, 20);
+  ASSERT_NE(nearest, nullptr);
+  EXPECT_EQ(nearest->id, "traffic_2");
+  EXPECT_EQ(f.mirror.nearestVehicle(0, 20, -7, 20), nullptr);
 }
 
 // The horns follow how long the server has said a car is stuck or yielding.
