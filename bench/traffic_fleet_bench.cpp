@@ -137,7 +137,11 @@ void run(benchmark::State& state, bool withSync) {
     ++k;
   }
   report(state, us);
+  const auto& fleet = c.city->traffic()->counters();
   state.counters["cars"] = static_cast<double>(c.city->traffic()->size());
+  state.counters["started"] = static_cast<double>(fleet.started);
+  state.counters["moved"] = static_cast<double>(fleet.moved);
+  state.counters["finished"] = static_cast<double>(fleet.finished);
   if (withSync && rounds > 0) {
     const double sent = static_cast<double>(counters.trafficSyncSent - sent0);
     const double bytes = static_cast<double>(counters.trafficSyncBytes - bytes0);

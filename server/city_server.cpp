@@ -842,11 +842,11 @@ std::vector<npcs::PlayerInfo> CityServer::trafficPlayers() const {
 }
 
 std::vector<net::TrafficCar> CityServer::trafficAround(double x, double y, double radius) const {
-  std::vector<const npcs::TrafficVehicle*> cars;
+  std::vector<size_t> cars;
   traffic_->carsIn(x, y, radius, cars);
   std::vector<net::TrafficCar> out;
   out.reserve(cars.size());
-  for (const npcs::TrafficVehicle* c : cars) out.push_back(TrafficFleet::wireCar(*c));
+  for (size_t i : cars) out.push_back(TrafficFleet::wireCar(traffic_->car(i)));
   return out;
 }
 
@@ -871,8 +871,12 @@ void CityServer::stepTraffic() {
 void CityServer::sendTrafficSync() {
   ++counters_.trafficSyncRounds;
   const double now = clock_.nowMs();
-  std::vector<const npcs::TrafficVehicle*> cars;
-  std::vector<net::TrafficCar> wire;
+  // Each car's entry is written once per round, for the first client that sees it: a car is in
+  // the views of many clients where players gather.
+  const size_t fleetSize = traffic_->size();
+  trafficEntries_.assign(fleetSize, std::string());
+  std::vector<size_t> cars;
+  std::vector<std::string_view> entries;
   for (Viewer& v : viewers_) {
     cars.clear();
     if (const std::optional<ViewCircle> c = viewCircle(v, now)) {
@@ -881,10 +885,14 @@ void CityServer::sendTrafficSync() {
     // A complete set: an empty one once, to clear what the client shows, then nothing.
     if (cars.empty() && !v.trafficShown) continue;
     v.trafficShown = !cars.empty();
-    wire.clear();
-    for (const npcs::TrafficVehicle* car : cars) wire.push_back(TrafficFleet::wireCar(*car));
+    entries.clear();
+    for (size_t i : cars) {
+      std::string& e = trafficEntries_[i];
+      if (e.empty()) e = net::buildTrafficCarEntry(TrafficFleet::wireCar(traffic_->car(i)));
+      entries.push_back(e);
+    }
     auto text = std::make_shared<const std::string>(
-        net::stampServerTime(net::buildTrafficSync(wire), serverTime()));
+        net::stampServerTime(net::buildTrafficSyncFromEntries(entries), serverTime()));
     ++counters_.trafficSyncSent;
     counters_.trafficSyncBytes += text->size();
     out_.send(v.sid, text);

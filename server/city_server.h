@@ -170,12 +170,12 @@ class CityServer {
     uint64_t refused = 0;       // a message that failed its checks
     uint64_t refusedMoves = 0;  // implausible updates (the sender was put back)
     uint64_t rateLimited = 0;
-    uint64_t playerMovedSent = 0;   // copies of player_moved queued
-    uint64_t playerMovedBuilt = 0;  // player_moved texts written (shared by their receivers)
-    uint64_t refusedLogins = 0;     // auth_error answers
+    uint64_t playerMovedSent = 0;    // copies of player_moved queued
+    uint64_t playerMovedBuilt = 0;   // player_moved texts written (shared by their receivers)
+    uint64_t refusedLogins = 0;      // auth_error answers
     uint64_t trafficSyncRounds = 0;  // times every client was sent its cars
     uint64_t trafficSyncSent = 0;    // traffic_sync messages queued
-    uint64_t trafficSyncBytes = 0;  // their size
+    uint64_t trafficSyncBytes = 0;   // their size
   };
   const Counters& counters() const { return counters_; }
   // The account key of a guest: its cleaned name, lower case. A second session with the name of
@@ -219,7 +219,7 @@ class CityServer {
     double viewX = 0, viewY = 0, viewR2 = 0, viewAtMs = -1e18;  // the last traffic_view
     double ownX = 0, ownY = 0;                                  // its own player
     bool hasState = false;
-    double farReadyMs = 0;  // when its budget of far moves has one again
+    double farReadyMs = 0;      // when its budget of far moves has one again
     bool trafficShown = false;  // the last traffic it got listed a car
   };
   // Whether (x, y) lies in the receiver's view circle.
@@ -274,6 +274,7 @@ class CityServer {
   std::unique_ptr<Rng> trafficRng_;
   std::unique_ptr<TrafficFleet> traffic_;
   double lastTrafficSyncMs_ = -1e18;
+  std::vector<std::string> trafficEntries_;  // a sync round's car entries, by fleet index
   AccountService* accounts_ = nullptr;
   std::unique_ptr<Wallets> wallets_;  // with a store only
   // Guests' wallets and backpacks, under the guest's name while the server runs: a guest proves

@@ -82,6 +82,19 @@ TEST_F(ServerOptionsTest, AccountSettingsComeFromFlagsAndTheFile) {
             "do-ambiente");
 }
 
+TEST_F(ServerOptionsTest, TheTrafficFleetSizeComesFromTheFlagOrTheFile) {
+  EXPECT_EQ(parse({}).config.city.trafficCars, 25);
+  EXPECT_EQ(parse({"--config", file("traffic_cars = 40\n")}).config.city.trafficCars, 40);
+  EXPECT_EQ(parse({"--config", file("traffic_cars = 40\n"), "--traffic-cars", "0"})
+                .config.city.trafficCars,
+            0);
+  // Out of range: the flag is refused, the file's value is held to the range.
+  EXPECT_TRUE(parse({"--traffic-cars", "-1"}).exitCode);
+  EXPECT_TRUE(parse({"--traffic-cars", "100000"}).exitCode);
+  EXPECT_EQ(parse({"--config", file("traffic_cars = 100000\n")}).config.city.trafficCars,
+            kMaxTrafficCars);
+}
+
 TEST_F(ServerOptionsTest, BadAccountValuesStopTheStart) {
   for (const char* text : {"token_lifetime_minutes = 0\n", "refresh_lifetime_days = -1\n",
                            "auth_address_burst = 0.5\n", "smtp_port = 70000\n",

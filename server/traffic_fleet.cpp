@@ -153,61 +153,77 @@ bool TrafficFleet::startOn(std::vector<std::pair<int, int>>& cells, int attempts
   return false;
 }
 
-std::vector<std::pair<int, int>> TrafficFleet::hiddenCellsNear(
-    const View& near, const std::vector<View>& views) const {
+std::vector<double> TrafficFleet::outOfSight(const std::vector<View>& views) const {
+  const auto& nodes = system_->graph().cells();
+  std::vector<double> margin(nodes.size(), 1e18);
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    const double cx = nodes[i].rx * npcs::kRoadSize, cy = nodes[i].ry * npcs::kRoadSize;
+    for (const View& v : views) {
+      margin[i] = std::min(margin[i], std::sqrt(dist2(cx, cy, v.x, v.y)) - v.radius);
+    }
+  }
+  return margin;
+}
+
+std::vector<std::pair<int, int>> TrafficFleet::spawnCells(const std::vector<double>& margin,
+                                                          Sight sight, const View* near) const {
+  const auto& nodes = system_->graph().cells();
   std::vector<std::pair<int, int>> cells;
-  const double outer = near.radius + settings_.farMargin;
-  for (const npcs::RoadNode& n : system_->graph().cells()) {
-    const double cx = n.rx * npcs::kRoadSize, cy = n.ry * npcs::kRoadSize;
-    if (dist2(cx, cy, near.x, near.y) > outer * outer) continue;
-    if (insideAnyView(cx, cy, settings_.spawnMargin, views)) continue;
-    cells.emplace_back(n.rx, n.ry);
+  if (sight == Sight::kLeastSeen) {
+    std::vector<size_t> order(nodes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // The best third, so that cars starting one after another do not queue on one cell.
+    const size_t n = std::min(order.size(), std::max<size_t>(kHiddenCellTries, order.size() / 3));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(),
+                      [&](size_t a, size_t b) { return margin[a] > margin[b]; });
+    for (size_t k = 0; k < n; ++k) cells.emplace_back(nodes[order[k]].rx, nodes[order[k]].ry);
+    return cells;
+  }
+  const double outer = near ? near->radius + settings_.farMargin : 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (margin[i] <= settings_.spawnMargin) continue;
+    const double cx = nodes[i].rx * npcs::kRoadSize, cy = nodes[i].ry * npcs::kRoadSize;
+    if (sight == Sight::kHiddenNear && dist2(cx, cy, near->x, near->y) > outer * outer) continue;
+    cells.emplace_back(nodes[i].rx, nodes[i].ry);
   }
   return cells;
 }
 
 void TrafficFleet::refill(const std::vector<View>& views) {
-  const auto missing = [this] { return static_cast<int>(size()) < settings_.cars; };
+  const int missing = settings_.cars - static_cast<int>(size());
+  if (missing <= 0) return;
+  const std::vector<double> margin = outOfSight(views);
   if (!spread_) {
     // The first cars go out over the whole network, out of sight of whoever is already there.
-    std::vector<std::pair<int, int>> cells;
-    for (const npcs::RoadNode& n : system_->graph().cells()) {
-      if (!insideAnyView(n.rx * npcs::kRoadSize, n.ry * npcs::kRoadSize, settings_.spawnMargin,
-                         views)) {
-        cells.emplace_back(n.rx, n.ry);
-      }
-    }
-    while (missing() && startOn(cells, static_cast<int>(cells.size()))) {
-    }
     spread_ = true;
+    std::vector<std::pair<int, int>> cells = spawnCells(margin, Sight::kHidden, nullptr);
+    for (int i = 0; i < missing && startOn(cells, static_cast<int>(cells.size())); ++i) {
+    }
     return;
   }
-  for (int i = 0; i < settings_.spawnsPerStep && missing(); ++i) {
-    std::vector<std::pair<int, int>> cells;
-    if (!views.empty()) {
-      // Near the player with the fewest cars around.
-      const View* poorest = nullptr;
-      size_t fewest = SIZE_MAX;
-      for (const View& v : views) {
-        const double r = v.radius + settings_.farMargin;
-        size_t n = 0;
-        for (const auto& car : system_->vehicles()) n += dist2(car->x, car->y, v.x, v.y) <= r * r;
-        if (n < fewest) {
-          fewest = n;
-          poorest = &v;
-        }
-      }
-      cells = hiddenCellsNear(*poorest, views);
-    }
-    if (cells.empty()) {
-      for (const npcs::RoadNode& n : system_->graph().cells()) {
-        if (!insideAnyView(n.rx * npcs::kRoadSize, n.ry * npcs::kRoadSize,
-                           settings_.spawnMargin, views)) {
-          cells.emplace_back(n.rx, n.ry);
-        }
+  for (int i = 0; i < std::min(missing, settings_.spawnsPerStep); ++i) {
+    // Near the player with the fewest cars around.
+    const View* poorest = nullptr;
+    size_t fewest = SIZE_MAX;
+    for (const View& v : views) {
+      const double r = v.radius + settings_.farMargin;
+      size_t n = 0;
+      for (const auto& car : system_->vehicles()) n += dist2(car->x, car->y, v.x, v.y) <= r * r;
+      if (n < fewest) {
+        fewest = n;
+        poorest = &v;
       }
     }
-    if (!startOn(cells, kHiddenCellTries)) return;  // no room now; the next step tries again
+    // Out of sight near that player, else out of sight anywhere, else where it is least seen
+    // (every road in somebody's view: a crowd spread over the whole city), at the rim of the
+    // views, where the circle reaches beyond the corners of the screen.
+    bool started = false;
+    for (Sight sight : {Sight::kHiddenNear, Sight::kHidden, Sight::kLeastSeen}) {
+      if (sight == Sight::kHiddenNear && !poorest) continue;
+      std::vector<std::pair<int, int>> cells = spawnCells(margin, sight, poorest);
+      if ((started = startOn(cells, kHiddenCellTries))) break;
+    }
+    if (!started) return;  // no room now; the next step tries again
   }
 }
 
@@ -241,13 +257,17 @@ void TrafficFleet::step(double dt, const std::vector<View>& views) {
   refill(views);
 }
 
-void TrafficFleet::carsIn(double x, double y, double radius,
-                          std::vector<const npcs::TrafficVehicle*>& out) const {
+void TrafficFleet::carsIn(double x, double y, double radius, std::vector<size_t>& out) const {
   if (!system_) return;
   const double r2 = radius * radius;
-  for (const auto& car : system_->vehicles()) {
-    if (dist2(car->x, car->y, x, y) <= r2) out.push_back(car.get());
+  const auto& cars = system_->vehicles();
+  for (size_t i = 0; i < cars.size(); ++i) {
+    if (dist2(cars[i]->x, cars[i]->y, x, y) <= r2) out.push_back(i);
   }
+}
+
+const npcs::TrafficVehicle& TrafficFleet::car(size_t index) const {
+  return *system_->vehicles()[index];
 }
 
 net::TrafficCar TrafficFleet::wireCar(const npcs::TrafficVehicle& car) {
@@ -272,7 +292,8 @@ std::variant<net::Carjack, std::string> TrafficFleet::carjack(std::string_view t
                                                               const Taker& by) {
   const npcs::TrafficVehicle* car = find(trafficId);
   if (!car) {
-    if (system_ && (system_->isVehicleRetired(trafficId) || system_->isVehicleDestroyed(trafficId))) {
+    if (system_ &&
+        (system_->isVehicleRetired(trafficId) || system_->isVehicleDestroyed(trafficId))) {
       return std::string("Este veículo não está mais disponível.");
     }
     return std::string("Veículo não encontrado.");

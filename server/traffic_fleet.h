@@ -87,9 +87,9 @@ class TrafficFleet {
   // Takes out the taken cars that were abandoned or lost. Call a few times a second.
   void tick();
 
-  // The fleet's cars whose centre lies in the circle.
-  void carsIn(double x, double y, double radius,
-              std::vector<const npcs::TrafficVehicle*>& out) const;
+  // The fleet's cars whose centre lies in the circle, as indices for car().
+  void carsIn(double x, double y, double radius, std::vector<size_t>& out) const;
+  const npcs::TrafficVehicle& car(size_t index) const;
   // A car as traffic_sync carries it.
   static net::TrafficCar wireCar(const npcs::TrafficVehicle& car);
   const npcs::TrafficVehicle* find(std::string_view id) const;
@@ -121,9 +121,13 @@ class TrafficFleet {
   // Starts a car of a random type on one of the cells (shuffled), trying a few; false when none
   // had room.
   bool startOn(std::vector<std::pair<int, int>>& cells, int attempts);
-  // The road cells near a view where a new car is out of sight of every view.
-  std::vector<std::pair<int, int>> hiddenCellsNear(const View& near,
-                                                   const std::vector<View>& views) const;
+  // How far each road cell's centre lies outside the nearest view circle (negative: inside).
+  std::vector<double> outOfSight(const std::vector<View>& views) const;
+  // Where a new car may start: road cells out of every view near `near` (within its radius and
+  // the far margin), out of every view anywhere, or the third least seen.
+  enum class Sight { kHiddenNear, kHidden, kLeastSeen };
+  std::vector<std::pair<int, int>> spawnCells(const std::vector<double>& margin, Sight sight,
+                                              const View* near) const;
   bool insideAnyView(double x, double y, double margin, const std::vector<View>& views) const;
   void refill(const std::vector<View>& views);
   void forget(const std::string& id);
@@ -137,7 +141,7 @@ class TrafficFleet {
   world::WorldMap* map_ = nullptr;
   std::unique_ptr<World> world_;
   std::unique_ptr<npcs::TrafficSystem> system_;
-  std::vector<std::string> allowedTypes_;  // catalogue types the map has models for
+  std::vector<std::string> allowedTypes_;               // catalogue types the map has models for
   std::unordered_map<std::string, double> farSeconds_;  // by car id
   std::unordered_map<std::string, double> taken_;       // vehicle id → nobody inside since (ms)
   bool spread_ = false;  // the first cars went out over the whole network

@@ -212,8 +212,8 @@ TEST_F(TrafficCityTest, CarjackRequestsAreCheckedAgainstTheSenderAndTheCar) {
     EXPECT_EQ(ack["npc"]["state"], "EJECTING");
     EXPECT_EQ(ack["npc"]["id"], "npc-drv-" + carId);
     EXPECT_FALSE(ack["npc"]["model"].get<std::string>().empty());
-    EXPECT_LT(std::hypot(ack["npc"]["x"].get<double>() - carX, ack["npc"]["y"].get<double>() - carY),
-              40);
+    EXPECT_LT(
+        std::hypot(ack["npc"]["x"].get<double>() - carX, ack["npc"]["y"].get<double>() - carY), 40);
     // Everybody else hears who took it; the car is out of the fleet and a world vehicle with the
     // taker at the wheel.
     const auto heard = out.to(2, net::type::kCarjackBroadcast);
@@ -238,8 +238,8 @@ TEST_F(TrafficCityTest, CarjackRequestsAreCheckedAgainstTheSenderAndTheCar) {
     clock.advance(500);
     city->message(1, net::buildUpdate(drive));
     EXPECT_EQ(city->vehicle(jackId)->state.x, carX + 20);
-    city->message(1, net::buildVehicleExit({jackId, carType, "driver", carX + 20, carY, 0, 0, 0,
-                                            100}));
+    city->message(
+        1, net::buildVehicleExit({jackId, carType, "driver", carX + 20, carY, 0, 0, 0, 100}));
     EXPECT_FALSE(city->vehicle(jackId)->state.driverId);
     // A late joiner finds it parked.
     join(3, "Tarde", 0, 0);

@@ -1496,6 +1496,25 @@ std::string buildTrafficSync(const std::vector<TrafficCar>& cars) {
   return out;
 }
 
+std::string buildTrafficCarEntry(const TrafficCar& car) {
+  std::string out;
+  appendTrafficCar(out, car);
+  return out;
+}
+
+std::string buildTrafficSyncFromEntries(const std::vector<std::string_view>& entries) {
+  size_t size = 48;
+  for (std::string_view e : entries) size += e.size() + 1;
+  std::string out = "{\"type\":\"traffic_sync\",\"vehicles\":[";
+  out.reserve(size);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0) out += ',';
+    out += entries[i];
+  }
+  out += "]}";
+  return out;
+}
+
 std::optional<std::vector<TrafficCar>> parseTrafficSync(const Json& m) {
   std::vector<TrafficCar> cars;
   auto it = m.find("vehicles");

@@ -477,6 +477,10 @@ std::optional<std::string> parseTowTruckDenied(const Json& m);
 // The fleet's cars inside the receiver's view, the complete set (a car missing from it is gone).
 // Written by hand: the server sends one to every client ten times a second.
 std::string buildTrafficSync(const std::vector<TrafficCar>& cars);
+// The same message from entries written one by one: a server that sends a car to many clients
+// writes its entry once per round.
+std::string buildTrafficCarEntry(const TrafficCar& car);
+std::string buildTrafficSyncFromEntries(const std::vector<std::string_view>& entries);
 // Entries without an id, or with a number that is not finite, are left out; the message is
 // unusable only without a `vehicles` list.
 std::optional<std::vector<TrafficCar>> parseTrafficSync(const Json& m);

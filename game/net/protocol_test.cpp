@@ -389,6 +389,10 @@ TEST(Protocol, TrafficSyncKeepsEveryUsableCar) {
   a.x = 812.3;
   EXPECT_EQ(*back, (std::vector<TrafficCar>{a, b}));
   EXPECT_EQ(parseTrafficSync(parsed(buildTrafficSync({}))), std::vector<TrafficCar>{});
+  // Written entry by entry, the message is the same text.
+  const std::string ea = buildTrafficCarEntry(a), eb = buildTrafficCarEntry(b);
+  EXPECT_EQ(buildTrafficSyncFromEntries({ea, eb}), buildTrafficSync({a, b}));
+  EXPECT_EQ(buildTrafficSyncFromEntries({}), buildTrafficSync({}));
 
   // One bad entry does not cost the others; a type left out reads as a sedan.
   auto mixed = parseTrafficSync(parsed(

@@ -40,7 +40,7 @@ struct SwarmResult {
   double trafficCarsPerSync = 0;
   uint64_t trafficCars = 0;
   uint64_t trafficCarsMoving = 0;
-  std::string json() const;         // the one-line report
+  std::string json() const;  // the one-line report
 };
 
 // Road cell centres (world px) of the shipped city; empty when it does not load.
