@@ -33,7 +33,7 @@ bool IntersectionController::holdsClearance(std::string_view id) const {
 const TrafficVehicle* IntersectionController::liveHere(std::string_view id) const {
   const TrafficVehicle* v = system_.find(id);
   if (!v || v->finished || system_.isVehicleDestroyed(id)) return nullptr;
-  return v->rx == rx_ && v->ry == ry_ ? v : nullptr;
+  return v->flowAt(rx_, ry_) ? v : nullptr;
 }
 
 std::optional<Port> IntersectionController::sideRoadPort() const {
@@ -61,8 +61,8 @@ bool IntersectionController::mustYieldAtTJunction(std::string_view id, Port from
     if (yield || o.id == id || o.finished) return;
     if (std::hypot(o.x - cx, o.y - cy) > kYieldReach) return;
     const bool near = std::hypot(o.x - cx, o.y - cy) <= kYieldZone;
-    if (o.rx == rx_ && o.ry == ry_) {
-      if (isMainRoadPort(o.fromPort) && near) yield = true;
+    if (const auto flow = o.flowAt(rx_, ry_)) {
+      if (isMainRoadPort(flow->first) && near) yield = true;
       return;
     }
     const auto next = system_.getNextConnectedCell(o.rx, o.ry, o.toPort);
@@ -119,12 +119,15 @@ bool IntersectionController::requestClearance(std::string_view id, Port from, Po
   if (boxOccupied(id, from, to)) return false;
   // 5. Side roads give way at a T-junction.
   if (mustYieldAtTJunction(id, from)) return false;
-  // 6. First come, first served among those ready to go.
+  // 6. First come, first served among those ready to go, and in lane order.
   for (const std::string& q : queue_) {
     if (q == id) break;
     const TrafficVehicle* v = liveHere(q);
     if (!v) continue;
-    if (!mustYieldAtTJunction(q, v->fromPort) && system_.isExitClear(rx_, ry_, v->toPort, q)) {
+    const auto [qFrom, qTo] = *v->flowAt(rx_, ry_);
+    // The lane is a queue of its own: nobody overtakes the one waiting ahead of it.
+    if (qFrom == from) return false;
+    if (!mustYieldAtTJunction(q, qFrom) && system_.isExitClear(rx_, ry_, qTo, q)) {
       return false;
     }
   }

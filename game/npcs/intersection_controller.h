@@ -58,7 +58,7 @@ class IntersectionController {
   static bool compatible(Port askFrom, Port askTo, Port otherFrom, Port otherTo);
 
  private:
-  // A fleet vehicle that is in this cell.
+  // A fleet vehicle in this cell or approaching it with a planned way through.
   const TrafficVehicle* liveHere(std::string_view id) const;
   bool boxOccupied(std::string_view id, Port from, Port to) const;
 

@@ -20,6 +20,14 @@ bool TrafficVehicle::isStuck() const {
          blockerKind != BlockerKind::None;
 }
 
+std::optional<std::pair<Port, Port>> TrafficVehicle::flowAt(int jx, int jy) const {
+  if (rx == jx && ry == jy) return std::pair{fromPort, toPort};
+  if (nextJunction && nextJunction->rx == jx && nextJunction->ry == jy) {
+    return std::pair{nextJunction->from, nextJunction->to};
+  }
+  return std::nullopt;
+}
+
 void TrafficVehicle::enterCell(int cellX, int cellY, Port from, Port to) {
   rx = cellX;
   ry = cellY;
@@ -37,6 +45,11 @@ namespace {
 constexpr double kSensorRange = 160;
 constexpr double kMaxLayers = 12;
 constexpr double kSqueezeCacheTime = 0.5;
+// Where traffic waits for a junction: the nose this far from its centre, clear of the crossing
+// lanes (34 px out, the widest body 20 px to either side, and the 5 px the pose test keeps).
+constexpr double kStopLine = 66;
+// How far before the stop line a vehicle asks for right of way.
+constexpr double kAskAhead = 80;
 
 double approach(double value, double target, double rate) {
   return value + (target - value) * std::min(1.0, rate);
@@ -93,7 +106,10 @@ class DrivingStep {
   void senseStatic(Sensed& s);
   void senseGatesAndTrain(Sensed& s, const Frame& f);
   double laneAcross(double px, double py) const;
+  // Distance from a point to the rest of the route (from the vehicle on).
+  double routeDistance(double px, double py) const;
   bool validateSqueeze(const SqueezeCandidate& c, double& shiftOut);
+  bool approachJunction(Sensed& s);
   void considerDetour(const Sensed& s);
   double speedTarget(const Sensed& s, const SirenInfo* siren);
   void backOffAtStopLine();
@@ -136,6 +152,7 @@ void DrivingStep::run() {
 
   // 3. The nearest blocker.
   Sensed s = sense();
+  bool waiting = approachJunction(s);
   v_.blockerKind = s.kind;
   v_.blockerId = s.id;
   v_.obstacleDistance = s.gap;
@@ -156,23 +173,19 @@ void DrivingStep::run() {
   // 6.-8. The speed to aim for.
   double target = speedTarget(s, siren);
 
-  // 7. Right of way at a junction.
+  // 7. Right of way at a junction (asked on the way in; here when the vehicle is already inside
+  // one without it).
   if (sys_.isIntersection(v_.rx, v_.ry) && !v_.hasIntersectionClearance) {
     IntersectionController* ic = sys_.getIntersection(v_.rx, v_.ry);
     if (ic && ic->requestClearance(v_.id, v_.fromPort, v_.toPort)) {
       v_.hasIntersectionClearance = true;
-      v_.state = TrafficState::Driving;
-      v_.atStopLine = false;
-      v_.backedOffThisWait = false;
     } else {
-      v_.state = TrafficState::WaitingIntersection;
-      v_.atStopLine = true;
+      waiting = true;
       target = 0;
     }
-  } else {
-    v_.state = TrafficState::Driving;
-    v_.atStopLine = false;
   }
+  v_.state = waiting ? TrafficState::WaitingIntersection : TrafficState::Driving;
+  v_.atStopLine = waiting;
 
   // 9. Pitch under braking; roll settles.
   const bool braking = v_.speed > target + 4 || (target == 0 && v_.speed > 1.5);
@@ -284,6 +297,9 @@ Sensed DrivingStep::sense() {
 void DrivingStep::senseFleet(Sensed& s, const Frame& f, double fpx, double fpy) {
   const double hw = v_.dims.halfWidth;
   const bool atJunction = sys_.isIntersection(v_.rx, v_.ry);
+  // On a curve the straight-ahead beam sweeps across the other lanes; there only what lies near
+  // the rest of the route counts.
+  const bool curve = onTurn() && v_.specialPathKind == SpecialPathKind::None;
   sys_.forEachVehicleNear(v_.x, v_.y, kSensorRange, [&](const TrafficVehicle& o) {
     if (&o == &v_ || o.finished) return;
     // At a junction, those waiting at another approach's stop line are not in the way.
@@ -295,6 +311,7 @@ void DrivingStep::senseFleet(Sensed& s, const Frame& f, double fpx, double fpy) 
       const double along = (d.x - fpx) * f.fx + (d.y - fpy) * f.fy;
       const double across = (d.x - fpx) * f.lx + (d.y - fpy) * f.ly;
       if (along <= 0 || along >= kSensorRange || std::abs(across) >= hw + d.radius + 3) continue;
+      if (curve && routeDistance(d.x, d.y) >= hw + d.radius + 3) continue;
       const double gap =
           std::max(0.0, (o.x - fpx) * f.fx + (o.y - fpy) * f.fy - hw - o.dims.halfLength);
       if (v_.onDetour() && o.id == v_.targetObstacle && gap >= 10) continue;
@@ -362,6 +379,18 @@ double DrivingStep::laneAcross(double px, double py) const {
     }
   }
   return result;
+}
+
+double DrivingStep::routeDistance(double px, double py) const {
+  double best = 1e18;
+  double ax = v_.x, ay = v_.y;
+  for (size_t i = v_.wpIndex; i < v_.waypoints.size(); ++i) {
+    const RoutePoint& w = v_.waypoints[i];
+    best = std::min(best, pointSegmentDistance(px, py, ax, ay, w.x, w.y));
+    ax = w.x;
+    ay = w.y;
+  }
+  return best;
 }
 
 void DrivingStep::senseParked(Sensed& s, const Frame& f, double fpx, double fpy) {
@@ -555,6 +584,46 @@ void DrivingStep::senseGatesAndTrain(Sensed& s, const Frame& f) {
   }
 }
 
+// ---- junctions ahead ----
+
+// Plans the way through the junction ahead and asks for right of way before the nose reaches
+// the box; refused, the stop line 66 px before the junction's centre is the blocker. True while
+// waiting there.
+bool DrivingStep::approachJunction(Sensed& s) {
+  const auto next = sys_.getNextConnectedCell(v_.rx, v_.ry, v_.toPort);
+  if (!next || !sys_.isIntersection(next->rx, next->ry)) {
+    v_.nextJunction.reset();
+    return false;
+  }
+  if (v_.nextJunction && (v_.nextJunction->rx != next->rx || v_.nextJunction->ry != next->ry)) {
+    v_.nextJunction.reset();
+  }
+  const Port from = getOppositePort(v_.toPort);
+  const auto [dx, dy] = portStep(from);
+  const double jx = next->rx * kRoadSize, jy = next->ry * kRoadSize;
+  const Frame f = frame();
+  const double bx = v_.x + f.fx * v_.dims.halfLength, by = v_.y + f.fy * v_.dims.halfLength;
+  // The bumper's distance from the junction's centre, measured along the approach.
+  const double dist = (bx - jx) * dx + (by - jy) * dy;
+  if (!v_.nextJunction && dist > kStopLine + kAskAhead) return false;
+  if (!v_.nextJunction) {
+    std::optional<Port> to;
+    if (v_.plannedExitPortChooser) to = v_.plannedExitPortChooser(next->rx, next->ry, from);
+    v_.nextJunction = TrafficVehicle::NextJunction{
+        next->rx, next->ry, from, to ? *to : sys_.chooseNextExitPort(next->rx, next->ry, from),
+        false};
+  }
+  if (v_.nextJunction->clearance) return false;
+  IntersectionController* ic = sys_.getIntersection(next->rx, next->ry);
+  if (!ic || ic->requestClearance(v_.id, from, v_.nextJunction->to)) {
+    v_.nextJunction->clearance = true;
+    return false;
+  }
+  // Stop with the nose on the line, 14 px short as for any blocker.
+  s.consider(std::max(0.0, dist - (kStopLine - 14)), BlockerKind::StopLine, {}, 0);
+  return true;
+}
+
 // ---- detours ----
 
 void DrivingStep::considerDetour(const Sensed& s) {
@@ -652,9 +721,10 @@ void DrivingStep::backOffAtStopLine() {
     return;
   }
   if (v_.backedOffThisWait || v_.speed > 0.5) return;
-  v_.backedOffThisWait = true;
   const IntersectionController* ic = sys_.getIntersection(v_.rx, v_.ry);
-  if (!ic) return;
+  // Only inside a junction's cell without its clearance (a wait on the way in stops at the line).
+  if (!ic || v_.hasIntersectionClearance) return;
+  v_.backedOffThisWait = true;
   const double hl = v_.dims.halfLength;
   const bool yield = ic->mustYieldAtTJunction(v_.id, v_.fromPort);
   const double want = yield ? kLaneOffset + 24 + hl + 8 : 46 + hl;
@@ -810,6 +880,7 @@ void DrivingStep::rejoinLane() {
       if (v_.plannedExitPortChooser) to = v_.plannedExitPortChooser(cx, cy, from);
       v_.rx = cx;
       v_.ry = cy;
+      v_.nextJunction.reset();
       v_.fromPort = from;
       v_.toPort = to ? *to : sys_.chooseNextExitPort(cx, cy, from);
       if (v_.onCellEntered) v_.onCellEntered(cx, cy);
@@ -858,7 +929,14 @@ void DrivingStep::finishCell() {
   }
   const Port from = getOppositePort(v_.toPort);
   std::optional<Port> to;
-  if (v_.plannedExitPortChooser) to = v_.plannedExitPortChooser(next->rx, next->ry, from);
+  bool cleared = false;
+  if (v_.nextJunction && v_.nextJunction->rx == next->rx && v_.nextJunction->ry == next->ry) {
+    to = v_.nextJunction->to;
+    cleared = v_.nextJunction->clearance;
+  } else if (v_.plannedExitPortChooser) {
+    to = v_.plannedExitPortChooser(next->rx, next->ry, from);
+  }
+  v_.nextJunction.reset();
   const Port exit = to ? *to : sys_.chooseNextExitPort(next->rx, next->ry, from);
   const double keepX = v_.x, keepY = v_.y, keepAngle = v_.angle;
   v_.enterCell(next->rx, next->ry, from, exit);
@@ -867,6 +945,7 @@ void DrivingStep::finishCell() {
   v_.y = keepY;
   v_.angle = keepAngle;
   v_.turnedAtDeadEnd = false;
+  v_.hasIntersectionClearance = cleared;
   if (v_.onCellEntered) v_.onCellEntered(next->rx, next->ry);
 }
 

@@ -22,7 +22,17 @@ enum class TrafficState { Driving, WaitingIntersection };
 std::string_view trafficStateName(TrafficState s);  // "DRIVING", "WAITING_INTERSECTION"
 
 // What the nearest obstacle ahead is.
-enum class BlockerKind { None, Vehicle, Pedestrian, PlayerVehicle, Parked, World, Gate, Train };
+enum class BlockerKind {
+  None,
+  Vehicle,
+  Pedestrian,
+  PlayerVehicle,
+  Parked,
+  World,
+  Gate,
+  Train,
+  StopLine
+};
 
 // A point of a detour or turnaround path with the heading there.
 struct PathPoint {
@@ -77,6 +87,18 @@ struct TrafficVehicle {
   // ---- stop lines ----
   bool atStopLine = false;  // waiting for a junction's clearance
   bool backedOffThisWait = false;
+  // Approaching a junction: the next cell, the side it will leave that cell by (chosen ahead so
+  // the junction knows the manoeuvre) and whether the junction has already let it in.
+  struct NextJunction {
+    int rx = 0, ry = 0;
+    Port from = Port::N;
+    Port to = Port::N;
+    bool clearance = false;
+  };
+  std::optional<NextJunction> nextJunction;
+  // The sides through which this vehicle crosses junction (jx, jy): its current cell's, or those
+  // planned for the junction it approaches. Empty when it is neither in nor at that junction.
+  std::optional<std::pair<Port, Port>> flowAt(int jx, int jy) const;
 
   // ---- overtaking and detours ----
   bool isOvertaking = false;

@@ -71,6 +71,16 @@ bool WorldMapTrafficWorld::hasRoadAt(int rx, int ry) const {
 
 bool WorldMapTrafficWorld::blocksVehicleProbe(double x, double y, double radius,
                                               std::string_view ignoreId) const {
+  // Traffic cars test one another by their disks; the world's own list of them stays out of
+  // these probes (it would also hand every probe a fresh copy of the fleet).
+  auto bodies = std::move(world_.trafficBodies);
+  world_.trafficBodies = nullptr;
+  struct Restore {
+    world::WorldMap& w;
+    std::function<std::vector<world::MovingBody>()>& saved;
+    ~Restore() { w.trafficBodies = std::move(saved); }
+  } restore{world_, bodies};
+
   world::PhysicsQuery q;
   q.x = x;
   q.z = y;
@@ -78,6 +88,21 @@ bool WorldMapTrafficWorld::blocksVehicleProbe(double x, double y, double radius,
   q.playerMode = "vehicle";
   q.ignoreEntityId = ignoreId;
   q.currentElevation = 0;
+  if (!world_.queryWorldPhysicsAt(q).isBlocked) return false;
+  // A barrier gate's cabinet stands on the kerb beside the lane, within a wide body's probe; the
+  // gate's arm is the traffic's own gate rule. Asked again without the nearest gate.
+  const world::Entity* nearest = nullptr;
+  double best = radius + 60;
+  for (const world::Entity* g : world_.getBarrierGates()) {
+    const double d = std::hypot(g->x - x, g->z - y);
+    if (d < best) {
+      best = d;
+      nearest = g;
+    }
+  }
+  if (!nearest) return true;
+  const std::string gateId = nearest->idText();
+  q.ignoreEntityId = gateId;
   return world_.queryWorldPhysicsAt(q).isBlocked;
 }
 
