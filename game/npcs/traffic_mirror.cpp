@@ -19,6 +19,8 @@ constexpr double kReachHalfLength = 18, kReachHalfWidth = 10;
 constexpr double kReachHeight = 16, kSunkDepth = -6;
 // Gates are looked at again this often while no local vehicle refreshes the world.
 constexpr double kGateRefreshSeconds = 0.1;
+// While local vehicles drive, the road graph is checked against the world's roads this often.
+constexpr double kRoadCheckSeconds = 1.0;
 
 // The signed turn from `from` to `to` the short way round, degrees in [-180, 180).
 double shortestTurn(double from, double to) {
@@ -139,15 +141,11 @@ void TrafficMirror::onWelcome(const std::vector<net::TrafficCar>& traffic) {
 }
 
 void TrafficMirror::update(double dt, double camX, double camY) {
-  // Roads that appeared or changed (a new map) give the local vehicles a new graph.
-  if (!local_->vehicles().empty() || local_->graph().empty()) {
-    const size_t roads = world_.roadCells().size();
-    if (roads != roadCellCount_ || (local_->graph().empty() && roads > 0)) {
-      roadCellCount_ = roads;
-      local_->rebuildGraph();
-    }
-  }
   if (!local_->vehicles().empty()) {
+    if ((roadCheckTimer_ -= dt) <= 0) {
+      roadCheckTimer_ = kRoadCheckSeconds;
+      ensureGraph();
+    }
     std::vector<std::string> strays;
     for (const auto& v : local_->vehicles()) {
       if (!v->isDodivAdudTaxi && std::hypot(v->x - camX, v->y - camY) > kLocalKeepDistance) {
@@ -227,11 +225,18 @@ void TrafficMirror::clear() {
   local_->clear();
 }
 
-TrafficVehicle* TrafficMirror::spawnDodivAdudTaxi(int rx, int ry, std::optional<Port> fromPort) {
-  if (local_->graph().empty()) {
-    roadCellCount_ = world_.roadCells().size();
+// Roads that appeared or changed (a new map) give the local vehicles a new graph. Counting them
+// walks the world's entities, so it is done only where a local vehicle needs the graph.
+void TrafficMirror::ensureGraph() {
+  const size_t roads = world_.roadCells().size();
+  if (roads != roadCellCount_ || (local_->graph().empty() && roads > 0)) {
+    roadCellCount_ = roads;
     local_->rebuildGraph();
   }
+}
+
+TrafficVehicle* TrafficMirror::spawnDodivAdudTaxi(int rx, int ry, std::optional<Port> fromPort) {
+  ensureGraph();
   return local_->spawnDodivAdudTaxi(rx, ry, fromPort);
 }
 

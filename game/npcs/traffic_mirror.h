@@ -116,6 +116,7 @@ class TrafficMirror {
 
  private:
   class LocalWorld;
+  void ensureGraph();
   void moveMirrored(double dt);
   bool stoppedByGateOrTrain(const MirroredVehicle& v, double nextX, double nextY) const;
 
@@ -126,6 +127,7 @@ class TrafficMirror {
   std::unordered_set<std::string> destroyed_, retired_;
   size_t roadCellCount_ = 0;
   double gateRefreshTimer_ = 0;
+  double roadCheckTimer_ = 0;
 };
 
 }  // namespace tw::npcs
