@@ -256,6 +256,14 @@ TEST(TrafficMirror, TheLocalTaxiDrivesTheRoadAndOutlivesServerLists) {
   EXPECT_NEAR(cars[0].y, 34, 6);
   // Nobody can carjack it.
   EXPECT_EQ(f.mirror.nearestVehicle(cars[0].x, cars[0].y, 0, 20), nullptr);
+
+  // Another local vehicle strays out of sight and goes; the taxi stays wherever the camera is.
+  ASSERT_NE(f.mirror.local().spawnVehicle("classic-sedan", "local_1", 4, 0, Port::E), nullptr);
+  f.mirror.update(1.0 / 30, 0, 0);
+  EXPECT_EQ(f.mirror.cars().size(), 2u);
+  f.mirror.update(1.0 / 30, 4 * 160 + 2300, 0);
+  ASSERT_EQ(f.mirror.cars().size(), 1u);
+  EXPECT_EQ(f.mirror.cars()[0].id, id);
 }
 
 }  // namespace
