@@ -14,6 +14,7 @@
 #include "game/actors/test_world.h"
 #include "game/audio/audio_system.h"
 #include "game/audio/recording_backend.h"
+#include "game/audio/sound_test_util.h"
 #include "game/net/client/network_client.h"
 #include "game/net/client/remote_players.h"
 #include "game/npcs/traffic_mirror.h"
@@ -259,6 +260,47 @@ TEST(TrafficLink, NearbyCarsGetEngineVoices) {
   f.recording.setTime(0.5);  // the released voice fades out
   f.audio.update();
   EXPECT_EQ(f.audio.trafficVoiceCount(), 0u);
+}
+
+// A car the server says is held up honks once it has been so for 2.5 s; a siren sounds while the
+// car runs it and fades when it stops.
+TEST(TrafficLink, StuckCarsHonkAndSirensSound) {
+  Fixture f;
+  f.audio.init();
+  f.recording.setTime(20);  // the audio clock past its first 14 s
+  auto recorded = [&](std::string_view prefix) {
+    size_t n = 0;
+    for (const std::string& line : f.recording.lines()) {
+      if (audio::testing::withoutIds(line).starts_with(prefix)) ++n;
+    }
+    return n;
+  };
+  net::TrafficCar stuck = trafficCar("traffic_9", 130, 100);
+  stuck.stuck = true;
+  f.serverSends(Json::parse(net::buildTrafficSync({stuck})));
+  int firstHonk = -1;
+  for (int frame = 0; frame < 200 && firstHonk < 0; ++frame) {
+    f.recording.clear();
+    f.step();
+    if (recorded("oscillator sawtooth") > 0) firstHonk = frame;
+  }
+  // Frames of 16 ms: the horn waits for 2.5 s of being stuck, give or take one sound tick.
+  ASSERT_GE(firstHonk, 0);
+  EXPECT_GE((firstHonk + 1) * 0.016, 2.5);
+  EXPECT_LE((firstHonk + 1) * 0.016, 2.5 + 0.05 + 0.016);
+
+  net::TrafficCar police = trafficCar("traffic_9", 130, 100);
+  police.type = "police-car";
+  police.siren = true;
+  f.serverSends(Json::parse(net::buildTrafficSync({police})));
+  f.recording.clear();
+  for (int i = 0; i < 4; ++i) f.step();
+  EXPECT_GT(recorded("oscillator"), 0u);
+  police.siren = false;
+  f.serverSends(Json::parse(net::buildTrafficSync({police})));
+  f.recording.clear();
+  for (int i = 0; i < 4; ++i) f.step();
+  EXPECT_EQ(recorded("gain exponentialRampToValueAtTime 0.0001 @20.3"), 1u);
 }
 
 }  // namespace
