@@ -36,6 +36,7 @@ constexpr double kEnterLag = 60;        // px of reach added for the time the re
 constexpr double kExitPoseReach = 160;  // px: an exit pose farther from the vehicle is ignored
 constexpr double kPutBackIntervalMs = 1000;
 constexpr double kViewStaleMs = 2000;  // a view not renewed for this long falls back to the player
+constexpr double kTrafficLogIntervalMs = 60000;
 
 // A token bucket: `capacity` actions at once, refilled at `perSecond`.
 struct Bucket {
@@ -164,6 +165,7 @@ CityServer::CityServer(CitySettings settings, ServerStore* store, const Clock& c
   clockOriginMs_ = clock_.nowMs();
   lastTimeSyncMs_ = clockOriginMs_;
   lastSaveMs_ = clockOriginMs_;
+  lastTrafficLogMs_ = clockOriginMs_;
   if (store_) wallets_ = std::make_unique<Wallets>(*store_, clock_);
   guestStore_ = ServerStore::open(":memory:");
   if (guestStore_) guestWallets_ = std::make_unique<Wallets>(*guestStore_, clock_);
@@ -1077,6 +1079,16 @@ void CityServer::tick() {
   life_->tick();
   tow_->tick();
   traffic_->tick();
+  if (now - lastTrafficLogMs_ >= kTrafficLogIntervalMs && traffic_->size() > 0) {
+    lastTrafficLogMs_ = now;
+    const TrafficFleet::Counters& f = traffic_->counters();
+    log::info("[Trânsito] " + std::to_string(traffic_->size()) + " carros; desde o início " +
+              std::to_string(f.started) + " entraram, " + std::to_string(f.moved) +
+              " levados para perto dos jogadores, " + std::to_string(f.finished) +
+              " pararam em becos, " + std::to_string(f.taken) + " roubados; " +
+              std::to_string(counters_.trafficSyncSent) + " traffic_sync, " +
+              std::to_string(counters_.trafficSyncBytes / 1024) + " KiB");
+  }
   if (now - lastTimeSyncMs_ >= settings_.timeSyncIntervalMs) {
     lastTimeSyncMs_ = now;
     broadcast(net::buildTimeSync(timeSync()));

@@ -274,6 +274,7 @@ class CityServer {
   std::unique_ptr<Rng> trafficRng_;
   std::unique_ptr<TrafficFleet> traffic_;
   double lastTrafficSyncMs_ = -1e18;
+  double lastTrafficLogMs_ = 0;
   std::vector<std::string> trafficEntries_;  // a sync round's car entries, by fleet index
   AccountService* accounts_ = nullptr;
   std::unique_ptr<Wallets> wallets_;  // with a store only

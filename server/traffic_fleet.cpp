@@ -22,6 +22,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kStandingSpeed = 1;  // px/s: below it a car counts as standing
 constexpr int kHiddenCellTries = 12;  // cells tried for one car started near a player
+// px round a car within which the driving model may care about a player (its sensors reach
+// 170 px ahead, a detour's look down the opposite lane a little over 400).
+constexpr double kPlayerInterest = 600;
 
 double dist2(double ax, double ay, double bx, double by) {
   return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
@@ -35,8 +38,8 @@ double dist2(double ax, double ay, double bx, double by) {
 class TrafficFleet::World final : public npcs::WorldMapTrafficWorld {
  public:
   World(world::WorldMap& map, const City& city) : WorldMapTrafficWorld(map), city_(city) {
+    // The map's own vehicles, by the id the vehicle table keeps them under.
     for (world::Entity* e : map.getDrivableVehicles()) byId_[e->idText()] = e;
-    // Ids of the map's own vehicles, to tell them from the server's in the table.
     extraVehiclesSource = [this] {
       std::vector<npcs::WorldVehicleInfo> extra;
       for (const auto& [id, v] : city_.vehicles()) {
@@ -55,7 +58,19 @@ class TrafficFleet::World final : public npcs::WorldMapTrafficWorld {
       }
       return extra;
     };
-    playersSource = [this] { return city_.players(); };
+    playersSource = [this] {
+      // Only the players near a car: the driving model looks a few hundred px round each car,
+      // and a crowd elsewhere would cost every car a look at each of them every step.
+      std::vector<npcs::PlayerInfo> players = city_.players();
+      if (!system) return players;
+      const auto& cars = system->vehicles();
+      std::erase_if(players, [&](const npcs::PlayerInfo& p) {
+        return std::none_of(cars.begin(), cars.end(), [&](const auto& c) {
+          return dist2(c->x, c->y, p.x, p.y) <= kPlayerInterest * kPlayerInterest;
+        });
+      });
+      return players;
+    };
   }
 
   void refresh() override {
@@ -72,6 +87,8 @@ class TrafficFleet::World final : public npcs::WorldMapTrafficWorld {
     }
     WorldMapTrafficWorld::refresh();
   }
+
+  const npcs::TrafficSystem* system = nullptr;  // the cars that look for players
 
  private:
   const City& city_;
@@ -102,6 +119,7 @@ void TrafficFleet::setWorld(world::WorldMap* world) {
   options.maxVehicles = settings_.cars;
   system_ = std::make_unique<npcs::TrafficSystem>(*world_, rng_, options);
   system_->rebuildGraph();
+  world_->system = system_.get();
   system_->onVehicleFinished = [this](const npcs::TrafficVehicle& car) {
     ++counters_.finished;
     farSeconds_.erase(car.id);
@@ -110,7 +128,7 @@ void TrafficFleet::setWorld(world::WorldMap* world) {
     if (world->getModel(t.type)) allowedTypes_.emplace_back(t.type);
   }
   if (allowedTypes_.empty()) {
-    log::warn("[Traffic] Nenhum modelo de veículo de tráfego no mapa; trânsito desligado");
+    log::warn("[Trânsito] Nenhum modelo de veículo de tráfego no mapa; trânsito desligado");
   }
 }
 

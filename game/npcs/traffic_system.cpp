@@ -383,7 +383,17 @@ bool TrafficSystem::isExitClear(int rx, int ry, Port port, std::string_view id) 
 }
 
 RouteProbe TrafficSystem::getRouteProbe(const TrafficVehicle& v, double distance) const {
-  double px = v.x, py = v.y;
+  return walkRoute(v, v.x, v.y, distance);
+}
+
+RouteProbe TrafficSystem::getLaneProbe(const TrafficVehicle& v, double distance) const {
+  const Frame f = Frame::at(v.x, v.y, v.angle);
+  return walkRoute(v, v.x - f.lx * v.lateralOffset, v.y - f.ly * v.lateralOffset, distance);
+}
+
+RouteProbe TrafficSystem::walkRoute(const TrafficVehicle& v, double fromX, double fromY,
+                                    double distance) const {
+  double px = fromX, py = fromY;
   double heading = v.angle;
   double left = distance;
   for (size_t i = std::min(v.wpIndex, v.waypoints.empty() ? 0 : v.waypoints.size() - 1);

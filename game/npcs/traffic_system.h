@@ -107,6 +107,9 @@ class TrafficSystem {
   // The point `distance` px ahead along the vehicle's remaining route (beyond its end: straight
   // on along the last segment).
   RouteProbe getRouteProbe(const TrafficVehicle& vehicle, double distance) const;
+  // The same measured from the vehicle's place on its lane line (its position less its lateral
+  // offset), so a vehicle squeezed aside still probes along its lane.
+  RouteProbe getLaneProbe(const TrafficVehicle& vehicle, double distance) const;
   // A parked vehicle's disk comes within half width + its radius + 8 px of the remaining route.
   bool parkedVehicleBlocksRoute(const TrafficVehicle& vehicle,
                                 const WorldVehicleInfo& parked) const;
@@ -140,6 +143,7 @@ class TrafficSystem {
   std::unique_ptr<TrafficVehicle> makeVehicle(std::string_view type, std::string id, int rx, int ry,
                                               std::optional<Port> fromPort);
   TrafficVehicle* place(std::unique_ptr<TrafficVehicle> v);
+  RouteProbe walkRoute(const TrafficVehicle& v, double fromX, double fromY, double distance) const;
   static int64_t bucketKey(int bx, int by) {
     return (static_cast<int64_t>(by) << 32) ^ static_cast<uint32_t>(bx);
   }

@@ -14,6 +14,13 @@ std::string_view trafficStateName(TrafficState s) {
   return s == TrafficState::Driving ? "DRIVING" : "WAITING_INTERSECTION";
 }
 
+double gapSpeedTarget(double gap, double maxSpeed, bool* hardBrake) {
+  if (hardBrake) *hardBrake = gap < 22;
+  if (gap < 22) return 0;
+  if (gap < 70) return std::min(0.35 * maxSpeed, (gap - 22) / 48 * maxSpeed);
+  return maxSpeed;
+}
+
 bool TrafficVehicle::isStuck() const {
   return slowTime > 2 && state == TrafficState::Driving && !atStopLine && !isWaitingAtGate &&
          !isYieldingToSiren && !isParkedWait && !isTowed && !hasExternalDriver &&
@@ -202,6 +209,8 @@ void DrivingStep::run() {
   } else {
     v_.speed = std::max(target, v_.speed - v_.deceleration * dt_);
   }
+  // A crawl too slow to steer (the last px before a blocker) is a stop.
+  if (target <= 0.5 && v_.speed <= 0.5) v_.speed = 0;
 
   // 11. Back off from the box while waiting.
   backOffAtStopLine();
@@ -523,11 +532,9 @@ bool DrivingStep::validateSqueeze(const SqueezeCandidate& c, double& shiftOut) {
   for (double mag = std::abs(c.shift) + 1; mag <= limit + 1e-9 && !ok; mag += 3) {
     bool clear = true;
     for (double d = 0; d <= reach && clear; d += 12) {
-      const RouteProbe p = sys_.getRouteProbe(v_, d);
+      const RouteProbe p = sys_.getLaneProbe(v_, d);
       const Frame pf = Frame::at(p.x, p.y, p.heading);
-      // The route probe starts at the vehicle, which may already sit off the lane line.
-      const double base = d == 0 ? -v_.lateralOffset : 0;
-      const double off = sign * mag + base;
+      const double off = sign * mag;
       if (!sys_.isTrafficPoseClear(v_, p.x + pf.lx * off, p.y + pf.ly * off, p.heading)) {
         clear = false;
       }
@@ -550,7 +557,7 @@ void DrivingStep::senseStatic(Sensed& s) {
     const double dist = v_.dims.halfLength + extra;
     double px, py;
     if (curve) {
-      const RouteProbe p = sys_.getRouteProbe(v_, dist);
+      const RouteProbe p = sys_.getLaneProbe(v_, dist);
       const Frame pf = Frame::at(p.x, p.y, p.heading);
       px = p.x + pf.lx * v_.lateralOffset;
       py = p.y + pf.ly * v_.lateralOffset;
@@ -619,8 +626,8 @@ bool DrivingStep::approachJunction(Sensed& s) {
     v_.nextJunction->clearance = true;
     return false;
   }
-  // Stop with the nose on the line, 14 px short as for any blocker.
-  s.consider(std::max(0.0, dist - (kStopLine - 14)), BlockerKind::StopLine, {}, 0);
+  // A blocker's crawl ends 22 px short of it: that puts the nose on the line.
+  s.consider(std::max(0.0, dist - (kStopLine - 22)), BlockerKind::StopLine, {}, 0);
   return true;
 }
 
@@ -673,15 +680,7 @@ void DrivingStep::considerDetour(const Sensed& s) {
 
 double DrivingStep::speedTarget(const Sensed& s, const SirenInfo* siren) {
   const double max = v_.maxSpeed;
-  double target = max * sys_.weatherFactor;
-  const double d = s.gap;
-  hardBrake_ = false;
-  if (d < 22) {
-    target = 0;
-    hardBrake_ = true;
-  } else if (d < 70) {
-    target = std::min(target, std::min(0.35 * max, (d - 22) / 48 * max));
-  }
+  double target = std::min(max * sys_.weatherFactor, gapSpeedTarget(s.gap, max, &hardBrake_));
   const Maneuver m = getManeuverType(v_.fromPort, v_.toPort);
   if (m != Maneuver::Straight && v_.specialPathKind == SpecialPathKind::None) {
     const double exitHeading =

@@ -34,6 +34,11 @@ enum class BlockerKind {
   StopLine
 };
 
+// The speed a vehicle aims for with a bumper gap of `gap` px to its nearest blocker: its top speed
+// from 70 px on, a crawl that falls to 0 at 22 px, and below 22 a stop (hardBrake: the speed drops
+// at 350 px/s², to 0 outright at 14 px or less).
+double gapSpeedTarget(double gap, double maxSpeed, bool* hardBrake = nullptr);
+
 // A point of a detour or turnaround path with the heading there.
 struct PathPoint {
   double x = 0;
