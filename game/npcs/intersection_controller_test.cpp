@@ -79,6 +79,41 @@ TEST(IntersectionController, OpposingStraightFlowsShareTheBoxALeftTurnerWaits) {
   EXPECT_FALSE(cleared(*b, 0, 0));
 }
 
+TEST(IntersectionController, NobodyJumpsTheQueueOfItsOwnLane) {
+  ListTrafficWorld world;
+  testing::addRow(world, 0, -4, 4);
+  testing::addColumn(world, 0, -4, 4);
+  // A parked car just beyond the north exit: going straight on is not possible for now.
+  WorldVehicleInfo parked;
+  parked.id = "parked";
+  parked.type = "cyber-car";
+  parked.x = 34;
+  parked.y = -130;
+  parked.angle = 90;
+  world.vehicles.push_back(parked);
+  FakeRng rng({0.5});
+  TrafficSystem sys(world, rng);
+  // Two short karts (the one behind is close enough to ask too): the first wants to go straight
+  // on, the one behind it to turn right, where the exit is free.
+  TrafficVehicle* first =
+      spawnRouted(sys, "go-kart", "first", 0, 2, Port::S, Port::N, {{{0, 0}, Port::N}});
+  TrafficVehicle* second =
+      spawnRouted(sys, "go-kart", "second", 0, 3, Port::S, Port::N, {{{0, 0}, Port::E}});
+  ASSERT_TRUE(first && second);
+  bool secondJumped = false;
+  runFor(sys, 15, [&](double) {
+    secondJumped |= cleared(*second, 0, 0);
+    return false;
+  });
+  EXPECT_FALSE(secondJumped);
+  EXPECT_EQ(first->state, TrafficState::WaitingIntersection);
+  // The exit clears: both go, in their order.
+  world.vehicles.clear();
+  runFor(sys, 30, [&](double) { return first->ry < -1 && second->rx > 1; });
+  EXPECT_LT(first->ry, -1);
+  EXPECT_GT(second->rx, 1);
+}
+
 // A T-junction at (0, 0): the main road runs east-west, the side road comes up from the south.
 struct TJunction {
   ListTrafficWorld world;

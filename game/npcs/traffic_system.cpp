@@ -74,6 +74,7 @@ TrafficVehicle* TrafficSystem::place(std::unique_ptr<TrafficVehicle> v) {
   if (!v) return nullptr;
   if (!isTrafficPoseClear(*v, v->x, v->y, v->angle)) return nullptr;
   vehicles_.push_back(std::move(v));
+  byId_[vehicles_.back()->id] = vehicles_.back().get();
   TrafficVehicle* placed = vehicles_.back().get();
   buckets_[bucketKey(bucketOf(placed->x), bucketOf(placed->y))].push_back(placed);
   return placed;
@@ -120,6 +121,7 @@ bool TrafficSystem::removeVehicle(std::string_view id) {
   vehicles_.erase(std::remove_if(vehicles_.begin(), vehicles_.end(),
                                  [&](const auto& p) { return p->id == id; }),
                   vehicles_.end());
+  reindex();
   rebuildBuckets();
   return true;
 }
@@ -137,6 +139,7 @@ bool TrafficSystem::retireVehicle(std::string_view id) {
   vehicles_.erase(std::remove_if(vehicles_.begin(), vehicles_.end(),
                                  [&](const auto& p) { return p->id == id; }),
                   vehicles_.end());
+  reindex();
   rebuildBuckets();
   return true;
 }
@@ -151,22 +154,24 @@ bool TrafficSystem::isVehicleRetired(std::string_view id) const {
 
 void TrafficSystem::clear() {
   vehicles_.clear();
+  byId_.clear();
   buckets_.clear();
   for (auto& [key, ic] : intersections_) ic->reset();
 }
 
 TrafficVehicle* TrafficSystem::find(std::string_view id) {
-  for (auto& v : vehicles_) {
-    if (v->id == id) return v.get();
-  }
-  return nullptr;
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
 }
 
 const TrafficVehicle* TrafficSystem::find(std::string_view id) const {
-  for (const auto& v : vehicles_) {
-    if (v->id == id) return v.get();
-  }
-  return nullptr;
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
+}
+
+void TrafficSystem::reindex() {
+  byId_.clear();
+  for (const auto& v : vehicles_) byId_[v->id] = v.get();
 }
 
 void TrafficSystem::update(double dt) {
@@ -190,6 +195,7 @@ void TrafficSystem::update(double dt) {
   }
   if (gone.empty()) return;
   vehicles_.erase(std::remove(vehicles_.begin(), vehicles_.end(), nullptr), vehicles_.end());
+  reindex();
   rebuildBuckets();
   for (auto& v : gone) {
     releaseEverywhere(v->id);
@@ -241,6 +247,22 @@ std::vector<const TrafficVehicle*> TrafficSystem::getTrafficNear(double x, doubl
   std::vector<const TrafficVehicle*> out;
   for (const auto& v : vehicles_) {
     if (std::hypot(v->x - x, v->y - y) <= radius) out.push_back(v.get());
+  }
+  return out;
+}
+
+std::vector<world::MovingBody> TrafficSystem::movingBodies() const {
+  std::vector<world::MovingBody> out;
+  out.reserve(vehicles_.size());
+  for (const auto& v : vehicles_) {
+    world::MovingBody b;
+    b.id = v->id;
+    b.type = v->type;
+    b.x = v->x;
+    b.z = v->y;
+    b.angle = v->angle;
+    b.isDestroyed = isVehicleDestroyed(v->id);
+    out.push_back(std::move(b));
   }
   return out;
 }

@@ -18,6 +18,7 @@
 #include "game/npcs/road_graph.h"
 #include "game/npcs/traffic_vehicle.h"
 #include "game/npcs/traffic_world.h"
+#include "game/world/world_physics.h"
 
 namespace tw {
 class Rng;
@@ -86,6 +87,9 @@ class TrafficSystem {
   std::vector<const TrafficVehicle*> getTrafficNear(double x, double y, double radius) const;
   std::vector<SirenInfo> getNearbyEmergencySirens(double x, double y, double maxDist = 240,
                                                   std::string_view excludeId = {}) const;
+  // The fleet as the world's body query sees it (hand it to WorldMap::trafficBodies so players
+  // collide with traffic).
+  std::vector<world::MovingBody> movingBodies() const;
   // Whether any siren (a fleet vehicle's own or a player's) sounds anywhere.
   bool anySirenActive() const;
 
@@ -139,6 +143,7 @@ class TrafficSystem {
  private:
   friend struct TrafficVehicle;
   void rebuildBuckets();
+  void reindex();
   void releaseEverywhere(std::string_view id);
   std::unique_ptr<TrafficVehicle> makeVehicle(std::string_view type, std::string id, int rx, int ry,
                                               std::optional<Port> fromPort);
@@ -154,6 +159,11 @@ class TrafficSystem {
   RoadGraph graph_;
   std::unordered_map<int64_t, std::unique_ptr<IntersectionController>> intersections_;
   std::vector<std::unique_ptr<TrafficVehicle>> vehicles_;
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TrafficVehicle*, TextHash, std::equal_to<>> byId_;
   std::unordered_set<std::string> destroyed_;
   std::unordered_set<std::string> retired_;
   uint64_t nextNumber_ = 1;

@@ -36,6 +36,11 @@ TEST(TrafficSystem, SpawnsAtTheInPointFacingTheRoute) {
   EXPECT_DOUBLE_EQ(v->maxSpeed, 42);
   EXPECT_DOUBLE_EQ(v->speed, 0.7 * 42);
   EXPECT_DOUBLE_EQ(v->dims.length, 80);
+  // Players' body queries see it where it stands.
+  const auto bodies = r.sys->movingBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(bodies[0].type, "bus");
+  EXPECT_DOUBLE_EQ(bodies[0].z, 34);
   // No road, or the spot taken: nothing.
   EXPECT_EQ(r.sys->spawnVehicle("bus", {}, 1, 1, Port::W), nullptr);
   EXPECT_EQ(r.sys->spawnVehicle("taxi", {}, 1, 0, Port::W), nullptr);
