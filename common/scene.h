@@ -38,6 +38,12 @@ struct HostContext {
 class Scene {
  public:
   virtual ~Scene() = default;
+  // Every SDL event before ImGui sees it; true when the scene took it for itself (a shortcut of
+  // the platform), and then neither ImGui nor onEvent gets it.
+  virtual bool onEventBeforeUi(const SDL_Event& event) {
+    (void)event;
+    return false;
+  }
   // Every SDL event, after ImGui has seen it.
   virtual void onEvent(const SDL_Event& event) = 0;
   // Once per display frame with the frame's time stamp (ms, the Clock's time base). The scene

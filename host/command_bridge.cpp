@@ -85,10 +85,16 @@ void CommandBridge::finish(const std::string& name, CommandOutcome outcome, Comm
   auto task = [this, name, work = std::move(next.work), done = std::move(done)]() mutable {
     deliver(std::move(done), guarded(name, work));
   };
-  if (next.where == Continuation::Where::UiThread) {
-    mainQueue_.post(std::move(task));
-  } else {
-    blocking_.submit(std::move(task));
+  switch (next.where) {
+    case Continuation::Where::UiThread:
+      mainQueue_.post(std::move(task));
+      break;
+    case Continuation::Where::BlockingPool:
+      blocking_.submit(std::move(task));
+      break;
+    case Continuation::Where::OwnPool:
+      next.pool->submit(std::move(task));
+      break;
   }
 }
 

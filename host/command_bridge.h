@@ -38,9 +38,10 @@ class CommandContext {
 // The thread that ran the body is free at once: a slow native call on the blocking pool never
 // holds a worker.
 struct Continuation {
-  enum class Where { UiThread, BlockingPool };
+  enum class Where { UiThread, BlockingPool, OwnPool };
   Where where;
   std::function<CommandResult()> work;
+  ThreadPool* pool = nullptr;  // OwnPool: the service's own threads
 };
 
 using CommandOutcome = std::variant<CommandResult, Continuation>;
@@ -50,6 +51,11 @@ inline CommandOutcome onBlockingPool(std::function<CommandResult()> work) {
 }
 inline CommandOutcome onUiThread(std::function<CommandResult()> work) {
   return Continuation{Continuation::Where::UiThread, std::move(work)};
+}
+// On threads a service keeps for its own calls. A pool of one thread runs the rest of UI-thread
+// commands in the order the commands were called, without holding the UI thread.
+inline CommandOutcome onPool(ThreadPool& pool, std::function<CommandResult()> work) {
+  return Continuation{Continuation::Where::OwnPool, std::move(work), &pool};
 }
 
 using CommandBody = std::function<CommandOutcome(const nlohmann::json& args, CommandContext& ctx)>;

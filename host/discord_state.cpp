@@ -51,6 +51,14 @@ std::string DiscordState::appIdFromEnvironment() {
   return platform::getEnv("TIDEWELL_DISCORD_APP_ID").value_or(kDefaultDiscordAppId);
 }
 
+void DiscordState::setAllowed(std::function<bool()> allowed) {
+  allowed_ = std::move(allowed);
+}
+
+bool DiscordState::allowed() {
+  return !allowed_ || allowed_();
+}
+
 std::string DiscordState::appId() {
   std::lock_guard lock(appIdMutex_);
   return appId_;
@@ -59,6 +67,10 @@ std::string DiscordState::appId() {
 bool DiscordState::connect() {
   const std::string id = appId();
   std::lock_guard lock(connectionMutex_);
+  if (!allowed()) {
+    closeLocked();
+    return false;
+  }
   return connectLocked(id);
 }
 
@@ -78,6 +90,11 @@ void DiscordState::setActivity(const std::string& details, const std::string& st
                                const std::optional<std::string>& smallText) {
   const std::string id = appId();
   std::lock_guard lock(connectionMutex_);
+  // Turned off in the launcher: whatever was shown goes, and nothing new is sent.
+  if (!allowed()) {
+    closeLocked();
+    return;
+  }
   if (!connected_) {
     {
       std::lock_guard attemptLock(attemptMutex_);
@@ -90,13 +107,16 @@ void DiscordState::setActivity(const std::string& details, const std::string& st
   const DiscordActivity activity{details, state, startTime_, smallImage, smallText};
   if (auto error = client_->setActivity(discordActivityJson(activity))) {
     log::error("[Discord RPC] Falha ao atualizar atividade no Discord: " + *error);
-    client_->close();
-    connected_ = false;
+    closeLocked();
   }
 }
 
 void DiscordState::close() {
   std::lock_guard lock(connectionMutex_);
+  closeLocked();
+}
+
+void DiscordState::closeLocked() {
   if (!connected_) return;
   client_->close();
   connected_ = false;

@@ -1,10 +1,12 @@
 // Discord rich presence: the connection to the local Discord client shared by the Discord host
-// commands and the start-up thread. The RPC transport sits behind DiscordClient; without a Discord
-// client every attempt fails quietly (a status line, at most one attempt per 45 s) and the
-// commands still resolve.
+// commands and the start-up thread. The RPC transport sits behind DiscordClient (DiscordIpcClient
+// in the program); without a Discord client every attempt fails quietly (a status line, at most
+// one attempt per 45 s) and the commands still resolve. The player can turn the presence off in
+// the launcher: then nothing is sent and a presence already shown is cleared.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,9 +38,10 @@ std::string discordActivityJson(const DiscordActivity& activity);
 class DiscordClient {
  public:
   virtual ~DiscordClient() = default;
-  // Opens the first pipe that accepts and hands shakes with the application id; the error text
-  // on failure.
+  // Opens the first pipe that accepts and shakes hands with the application id; the error text
+  // on failure. A client that does not answer in time has failed.
   virtual std::optional<std::string> connect(const std::string& appId) = 0;
+  // Sends the activity and waits for Discord's answer; the error text on failure.
   virtual std::optional<std::string> setActivity(const std::string& activityJson) = 0;
   virtual void close() = 0;
 };
@@ -56,6 +59,11 @@ class DiscordState {
   // TIDEWELL_DISCORD_APP_ID, else the default id.
   static std::string appIdFromEnvironment();
 
+  // Asked before every connect and send (on the calling thread): whether the player wants the
+  // presence. Unset, it always may show.
+  void setAllowed(std::function<bool()> allowed);
+
+  // False without trying while the presence is turned off.
   bool connect();
   // Without a connection, reconnects at most once per 45 s and otherwise does nothing.
   void setActivity(const std::string& details, const std::string& state,
@@ -65,7 +73,9 @@ class DiscordState {
 
  private:
   bool connectLocked(const std::string& appId);
+  void closeLocked();
   std::string appId();
+  bool allowed();
 
   // Each field has its own lock; the connection lock is held for a whole connect, send or close.
   std::mutex connectionMutex_;
@@ -77,6 +87,8 @@ class DiscordState {
   std::optional<double> lastAttemptMs_;
   const Clock& clock_;
   const int64_t startTime_;
+  // Set once at start-up, before the threads that read it begin.
+  std::function<bool()> allowed_;
 };
 
 // Waits 600 ms, connects, and shows the opening presence when that worked. Detached.

@@ -11,9 +11,13 @@
 #include "common/log.h"
 #include "game/ui/theme.h"
 #include "host/app_icon.h"
+#include "host/discord_ipc.h"
 #include "host/host_commands.h"
+#include "host/launcher/launch_settings.h"
 #include "host/launcher/launcher_scene.h"
 #include "host/performance.h"
+#include "host/platform/platform.h"
+#include "host/steam_native.h"
 
 namespace tw::host {
 namespace {
@@ -53,20 +57,22 @@ std::unique_ptr<KeyValueStore> openStore() {
 }  // namespace
 
 HostApp::HostApp()
-    : discord_(DiscordState::appIdFromEnvironment(), std::make_unique<AbsentDiscordClient>(),
-               clock_),
-      steam_(SteamState::appIdFromEnvironment(), std::make_unique<AbsentSteamClient>()) {
-  registerHostCommands(bridge_, {windows_, appControl_, steam_, discord_, media_, updater_});
+    : discord_(DiscordState::appIdFromEnvironment(), std::make_unique<DiscordIpcClient>(), clock_),
+      steam_(SteamState::appIdFromEnvironment(), makeNativeSteamClient()),
+      media_(platform::makeMediaController()) {
+  registerHostCommands(bridge_, {windows_, appControl_, steam_, discord_, *media_, updater_});
   appControl_.beforeExit = [this] {
     if (Scene* scene = scenes_.current()) scene->onExit();
   };
 }
 
 bool HostApp::open(SceneFactory game) {
+  // The launcher's settings decide whether the Discord thread may show a presence at all.
+  store_ = openStore();
+  discord_.setAllowed([store = store_.get()] { return loadLaunchSettings(*store).discord; });
   runSetupStep();
   if (!createWindow()) return false;
   installWake();
-  store_ = openStore();
   context_.bridge = &bridge_;
   context_.mainQueue = &mainQueue_;
   context_.timers = &timers_;
@@ -84,8 +90,7 @@ bool HostApp::open(SceneFactory game) {
   return true;
 }
 
-// Runs on the UI thread while the application starts. The Discord and Steam threads talk to the
-// absent clients until the native clients are plugged into DiscordState and SteamState.
+// Runs on the UI thread while the application starts.
 void HostApp::runSetupStep() {
   startDiscordThread(discord_);
   applyPerformanceSettings();
@@ -200,8 +205,10 @@ void HostApp::handleEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
     resetFramePacer();
   }
-  ImGui_ImplSDL2_ProcessEvent(&event);
-  scenes_.current()->onEvent(event);
+  if (!scenes_.current()->onEventBeforeUi(event)) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    scenes_.current()->onEvent(event);
+  }
   scenes_.applyPending(timers_);
 }
 

@@ -58,7 +58,7 @@ class HostApp {
   AbsentUpdater updater_;
   DiscordState discord_;
   SteamState steam_;
-  AbsentMediaController media_;
+  std::unique_ptr<MediaController> media_;
   WindowRegistry windows_;
   CommandBridge bridge_{mainQueue_, workers_, blocking_};
 

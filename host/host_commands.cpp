@@ -91,36 +91,53 @@ void addDisplayCommands(CommandBridge& bridge, const HostServices& s) {
               }});
 }
 
+// Steam calls may block inside the SDK (the first initialisation above all): the UI thread only
+// hands each call, in arrival order, to Steam's own command thread.
 void addSteamCommands(CommandBridge& bridge, const HostServices& s) {
-  bridge.add({"get_steam_profile", {}, RunsOn::UiThread, [s](const Json&, CommandContext&) {
-                return CommandResult::resolve(steamProfileJson(s.steam.profile()));
+  SteamState& steam = s.steam;
+  bridge.add({"get_steam_profile", {}, RunsOn::UiThread, [&steam](const Json&, CommandContext&) {
+                return onPool(steam.commandThread(), [&steam] {
+                  return CommandResult::resolve(steamProfileJson(steam.profile()));
+                });
               }});
   bridge.add({"set_steam_rich_presence",
               {{"key", ArgType::Text}, {"value", ArgType::Text}},
               RunsOn::UiThread,
-              [s](const Json& args, CommandContext&) {
-                s.steam.setRichPresence(textArg(args, "key"), textArg(args, "value"));
-                return CommandResult::resolve();
+              [&steam](const Json& args, CommandContext&) {
+                return onPool(steam.commandThread(),
+                              [&steam, key = textArg(args, "key"), value = textArg(args, "value")] {
+                                steam.setRichPresence(key, value);
+                                return CommandResult::resolve();
+                              });
               }});
   bridge.add({"unlock_steam_achievement",
               {{"achievementName", ArgType::Text}},
               RunsOn::UiThread,
-              [s](const Json& args, CommandContext&) {
-                return resolveBool(s.steam.unlockAchievement(textArg(args, "achievementName")));
+              [&steam](const Json& args, CommandContext&) {
+                return onPool(steam.commandThread(),
+                              [&steam, name = textArg(args, "achievementName")] {
+                                return resolveBool(steam.unlockAchievement(name));
+                              });
               }});
   bridge.add({"open_steam_overlay",
               {{"dialog", ArgType::TextOrNull}},
               RunsOn::UiThread,
-              [s](const Json& args, CommandContext&) {
-                s.steam.openOverlay(optionalTextArg(args, "dialog"));
-                return CommandResult::resolve();
+              [&steam](const Json& args, CommandContext&) {
+                return onPool(steam.commandThread(),
+                              [&steam, dialog = optionalTextArg(args, "dialog")] {
+                                steam.openOverlay(dialog);
+                                return CommandResult::resolve();
+                              });
               }});
   bridge.add({"open_steam_invite_dialog",
               {{"lobbyId", ArgType::UInt64OrNull}},
               RunsOn::UiThread,
-              [s](const Json& args, CommandContext&) {
-                s.steam.openInviteDialog(optionalUInt64Arg(args, "lobbyId"));
-                return CommandResult::resolve();
+              [&steam](const Json& args, CommandContext&) {
+                return onPool(steam.commandThread(),
+                              [&steam, lobbyId = optionalUInt64Arg(args, "lobbyId")] {
+                                steam.openInviteDialog(lobbyId);
+                                return CommandResult::resolve();
+                              });
               }});
 }
 

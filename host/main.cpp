@@ -15,6 +15,7 @@
 #include "host/local_play.h"
 #include "host/performance.h"
 #include "host/platform/platform.h"
+#include "host/steam_state.h"
 #include "server/embedded_server.h"
 
 namespace {
@@ -51,6 +52,11 @@ int main(int, char**) {
   if (!exportSwitchList()) {
     tw::log::error("[Host] Falha fatal: não foi possível definir o ambiente do renderizador");
     return 1;
+  }
+  // The Steam library reads its application from the environment, which only this thread may
+  // change, and only before the others start.
+  if (!exportSteamAppId(SteamState::appIdFromEnvironment())) {
+    tw::log::warn("[Steamworks] Não foi possível definir SteamAppId e SteamGameId");
   }
   auto* app = new HostApp();  // lives until the process ends
   // PLAY enters the game; with no city server set up and none answering here, one starts first,

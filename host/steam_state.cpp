@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -34,6 +36,13 @@ std::optional<SteamInitFailure> AbsentSteamClient::init() {
   return SteamInitFailure{"NoSteamClient", "biblioteca do cliente Steam não disponível"};
 }
 
+bool exportSteamAppId(uint32_t appId) {
+  const std::string id = std::to_string(appId);
+  const bool appSet = platform::setEnv("SteamAppId", id);
+  const bool gameSet = platform::setEnv("SteamGameId", id);
+  return appSet && gameSet;
+}
+
 SteamState::SteamState(uint32_t appId, std::unique_ptr<SteamClient> client)
     : client_(std::move(client)), appId_(appId) {}
 
@@ -49,10 +58,6 @@ void SteamState::initialize() {
 
 void SteamState::initializeLocked() {
   if (connected_) return;
-  // The SDK runs as this application without a steam_appid.txt beside the executable.
-  const std::string id = std::to_string(appId_);
-  platform::setEnv("SteamAppId", id);
-  platform::setEnv("SteamGameId", id);
   if (auto failure = client_->init()) {
     log::info("[Steamworks] Steam não está em execução ou inicialização falhou: " + failure->kind +
               " " + failure->message);
@@ -107,16 +112,22 @@ void SteamState::runCallbacks() {
   if (connected_) client_->runCallbacks();
 }
 
+void runSteamThread(SteamState& steam, std::stop_token stop, SteamThreadTiming timing) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  // False once a stop was requested.
+  const auto wait = [&](std::chrono::milliseconds duration) {
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, stop, duration, [] { return false; });
+    return !stop.stop_requested();
+  };
+  if (!wait(timing.firstWait)) return;
+  steam.initialize();
+  while (wait(timing.interval)) steam.runCallbacks();
+}
+
 void startSteamThread(SteamState& steam) {
-  std::thread([&steam] {
-    using namespace std::chrono_literals;
-    std::this_thread::sleep_for(800ms);
-    steam.initialize();
-    for (;;) {
-      std::this_thread::sleep_for(60ms);
-      steam.runCallbacks();
-    }
-  }).detach();
+  std::thread([&steam] { runSteamThread(steam, std::stop_token()); }).detach();
 }
 
 }  // namespace tw::host

@@ -1,15 +1,21 @@
 // The Steam client connection shared by the Steam host commands and the Steam thread. One lock
 // guards the connection for every operation, so the SDK is never entered from two threads at once.
-// The SDK sits behind SteamClient; without the Steam client library the absent client answers
-// every command as "not connected".
+// The SDK sits behind SteamClient (the library loaded at run time, steam_native.h); without the
+// Steam client library every command answers as "not connected". The commands run one at a time,
+// in the order they were called, on a thread of their own: an initialisation that blocks inside
+// the SDK holds that thread, never the window's.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+
+#include "common/thread_pool.h"
 
 namespace tw::host {
 
@@ -65,6 +71,12 @@ class AbsentSteamClient final : public SteamClient {
   void runCallbacks() override {}
 };
 
+// Sets SteamAppId and SteamGameId to the application id, so that the SDK runs as that
+// application without a steam_appid.txt beside the executable. Call before any thread starts:
+// changing the environment while another thread reads it is not safe. False when the system
+// refused.
+bool exportSteamAppId(uint32_t appId);
+
 class SteamState {
  public:
   SteamState(uint32_t appId, std::unique_ptr<SteamClient> client);
@@ -83,6 +95,9 @@ class SteamState {
   void openInviteDialog(std::optional<uint64_t> lobbyId);
   void runCallbacks();
 
+  // The thread the Steam commands run on, in the order they were called.
+  ThreadPool& commandThread() { return commandThread_; }
+
  private:
   void initializeLocked();
 
@@ -90,10 +105,19 @@ class SteamState {
   std::unique_ptr<SteamClient> client_;
   bool connected_ = false;
   const uint32_t appId_;
+  ThreadPool commandThread_{1, "Steam"};  // last: its tasks use the fields above
 };
 
-// The Steam thread: waits 800 ms, connects once, then runs the callbacks every 60 ms for the rest
-// of the run. Detached.
+struct SteamThreadTiming {
+  std::chrono::milliseconds firstWait{800};
+  std::chrono::milliseconds interval{60};
+};
+
+// The Steam thread's work: waits, connects once, then runs the callbacks at the interval until
+// `stop` is requested (never, for the host's own thread). A connection made later by a command is
+// pumped from then on.
+void runSteamThread(SteamState& steam, std::stop_token stop, SteamThreadTiming timing = {});
+// Starts runSteamThread on a detached thread for the rest of the run.
 void startSteamThread(SteamState& steam);
 
 }  // namespace tw::host

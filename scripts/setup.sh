@@ -7,7 +7,7 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev libfreetype-dev
   libboost-dev libssl-dev libcurl4-openssl-dev
   nlohmann-json3-dev libsimdjson-dev libsqlite3-dev libsodium-dev libbrotli-dev
-  libcli11-dev libtomlplusplus-dev
+  libcli11-dev libtomlplusplus-dev libsystemd-dev dbus
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix dpkg-dev tcl autoconf automake libtool wine64 curl
   fonts-noto-color-emoji fonts-symbola

@@ -2,6 +2,9 @@
 # Runs the Windows programs of a cross build under Wine on the current X display:
 #   - tidewell-server.exe answers /api/status and a Linux bot joins it and plays for a few seconds;
 #   - the kept sign-in is sealed by the system's data protection, read back and cleared;
+#   - the Discord presence speaks to a pipe server over \\.\pipe\discord-ipc-0, Steam is absent
+#     without its library and connects through a stand-in loaded with LoadLibrary, and the media
+#     window walk enumerates the desktop's windows;
 #   - tidewell.exe opens its 840 x 520 launcher, JOGAR turns it into the game window (the client
 #     starts its own city server), the frame loop draws the city, and Alt+F4 ends it with code 0.
 # Keeps screenshots of the launcher and the game and the programs' logs in the output folder.
@@ -78,6 +81,13 @@ check=$("$wine" "$win_build/game/net/client/secret_store_check.exe" "$(winpath "
 [ "$check" = "ok" ] || fail "the kept sign-in check said: $check"
 echo "wine smoke: kept sign-in sealed and read back"
 
+# The Discord named pipe (served by the check itself), the Steam library loader and the media
+# window walk.
+check=$("$wine" "$win_build/host/host_services_check.exe" 2>&1 | tr -d '\r') ||
+  fail "the Discord, Steam and media check failed: $check"
+echo "$check" | sed 's/^/wine smoke: /'
+[ "$(echo "$check" | tail -1)" = "ok" ] || fail "the Discord, Steam and media check said: $check"
+
 # The client: launcher, JOGAR, the game, Alt+F4.
 # Its own store, a port of its own for the city server it starts, and no city left over from an
 # earlier run in the prefix's application data.
@@ -104,6 +114,11 @@ size=$(window_size "$win")
 import -window "$win" "$out/launcher.png"
 echo "wine smoke: launcher window $size"
 [ "$size" = "840x520" ] || fail "the launcher window is $size, not 840x520"
+# The media window walk again, now that a window of ours is on the desktop.
+check=$("$wine" "$win_build/host/host_services_check.exe" media 2>&1 | tr -d '\r') ||
+  fail "the media check failed: $check"
+echo "$check" | sed 's/^/wine smoke: /'
+echo "$check" | grep -q "^media: .*$title" || fail "the window walk did not see \"$title\": $check"
 
 xdotool mousemove --window "$win" 420 322 sleep 0.3 mousemove --window "$win" 421 323 sleep 0.3 \
   mousedown 1 sleep 0.2 mouseup 1

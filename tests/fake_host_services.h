@@ -1,5 +1,6 @@
 // The host command table wired to test doubles: a fake main window, a recording AppControl and
-// the absent Steam, Discord, media and update services, with a real bridge, queue and pools.
+// the absent Steam (unless the test brings its own client), Discord, media and update services,
+// with a real bridge, queue and pools.
 // call() invokes a command and drives the main-thread queue until its completion arrives; a
 // completion that never comes is a test failure, not a crash.
 #pragma once
@@ -39,7 +40,9 @@ class FakeAppControl final : public host::AppControl {
 
 class HostCommandsHarness {
  public:
-  HostCommandsHarness() {
+  explicit HostCommandsHarness(
+      std::unique_ptr<host::SteamClient> steamClient = std::make_unique<host::AbsentSteamClient>())
+      : steam(host::kDefaultSteamAppId, std::move(steamClient)) {
     windows.add(std::string(host::kMainWindowLabel), mainWindow);
     host::registerHostCommands(bridge, {windows, app, steam, discord, media, updater});
   }
@@ -82,7 +85,7 @@ class HostCommandsHarness {
   host::FullscreenAwareWindow mainWindow{nativeWindow};
   host::WindowRegistry windows;
   FakeAppControl app;
-  host::SteamState steam{host::kDefaultSteamAppId, std::make_unique<host::AbsentSteamClient>()};
+  host::SteamState steam;
   host::DiscordState discord{host::kDefaultDiscordAppId,
                              std::make_unique<host::AbsentDiscordClient>(), clock};
   host::AbsentMediaController media;

@@ -17,11 +17,13 @@
 #include "game/actors/lost_vehicles.h"
 #include "game/actors/player_controller.h"
 #include "game/app/camera_input.h"
+#include "game/app/discord_rpc_service.h"
 #include "game/app/game_app.h"
 #include "game/app/global_keys.h"
 #include "game/app/network_link.h"
 #include "game/app/player_feedback.h"
 #include "game/app/player_session.h"
+#include "game/app/steam_service.h"
 #include "game/app/tow_truck_link.h"
 #include "game/app/traffic_link.h"
 #include "game/audio/audio_system.h"
@@ -115,6 +117,8 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
         controls_(camera_, *ctx.clock),
         cameraInput_(controls_) {
     camera_.onBakedImagesStale = [this] { worldView_.stacks().onBakedImagesStale(); };
+    // The game's stand-in name until the player joins (a Steam name may take its place).
+    player_.nickname = "TidewellRacer";
     player_.hooks.isJoined = [this] { return app_.isDuduJoined(); };
     player_.hooks.isPaused = [this] { return app_.isPauseMenuOpen(); };
     wireNetwork();
@@ -137,6 +141,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     app_.addSystem(towTrucks_, FramePhase::Update, "[GameApp] Erro nos guinchos:");
     app_.addSystem(traffic_, FramePhase::Update, "[GameApp] Erro no trânsito:");
     app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
+    app_.addSystem(discordRpc_, FramePhase::Update, "[GameApp] Erro na presença do Discord:");
     // The other players move after everything else of the frame's simulation.
     app_.addSystem(remotePlayers_, FramePhase::Update, "[GameApp] Erro nos jogadores remotos:");
     app_.addSystem(worldStep_, FramePhase::World, "[GameApp] Erro na renderização do mundo:");
@@ -167,7 +172,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     hud_.add("minimap-wrapper", [this] { radarPanel_.draw(radarTop_); });
     hud_.add("hud-speedometer-container", [this] { gaugePanel_.draw(); });
     hud_.add("inventory-modal", [this] { drawBackpackPanel(inventory_, ctx_.clock->nowMs()); });
-    hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen()); });
+    hud_.add("esc-pause-modal", [this] { drawPauseMenu(app_, isFullscreen(), &steam_); });
     hud_.add("hud-mode-badge", [this] {
       if (app_.isDuduJoined()) drawModeBadge(vehicleHud_.badge());
     });
@@ -193,6 +198,12 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
 
   // The session as the player leaves it, for the next visit.
   void onExit() override { session_.savePlayerSession(); }
+
+  // Shift+Tab belongs to Steam while it is connected: the overlay opens and the key goes no
+  // further, not even into a text field.
+  bool onEventBeforeUi(const SDL_Event& event) override {
+    return event.type == SDL_KEYDOWN && steam_.onKeyDown(toInputEvent(event.key));
+  }
 
   void onEvent(const SDL_Event& event) override {
     if (event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
@@ -510,6 +521,19 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
                                net::makeBeastTransport(),
                                [this] { return serverAddress_.getServerWsUrl(); }}};
   net::RemotePlayers remotePlayers_{&app_.world(), *ctx_.clock};
+  DiscordRpcService discordRpc_{ctx_.bridge, *ctx_.clock, [this] {
+                                  return PresenceSource{
+                                      std::string(actors::modeName(player_.mode())),
+                                      player_.vehicleType,
+                                      player_.speed,
+                                      player_.elevation,
+                                      player_.nickname,
+                                      remotePlayers_.size()};
+                                }};
+  SteamService steam_{
+      ctx_.bridge, *ctx_.store,
+      SteamServiceHooks{[this] { return player_.nickname; },
+                        [this](const std::string& name) { player_.nickname = name; }}};
   RadarPanel radarPanel_{{ctx_.renderer, &worldView_.ground(),
                           [this] { return app_.showMinimap() && app_.isDuduJoined(); },
                           [this] { return camera_.viewAngle(); }}};

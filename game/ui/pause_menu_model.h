@@ -1,6 +1,8 @@
 // What the pause menu shows and asks for. The menu is a view: GameApp answers it.
 #pragma once
 
+#include <string>
+
 namespace tw::game {
 
 // The menu's buttons, by the element they are (btn-esc-...), and a click on the backdrop.
@@ -37,6 +39,18 @@ class PauseMenuModel {
 
   // A button of the menu was pressed: the model does what it stands for, sounds included.
   virtual void pressPauseMenuButton(PauseMenuButton button) = 0;
+};
+
+// The Steam entry of the main panel: the button `btn-esc-steam` with the badge `esc-steam-badge`
+// and the description `esc-steam-desc`, shown only while Steam is connected.
+class SteamMenuEntry {
+ public:
+  virtual ~SteamMenuEntry() = default;
+
+  virtual bool isSteamButtonShown() const = 0;
+  virtual const std::string& steamBadge() const = 0;
+  virtual const std::string& steamDescription() const = 0;
+  virtual void pressSteamButton() = 0;
 };
 
 }  // namespace tw::game

@@ -70,13 +70,27 @@ void title(std::string_view text) {
   ImGui::PopFont();
 }
 
-void mainPanel(PauseMenuModel& menu) {
+// The Steam row: the player's Steam name as its badge, what it does written under it.
+void steamRow(SteamMenuEntry& steam) {
+  if (settingRow("🎮 Steam", "btn-esc-steam", {steam.steamBadge(), BadgeState::On, ""})) {
+    steam.pressSteamButton();
+  }
+  ImGui::PushFont(ui::font(ui::Font::Mono));
+  ImGui::PushStyleColor(ImGuiCol_Text, ui::color::kMuted);
+  ImGui::TextWrapped("%s", ui::emojiText(steam.steamDescription()).c_str());  // esc-steam-desc
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+  ImGui::Spacing();
+}
+
+void mainPanel(PauseMenuModel& menu, SteamMenuEntry* steam) {
   if (settingRow("Áudio", "btn-esc-audio", audioBadge(menu.isMuted()))) {
     menu.pressPauseMenuButton(PauseMenuButton::Audio);
   }
   if (wideButton("⚙️ Gráficos", "btn-esc-open-graphics")) {
     menu.pressPauseMenuButton(PauseMenuButton::OpenGraphics);
   }
+  if (steam && steam->isSteamButtonShown()) steamRow(*steam);
   if (wideButton("Sair da Conta", "btn-esc-logout")) {
     menu.pressPauseMenuButton(PauseMenuButton::Logout);
   }
@@ -111,7 +125,7 @@ void graphicsPanel(PauseMenuModel& menu, bool windowFullscreen) {
   }
 }
 
-void card(PauseMenuModel& menu, bool windowFullscreen) {
+void card(PauseMenuModel& menu, bool windowFullscreen, SteamMenuEntry* steam) {
   title(menu.isEscGraphicsPanelOpen() ? "GRÁFICOS" : "MENU");
   ImGui::SameLine(ImGui::GetContentRegionMax().x - 28);
   if (ImGui::Button("X##btn-esc-close-x", {28, 28})) {
@@ -125,7 +139,7 @@ void card(PauseMenuModel& menu, bool windowFullscreen) {
     ImGui::PopID();
   } else {
     ImGui::PushID("esc-panel-main");
-    mainPanel(menu);
+    mainPanel(menu, steam);
     ImGui::PopID();
   }
   ImGui::Spacing();
@@ -142,7 +156,7 @@ void card(PauseMenuModel& menu, bool windowFullscreen) {
 
 }  // namespace
 
-void drawPauseMenu(PauseMenuModel& menu, bool windowFullscreen) {
+void drawPauseMenu(PauseMenuModel& menu, bool windowFullscreen, SteamMenuEntry* steam) {
   if (!menu.isPauseMenuOpen()) return;
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
   constexpr ImGuiWindowFlags kFixed =
@@ -169,7 +183,7 @@ void drawPauseMenu(PauseMenuModel& menu, bool windowFullscreen) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 10);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {18, 16});
   ImGui::Begin("esc-pause-modal", nullptr, kFixed | ImGuiWindowFlags_AlwaysAutoResize);
-  card(menu, windowFullscreen);
+  card(menu, windowFullscreen, steam);
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();

@@ -3,9 +3,18 @@
 // the system granted.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace tw::host {
+class MediaController;
+}
 
 namespace tw::host::platform {
 
@@ -34,5 +43,55 @@ std::string restartSelf();
 // register the function.
 bool atQuickExit(void (*handler)());
 [[noreturn]] void quickExit(int code);
+
+uint32_t processId();
+
+// A byte stream to a server on this machine: a Unix domain socket on Linux, a named pipe on
+// Windows. Every call gives up after the stream's time limit, so a server that hangs never holds
+// the caller for longer; errors are texts.
+class LocalStream {
+ public:
+  virtual ~LocalStream() = default;
+  virtual std::optional<std::string> writeAll(std::string_view bytes) = 0;
+  // Exactly `size` bytes, or the error (the time limit, the server closing, a system error).
+  virtual std::optional<std::string> readExact(char* out, size_t size) = 0;
+};
+
+struct LocalStreamResult {
+  std::unique_ptr<LocalStream> stream;  // null on failure
+  std::string error;
+};
+
+// Connects to `address` (a socket path, or a pipe name such as \\?\pipe\name). `timeout` bounds
+// the connection and later each read or write.
+LocalStreamResult connectLocalStream(const std::string& address, std::chrono::milliseconds timeout);
+
+// A library loaded at run time (dlopen on Linux, LoadLibrary on Windows). It stays loaded while
+// the object lives; the addresses it hands out are valid until then.
+class SharedLibrary {
+ public:
+  virtual ~SharedLibrary() = default;
+  // The address of the exported function `name`, or null when the library has none.
+  virtual void* symbol(const char* name) const = 0;
+};
+
+struct SharedLibraryResult {
+  std::unique_ptr<SharedLibrary> library;  // null on failure
+  std::string error;
+};
+
+SharedLibraryResult loadSharedLibrary(const std::string& path);
+
+// The Steam client library beside the executable: steam_api64.dll on Windows, libsteam_api.so on
+// Linux.
+std::string steamApiLibraryPath();
+
+// The music program's track and keys: the window walk and synthesised media keys on Windows, the
+// players' MPRIS interface on the session bus on Linux.
+std::unique_ptr<MediaController> makeMediaController();
+
+// Where the local Discord client listens, in the order to try: the pipe numbers 0 to 9, and on
+// Linux each in the runtime and temporary folders (also those of the sandboxed packages).
+std::vector<std::string> discordIpcAddresses();
 
 }  // namespace tw::host::platform

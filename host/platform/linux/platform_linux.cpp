@@ -1,13 +1,16 @@
 // Linux: nice values stand in for priority classes (raising needs privileges; refusals are
 // ignored), the kernel's timers are already fine-grained, and the screen saver is held off by SDL.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -96,6 +99,37 @@ std::string restartSelf() {
   argv.push_back(nullptr);
   execv("/proc/self/exe", argv.data());
   return std::string("execv: ") + std::strerror(errno);
+}
+
+namespace {
+
+class LinuxLibrary final : public SharedLibrary {
+ public:
+  explicit LinuxLibrary(void* handle) : handle_(handle) {}
+  ~LinuxLibrary() override { dlclose(handle_); }
+  void* symbol(const char* name) const override { return dlsym(handle_, name); }
+
+ private:
+  void* handle_;
+};
+
+}  // namespace
+
+SharedLibraryResult loadSharedLibrary(const std::string& path) {
+  if (path.empty()) return {nullptr, "caminho da biblioteca desconhecido"};
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* error = dlerror();
+    return {nullptr, error ? error : path + ": dlopen"};
+  }
+  return {std::make_unique<LinuxLibrary>(handle), {}};
+}
+
+std::string steamApiLibraryPath() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return (exe.parent_path() / "libsteam_api.so").string();
 }
 
 }  // namespace tw::host::platform

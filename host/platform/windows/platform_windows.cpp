@@ -5,11 +5,13 @@
 #include <tlhelp32.h>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/platform/platform.h"
+#include "host/platform/windows/windows_text.h"
 
 // timeBeginPeriod lives in winmm; declared here so the file needs no mmsystem header order.
 extern "C" __declspec(dllimport) UINT WINAPI timeBeginPeriod(UINT period);
@@ -17,39 +19,8 @@ extern "C" __declspec(dllimport) UINT WINAPI timeBeginPeriod(UINT period);
 namespace tw::host::platform {
 namespace {
 
-std::wstring widen(std::string_view text) {
-  if (text.empty()) return {};
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-  return out;
-}
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
-                                    0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
 std::mutex quickExitMutex;
 std::vector<void (*)()> quickExitHandlers;
-
-std::string lastErrorText() {
-  const DWORD code = GetLastError();
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = length ? narrow(std::wstring(buffer, length)) : "erro " + std::to_string(code);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
 
 }  // namespace
 
@@ -113,25 +84,64 @@ void quickExit(int code) {
   std::_Exit(code);
 }
 
-std::string restartSelf() {
+namespace {
+
+// The running executable's full path; empty when the system cannot say.
+std::wstring executablePath() {
   std::vector<wchar_t> path(MAX_PATH);
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) return lastErrorText();
-    if (n < path.size()) break;
+    if (n == 0) return {};
+    if (n < path.size()) return std::wstring(path.data(), n);
     path.resize(path.size() * 2);
   }
+}
+
+class WindowsLibrary final : public SharedLibrary {
+ public:
+  explicit WindowsLibrary(HMODULE module) : module_(module) {}
+  ~WindowsLibrary() override { FreeLibrary(module_); }
+  void* symbol(const char* name) const override {
+    return reinterpret_cast<void*>(GetProcAddress(module_, name));
+  }
+
+ private:
+  HMODULE module_;
+};
+
+}  // namespace
+
+std::string restartSelf() {
+  std::wstring path = executablePath();
+  if (path.empty()) return lastErrorText();
   std::wstring commandLine = GetCommandLineW();
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(path.data(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
     return lastErrorText();
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return {};
+}
+
+// Always a full path: a bare name would be searched for in the working folder too. The library's
+// own dependencies are then looked for beside it first.
+SharedLibraryResult loadSharedLibrary(const std::string& path) {
+  if (path.empty()) return {nullptr, "caminho da biblioteca desconhecido"};
+  HMODULE module = LoadLibraryExW(widen(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module) return {nullptr, path + ": " + lastErrorText()};
+  return {std::make_unique<WindowsLibrary>(module), {}};
+}
+
+std::string steamApiLibraryPath() {
+  const std::wstring exe = executablePath();
+  if (exe.empty()) return {};
+  const size_t slash = exe.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"" : exe.substr(0, slash + 1);
+  return narrow(folder) + "steam_api64.dll";
 }
 
 }  // namespace tw::host::platform
