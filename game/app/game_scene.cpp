@@ -25,6 +25,7 @@
 #include "game/app/player_session.h"
 #include "game/app/steam_service.h"
 #include "game/app/tow_truck_link.h"
+#include "game/app/traffic_link.h"
 #include "game/audio/audio_system.h"
 #include "game/audio/sdl_audio_output.h"
 #include "game/net/client/auth_service.h"
@@ -33,6 +34,7 @@
 #include "game/net/client/remote_players.h"
 #include "game/net/client/secret_store.h"
 #include "game/net/client/server_address.h"
+#include "game/npcs/traffic_mirror.h"
 #include "game/render/actors.h"
 #include "game/render/bush_regrowth.h"
 #include "game/render/camera.h"
@@ -40,6 +42,7 @@
 #include "game/render/day_night_cycle.h"
 #include "game/render/local_player.h"
 #include "game/render/remote_actors.h"
+#include "game/render/traffic_actors.h"
 #include "game/render/world_view.h"
 #include "game/ui/backpack_view.h"
 #include "game/ui/camera_card.h"
@@ -136,6 +139,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     app_.addSystem(seats_, FramePhase::Update, "[GameApp] Erro nos assentos de veículos:");
     app_.addSystem(lostVehicles_, FramePhase::Update, "[GameApp] Erro nos veículos perdidos:");
     app_.addSystem(towTrucks_, FramePhase::Update, "[GameApp] Erro nos guinchos:");
+    app_.addSystem(traffic_, FramePhase::Update, "[GameApp] Erro no trânsito:");
     app_.addSystem(bushRegrowth_, FramePhase::Update, "[GameApp] Erro na rebrota dos arbustos:");
     app_.addSystem(discordRpc_, FramePhase::Update, "[GameApp] Erro na presença do Discord:");
     // The other players move after everything else of the frame's simulation.
@@ -249,6 +253,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
       if (net::messageType(message) == net::type::kWelcome) {
         dayClock_.onWelcome(message);
         towTrucks_.onWelcome(message);
+        traffic_.onWelcome(message);
       }
       if (net::messageType(message) == net::type::kAccountData) inventory_.onAccountData(message);
       app_.onNetworkMessage(message);
@@ -272,6 +277,15 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
       }
     };
     radarPanel_.follow(player_, app_.world(), remotePlayers_.players());
+    radarPanel_.inputs().traffic = [this] {
+      std::vector<render::RadarTrafficCar> cars;
+      for (const npcs::TrafficCarView& car : traffic_.mirror().cars()) {
+        cars.push_back({car.x, car.y, car.sirenOn});
+      }
+      return cars;
+    };
+    traffic_.cameraCentre = [this] { return std::pair(camera_.camX(), camera_.camY()); };
+    traffic_.cameraAngle = [this] { return camera_.viewAngle(); };
     player_.hooks.isConnected = [this] { return network_.connected(); };
     player_.hooks.localPlayerId = [this] { return network_.myId(); };
     player_.hooks.isActiveDriver = [this](std::string_view id) {
@@ -408,6 +422,7 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     camera_.updateCamera(dt, render::FollowTarget{player_.x, player_.y, player_.isInVehicle()});
     placeLocalPlayer();
     render::appendRemoteActors(remotePlayers_, actors_);
+    render::appendTrafficActors(traffic_.mirror(), actors_);
     canvas_.pushTarget(surface_);
     worldView_.render(camera_, actors_, dt, ctx_.clock->nowMs());
     canvas_.popTarget();
@@ -540,6 +555,8 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
                          auth_,   *ctx_.clock,  rng_};
   bool modalRevealed_ = false;
   TowTruckLink towTrucks_{player_, network_, app_.world(), app_.toasts()};
+  TrafficLink traffic_{
+      {player_, network_, remotePlayers_, app_.world(), app_.toasts(), app_.audio(), rng_}};
   activities::RequestIds requestIds_{randomSeed()};
   activities::Wallet wallet_{requestIds_};
   activities::InventorySystem inventory_{wallet_, *ctx_.clock, requestIds_};
