@@ -267,7 +267,7 @@ void TrafficFleet::step(double dt, const std::vector<View>& views) {
       }
     }
     for (const std::string& id : gone) {
-      system_->removeVehicle(id);
+      system_->dropVehicle(id);
       forget(id);
       ++counters_.moved;
     }

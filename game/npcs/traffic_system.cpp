@@ -110,24 +110,15 @@ void TrafficSystem::releaseEverywhere(std::string_view id) {
 
 bool TrafficSystem::removeVehicle(std::string_view id) {
   destroyed_.emplace(id);
-  TrafficVehicle* v = find(id);
-  if (!v) return false;
-  releaseEverywhere(id);
-  if (updating_) {
-    v->finished = true;
-    silentRemoval_.emplace(id);
-    return true;
-  }
-  vehicles_.erase(std::remove_if(vehicles_.begin(), vehicles_.end(),
-                                 [&](const auto& p) { return p->id == id; }),
-                  vehicles_.end());
-  reindex();
-  rebuildBuckets();
-  return true;
+  return dropVehicle(id);
 }
 
 bool TrafficSystem::retireVehicle(std::string_view id) {
   retired_.emplace(id);
+  return dropVehicle(id);
+}
+
+bool TrafficSystem::dropVehicle(std::string_view id) {
   TrafficVehicle* v = find(id);
   if (!v) return false;
   releaseEverywhere(id);

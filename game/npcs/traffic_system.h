@@ -76,6 +76,9 @@ class TrafficSystem {
   bool removeVehicle(std::string_view id);
   // Carjacked: removed and never re-added.
   bool retireVehicle(std::string_view id);
+  // Taken out without being remembered: a fleet that never reuses an id (the city server's)
+  // recycles its cars with this, so the remembered sets do not grow for ever.
+  bool dropVehicle(std::string_view id);
   bool isVehicleDestroyed(std::string_view id) const;
   bool isVehicleRetired(std::string_view id) const;
   // Drops every vehicle (the remembered ids stay).

@@ -75,6 +75,14 @@ TEST(TrafficSystem, DestroyedAndRetiredIdsNeverComeBack) {
   EXPECT_EQ(r.sys->spawnVehicle("taxi", "traffic_8", -3, 0, Port::W), nullptr);
   r.sys->clear();
   EXPECT_EQ(r.sys->spawnVehicle("taxi", "traffic_8", -3, 0, Port::W), nullptr);
+
+  // A car taken out to be placed elsewhere is not remembered.
+  ASSERT_NE(r.sys->spawnVehicle("taxi", "traffic_9", 0, 0, Port::W), nullptr);
+  EXPECT_TRUE(r.sys->dropVehicle("traffic_9"));
+  EXPECT_FALSE(r.sys->dropVehicle("traffic_9"));
+  EXPECT_TRUE(r.sys->vehicles().empty());
+  EXPECT_FALSE(r.sys->isVehicleDestroyed("traffic_9"));
+  EXPECT_NE(r.sys->spawnVehicle("taxi", "traffic_9", 0, 0, Port::W), nullptr);
 }
 
 TEST(TrafficSystem, AVehicleWithNowhereToGoIsReportedFinished) {
