@@ -221,10 +221,8 @@ void HostApp::handleEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
     resetFramePacer();
   }
-  if (!scenes_.current()->onEventBeforeUi(event)) {
-    ImGui_ImplSDL2_ProcessEvent(&event);
-    scenes_.current()->onEvent(event);
-  }
+  deliverSceneEvent(*scenes_.current(), event,
+                    [](const SDL_Event& e) { ImGui_ImplSDL2_ProcessEvent(&e); });
   scenes_.applyPending(timers_);
 }
 
