@@ -54,4 +54,13 @@ class Scene {
   virtual void onExit() {}
 };
 
+// Hands one event to the scene and the panels in the order the contract above fixes: the scene's
+// platform shortcuts first, then ImGui (`toUi`), then the scene.
+template <class ToUi>
+void deliverSceneEvent(Scene& scene, const SDL_Event& event, ToUi&& toUi) {
+  if (scene.onEventBeforeUi(event)) return;
+  toUi(event);
+  scene.onEvent(event);
+}
+
 }  // namespace tw::host

@@ -47,6 +47,20 @@ SDL_Renderer* createRenderer(SDL_Window* window) {
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// On Linux the screen saver belongs to the window system's layer: SDL holds it off (and asks the
+// desktop's screen saver service to wait) while the program runs.
+class HostPerformanceRequests final : public SystemPerformanceRequests {
+ public:
+  bool keepAwake() override {
+#ifdef _WIN32
+    return SystemPerformanceRequests::keepAwake();
+#else
+    SDL_DisableScreenSaver();
+    return SDL_IsScreenSaverEnabled() == SDL_FALSE;
+#endif
+  }
+};
+
 std::unique_ptr<KeyValueStore> openStore() {
   char* folder = SDL_GetPrefPath("TidewellCity", "TidewellDudu");
   const std::string path = persistentStorePath(folder ? folder : "");
@@ -60,7 +74,8 @@ HostApp::HostApp()
     : discord_(DiscordState::appIdFromEnvironment(), std::make_unique<DiscordIpcClient>(), clock_),
       steam_(SteamState::appIdFromEnvironment(), makeNativeSteamClient()),
       media_(platform::makeMediaController()) {
-  registerHostCommands(bridge_, {windows_, appControl_, steam_, discord_, *media_, updater_});
+  registerHostCommands(bridge_,
+                       {windows_, appControl_, steam_, discord_, *media_, updater_, performance_});
   appControl_.beforeExit = [this] {
     if (Scene* scene = scenes_.current()) scene->onExit();
   };
@@ -70,8 +85,10 @@ bool HostApp::open(SceneFactory game) {
   // The launcher's settings decide whether the Discord thread may show a presence at all.
   store_ = openStore();
   discord_.setAllowed([store = store_.get()] { return loadLaunchSettings(*store).discord; });
-  runSetupStep();
+  // The set-up step comes after the window system started: starting, it resets the UI thread's
+  // awake request on Windows.
   if (!createWindow()) return false;
+  runSetupStep();
   installWake();
   context_.bridge = &bridge_;
   context_.mainQueue = &mainQueue_;
@@ -93,7 +110,7 @@ bool HostApp::open(SceneFactory game) {
 // Runs on the UI thread while the application starts.
 void HostApp::runSetupStep() {
   startDiscordThread(discord_);
-  applyPerformanceSettings();
+  performance_ = applyPerformanceSettings(std::make_shared<HostPerformanceRequests>());
   startSteamThread(steam_);
 }
 
@@ -133,7 +150,6 @@ bool HostApp::createWindow() {
     log::error(std::string("[Host] Falha ao criar o renderizador: ") + SDL_GetError());
     return false;
   }
-  SDL_DisableScreenSaver();
 
   sdlWindow_ = std::make_unique<SdlHostWindow>(window);
   mainWindow_ = std::make_unique<FullscreenAwareWindow>(*sdlWindow_);
@@ -205,10 +221,8 @@ void HostApp::handleEvent(const SDL_Event& event) {
   if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
     resetFramePacer();
   }
-  if (!scenes_.current()->onEventBeforeUi(event)) {
-    ImGui_ImplSDL2_ProcessEvent(&event);
-    scenes_.current()->onEvent(event);
-  }
+  deliverSceneEvent(*scenes_.current(), event,
+                    [](const SDL_Event& e) { ImGui_ImplSDL2_ProcessEvent(&e); });
   scenes_.applyPending(timers_);
 }
 

@@ -20,6 +20,7 @@
 #include "host/frame_pacer.h"
 #include "host/host_window.h"
 #include "host/media_controller.h"
+#include "host/performance.h"
 #include "host/scene_slot.h"
 #include "host/sdl_window.h"
 #include "host/steam_state.h"
@@ -60,6 +61,7 @@ class HostApp {
   SteamState steam_;
   std::unique_ptr<MediaController> media_;
   WindowRegistry windows_;
+  PerformanceGrants performance_;  // filled by the set-up step
   CommandBridge bridge_{mainQueue_, workers_, blocking_};
 
   TimerQueue timers_{clock_};

@@ -87,7 +87,7 @@ void addDisplayCommands(CommandBridge& bridge, const HostServices& s) {
   bridge.add({"get_performance_status", {}, RunsOn::UiThread, [s](const Json&, CommandContext&) {
                 const HostWindow* window = s.windows.find(kMainWindowLabel);
                 return CommandResult::resolve(
-                    performanceStatusJson(window && window->isFullscreen()));
+                    performanceStatusJson(s.performance, window && window->isFullscreen()));
               }});
 }
 

@@ -8,6 +8,7 @@ class AppControl;
 class CommandBridge;
 class DiscordState;
 class MediaController;
+struct PerformanceGrants;
 class SteamState;
 class Updater;
 class WindowRegistry;
@@ -19,6 +20,7 @@ struct HostServices {
   DiscordState& discord;
   MediaController& media;
   Updater& updater;
+  const PerformanceGrants& performance;  // what the set-up step was granted
 };
 
 inline constexpr const char* kMainWindowMissing = "Janela principal não encontrada";

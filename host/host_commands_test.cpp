@@ -128,6 +128,34 @@ TEST(PerformanceStatus, ReportsTheRealFullScreenStateAndNeverRejects) {
   EXPECT_EQ(noWindow.valueJson, windowed);
 }
 
+TEST(PerformanceStatus, EachSettingIsReportedAsTheSystemGrantedIt) {
+  struct Case {
+    PerformanceGrants grants;
+    const char* json;
+  };
+  const Case cases[] = {
+      {{false, false, false},
+       R"({"high_priority_enabled":false,"high_precision_timer":false,)"
+       R"("execution_state_active":false,"is_fullscreen":false})"},
+      {{true, false, false},
+       R"({"high_priority_enabled":true,"high_precision_timer":false,)"
+       R"("execution_state_active":false,"is_fullscreen":false})"},
+      {{false, true, false},
+       R"({"high_priority_enabled":false,"high_precision_timer":true,)"
+       R"("execution_state_active":false,"is_fullscreen":false})"},
+      {{false, false, true},
+       R"({"high_priority_enabled":false,"high_precision_timer":false,)"
+       R"("execution_state_active":true,"is_fullscreen":false})"},
+  };
+  for (const Case& c : cases) {
+    HostCommandsHarness h;
+    h.performance = c.grants;
+    const auto status = h.call("get_performance_status");
+    ASSERT_TRUE(status.ok) << status.error;
+    EXPECT_EQ(status.valueJson, c.json);
+  }
+}
+
 TEST(WindowCommands, MinimizeWithoutWindowDoesNothingAndResolves) {
   HostCommandsHarness h;
   h.removeMainWindow();

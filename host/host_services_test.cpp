@@ -126,5 +126,45 @@ TEST(SwitchList, Is172CharactersAndAppendsToANonEmptyValue) {
   EXPECT_EQ(appendSwitchList("--a", "L"), "--a L");
 }
 
+// Grants or refuses each request, and logs the requests in the order they come.
+class FakePerformanceRequests final : public PerformanceRequests {
+ public:
+  FakePerformanceRequests(bool priority, bool timer, bool awake)
+      : priority_(priority), timer_(timer), awake_(awake) {}
+  bool setProcessPriority(platform::Priority priority) override {
+    calls.push_back(priority == platform::Priority::AboveNormal ? "priority:above-normal"
+                                                                : "priority:high");
+    return priority_;
+  }
+  bool requestHighResolutionTimer() override {
+    calls.push_back("timer");
+    return timer_;
+  }
+  bool keepAwake() override {
+    calls.push_back("awake");
+    return awake_;
+  }
+  void raiseChildProcessPriority() override {}
+  std::vector<std::string> calls;
+
+ private:
+  bool priority_, timer_, awake_;
+};
+
+TEST(PerformanceSettings, ReportWhatTheSystemGrantedNotWhatWasAsked) {
+  struct Case {
+    bool priority, timer, awake;
+  };
+  for (const Case& c : {Case{true, true, true}, Case{false, true, true}, Case{true, false, true},
+                        Case{true, true, false}, Case{false, false, false}}) {
+    auto requests = std::make_shared<FakePerformanceRequests>(c.priority, c.timer, c.awake);
+    const PerformanceGrants grants = applyPerformanceSettings(requests);
+    EXPECT_EQ(grants, (PerformanceGrants{c.priority, c.timer, c.awake}));
+    // Every request is made, whatever the system said to the one before.
+    EXPECT_EQ(requests->calls,
+              (std::vector<std::string>{"priority:above-normal", "timer", "awake"}));
+  }
+}
+
 }  // namespace
 }  // namespace tw::host

@@ -4,8 +4,6 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "host/platform/platform.h"
-
 namespace tw::host {
 
 std::string appendSwitchList(std::optional<std::string_view> current, std::string_view list) {
@@ -23,25 +21,42 @@ bool exportSwitchList() {
   return platform::setEnv(kSwitchListVariable, value);
 }
 
-void applyPerformanceSettings() {
-  platform::setProcessPriority(platform::Priority::AboveNormal);
-  platform::requestHighResolutionTimer();
-  platform::keepAwake();
-  std::thread([] {
-    using namespace std::chrono_literals;
-    std::this_thread::sleep_for(1500ms);
-    platform::raiseChildProcessPriority();
-    std::this_thread::sleep_for(3500ms);
-    platform::raiseChildProcessPriority();
-  }).detach();
+bool SystemPerformanceRequests::setProcessPriority(platform::Priority priority) {
+  return platform::setProcessPriority(priority);
 }
 
-std::string performanceStatusJson(bool isFullscreen) {
-  // The first three report settings applied unconditionally at start-up.
+bool SystemPerformanceRequests::requestHighResolutionTimer() {
+  return platform::requestHighResolutionTimer();
+}
+
+bool SystemPerformanceRequests::keepAwake() {
+  return platform::keepAwake();
+}
+
+void SystemPerformanceRequests::raiseChildProcessPriority() {
+  platform::raiseChildProcessPriority();
+}
+
+PerformanceGrants applyPerformanceSettings(std::shared_ptr<PerformanceRequests> requests) {
+  PerformanceGrants grants;
+  grants.highPriority = requests->setProcessPriority(platform::Priority::AboveNormal);
+  grants.highPrecisionTimer = requests->requestHighResolutionTimer();
+  grants.keepAwake = requests->keepAwake();
+  std::thread([requests = std::move(requests)] {
+    using namespace std::chrono_literals;
+    std::this_thread::sleep_for(1500ms);
+    requests->raiseChildProcessPriority();
+    std::this_thread::sleep_for(3500ms);
+    requests->raiseChildProcessPriority();
+  }).detach();
+  return grants;
+}
+
+std::string performanceStatusJson(const PerformanceGrants& grants, bool isFullscreen) {
   nlohmann::ordered_json record;
-  record["high_priority_enabled"] = true;
-  record["high_precision_timer"] = true;
-  record["execution_state_active"] = true;
+  record["high_priority_enabled"] = grants.highPriority;
+  record["high_precision_timer"] = grants.highPrecisionTimer;
+  record["execution_state_active"] = grants.keepAwake;
   record["is_fullscreen"] = isFullscreen;
   return record.dump();
 }

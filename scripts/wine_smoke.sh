@@ -3,8 +3,9 @@
 #   - tidewell-server.exe answers /api/status and a Linux bot joins it and plays for a few seconds;
 #   - the kept sign-in is sealed by the system's data protection, read back and cleared;
 #   - the Discord presence speaks to a pipe server over \\.\pipe\discord-ipc-0, Steam is absent
-#     without its library and connects through a stand-in loaded with LoadLibrary, and the media
-#     window walk enumerates the desktop's windows;
+#     without its library and connects through a stand-in loaded with LoadLibrary, the performance
+#     requests report what the system granted, and the media window walk enumerates the desktop's
+#     windows;
 #   - tidewell.exe opens its 840 x 520 launcher, JOGAR turns it into the game window (the client
 #     starts its own city server), the frame loop draws the city, and Alt+F4 ends it with code 0.
 # Keeps screenshots of the launcher and the game and the programs' logs in the output folder.
@@ -87,6 +88,8 @@ check=$("$wine" "$win_build/host/host_services_check.exe" 2>&1 | tr -d '\r') ||
   fail "the Discord, Steam and media check failed: $check"
 echo "$check" | sed 's/^/wine smoke: /'
 [ "$(echo "$check" | tail -1)" = "ok" ] || fail "the Discord, Steam and media check said: $check"
+echo "$check" | grep -q '^performance: {"high_priority_enabled":' ||
+  fail "the performance settings were not reported: $check"
 
 # The client: launcher, JOGAR, the game, Alt+F4.
 # Its own store, a port of its own for the city server it starts, and no city left over from an

@@ -24,6 +24,7 @@
 #include "host/host_commands.h"
 #include "host/host_window.h"
 #include "host/media_controller.h"
+#include "host/performance.h"
 #include "host/steam_state.h"
 #include "host/updater.h"
 #include "tests/fake_host_window.h"
@@ -44,7 +45,7 @@ class HostCommandsHarness {
       std::unique_ptr<host::SteamClient> steamClient = std::make_unique<host::AbsentSteamClient>())
       : steam(host::kDefaultSteamAppId, std::move(steamClient)) {
     windows.add(std::string(host::kMainWindowLabel), mainWindow);
-    host::registerHostCommands(bridge, {windows, app, steam, discord, media, updater});
+    host::registerHostCommands(bridge, {windows, app, steam, discord, media, updater, performance});
   }
   // Drops queued work first so no worker stays blocked on the main thread, then joins the pools.
   ~HostCommandsHarness() { queue.close(); }
@@ -90,6 +91,8 @@ class HostCommandsHarness {
                              std::make_unique<host::AbsentDiscordClient>(), clock};
   host::AbsentMediaController media;
   host::AbsentUpdater updater;
+  // What the set-up step was granted; a test may change it before calling.
+  host::PerformanceGrants performance{true, true, true};
   host::CommandBridge bridge{queue, workers, blocking};
 };
 

@@ -10,6 +10,31 @@ namespace tw::game {
 
 namespace {
 
+// SDL's numbering: keys without a character carry the scancode bit; Alt is either Alt key.
+constexpr int kSdlScancodeBit = 1 << 30;
+constexpr int kKeyF11 = kSdlScancodeBit | 68;
+constexpr int kKeyReturn = '\r';
+constexpr int kKeyKeypadEnter = kSdlScancodeBit | 88;
+constexpr uint16_t kAltModifiers = 0x0300;
+
+bool isFullscreenHotkey(const InputEvent& event) {
+  const bool enter = event.keycode == kKeyReturn || event.keycode == kKeyKeypadEnter;
+  return event.keycode == kKeyF11 || (enter && (event.modifiers & kAltModifiers) != 0);
+}
+
+// "Ativo" with every setting the host was granted; else each one as the system left it.
+std::string performanceLine(const json::Json& status, bool isFullscreen) {
+  const bool timer = json::getOr(status, "high_precision_timer", false);
+  const bool priority = json::getOr(status, "high_priority_enabled", false);
+  const bool awake = json::getOr(status, "execution_state_active", false);
+  return std::string("[DesktopPerf] Modo Alto Desempenho ") +
+         (timer && priority && awake ? "Ativo" : "Parcial") +
+         " (Timer: " + (timer ? "1ms" : "padrão") +
+         ", Prioridade: " + (priority ? "Alta" : "Normal") +
+         ", KeepAwake: " + (awake ? "Ativo" : "Inativo") +
+         ", Fullscreen: " + (isFullscreen ? "true" : "false") + ")";
+}
+
 std::string boolText(bool value) {
   return value ? "true" : "false";
 }
@@ -41,11 +66,14 @@ void DesktopPerformanceService::init() {
         }
         const auto status = json::parse(result.valueJson).value_or(json::Json());
         isFullscreen_ = json::getOr(status, "is_fullscreen", false);
-        log::info(
-            "[DesktopPerf] Modo Alto Desempenho Ativo (Timer: 1ms, Prioridade: Alta, "
-            "KeepAwake: Ativo, Fullscreen: " +
-            boolText(isFullscreen_) + ")");
+        log::info(performanceLine(status, isFullscreen_));
       });
+}
+
+bool DesktopPerformanceService::onKeyDown(const InputEvent& event) {
+  if (event.kind != InputEvent::Kind::KeyDown || !isFullscreenHotkey(event)) return false;
+  if (!event.repeat) toggleFullscreen();
+  return true;
 }
 
 void DesktopPerformanceService::toggleFullscreen(Done done) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "common/game_system.h"
+
 namespace tw::host {
 class HostBridge;
 }
@@ -39,6 +41,10 @@ class DesktopPerformanceService {
   // Switches full screen; done (may be empty) gets the new state.
   void toggleFullscreen(Done done = {});
   void setFullscreen(bool enabled, Done done = {});
+  // F11, or Enter held with Alt, switches full screen. True when the key pressed is one of them,
+  // held-down repeats included (they switch nothing): the press then goes no further, neither to
+  // the panels nor to the game. Other keys and releases are left alone.
+  bool onKeyDown(const InputEvent& event);
   // The last known full-screen state.
   bool isFullscreen() const { return isFullscreen_; }
 

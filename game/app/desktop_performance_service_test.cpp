@@ -40,10 +40,29 @@ TEST(DesktopPerformanceService, InitReadsTheHostStatus) {
        true, log::Level::Info,
        "[DesktopPerf] Modo Alto Desempenho Ativo (Timer: 1ms, Prioridade: Alta, KeepAwake: Ativo, "
        "Fullscreen: true)"},
-      {"windowed", host::CommandResult::resolve(R"({"is_fullscreen":false})"), false,
-       log::Level::Info,
+      {"windowed",
+       host::CommandResult::resolve(R"({"high_priority_enabled":true,"high_precision_timer":true,)"
+                                    R"("execution_state_active":true,"is_fullscreen":false})"),
+       false, log::Level::Info,
        "[DesktopPerf] Modo Alto Desempenho Ativo (Timer: 1ms, Prioridade: Alta, KeepAwake: Ativo, "
        "Fullscreen: false)"},
+      // The host says what the system granted; the line does not claim more.
+      {"priority refused",
+       host::CommandResult::resolve(R"({"high_priority_enabled":false,"high_precision_timer":true,)"
+                                    R"("execution_state_active":true,"is_fullscreen":false})"),
+       false, log::Level::Info,
+       "[DesktopPerf] Modo Alto Desempenho Parcial (Timer: 1ms, Prioridade: Normal, KeepAwake: "
+       "Ativo, Fullscreen: false)"},
+      {"timer and awake refused",
+       host::CommandResult::resolve(R"({"high_priority_enabled":true,"high_precision_timer":false,)"
+                                    R"("execution_state_active":false,"is_fullscreen":true})"),
+       true, log::Level::Info,
+       "[DesktopPerf] Modo Alto Desempenho Parcial (Timer: padrão, Prioridade: Alta, KeepAwake: "
+       "Inativo, Fullscreen: true)"},
+      {"an older host without the three",
+       host::CommandResult::resolve(R"({"is_fullscreen":false})"), false, log::Level::Info,
+       "[DesktopPerf] Modo Alto Desempenho Parcial (Timer: padrão, Prioridade: Normal, KeepAwake: "
+       "Inativo, Fullscreen: false)"},
       {"rejected", host::CommandResult::reject("sem janela"), false, log::Level::Warn,
        "[DesktopPerf] Falha ao obter status de performance: sem janela"},
   };

@@ -21,6 +21,7 @@
 #include "game/app/game_app.h"
 #include "game/app/global_keys.h"
 #include "game/app/network_link.h"
+#include "game/app/platform_keys.h"
 #include "game/app/player_feedback.h"
 #include "game/app/player_session.h"
 #include "game/app/steam_service.h"
@@ -63,22 +64,6 @@
 namespace tw::game {
 
 namespace {
-
-bool isFullscreenHotkey(const SDL_KeyboardEvent& key) {
-  const SDL_Keycode code = key.keysym.sym;
-  const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
-  return code == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT));
-}
-
-InputEvent toInputEvent(const SDL_KeyboardEvent& key) {
-  InputEvent event;
-  event.kind = key.type == SDL_KEYUP ? InputEvent::Kind::KeyUp : InputEvent::Kind::KeyDown;
-  event.scancode = key.keysym.scancode;
-  event.keycode = key.keysym.sym;
-  event.modifiers = key.keysym.mod;
-  event.repeat = key.repeat != 0;
-  return event;
-}
 
 // The user data folder (with its separator at the end), where the kept sign-in waits.
 std::string userDataFolder() {
@@ -199,10 +184,9 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
   // The session as the player leaves it, for the next visit.
   void onExit() override { session_.savePlayerSession(); }
 
-  // Shift+Tab belongs to Steam while it is connected: the overlay opens and the key goes no
-  // further, not even into a text field.
+  // Keys of the platform: Shift+Tab (Steam's overlay), F11 and Alt+Enter (full screen).
   bool onEventBeforeUi(const SDL_Event& event) override {
-    return event.type == SDL_KEYDOWN && steam_.onKeyDown(toInputEvent(event.key));
+    return takePlatformKey(event, steam_, app_.desktopPerf());
   }
 
   void onEvent(const SDL_Event& event) override {
@@ -217,10 +201,6 @@ class GameScene final : public host::Scene, private WindowFullscreen, private Re
     }
     if (event.type != SDL_KEYDOWN) {
       if (app_.isRunning() && !ImGui::GetIO().WantCaptureMouse) cameraInput_.onPointerEvent(event);
-      return;
-    }
-    if (isFullscreenHotkey(event.key) && !event.key.repeat) {
-      app_.desktopPerf().toggleFullscreen();
       return;
     }
     // While the player types in a field, the game's keys stay with the field.

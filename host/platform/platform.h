@@ -20,11 +20,14 @@ namespace tw::host::platform {
 
 enum class Priority { High, AboveNormal };
 
-void setProcessPriority(Priority priority);
-// Asks for a 1 ms system timer resolution for the rest of the run.
-void requestHighResolutionTimer();
-// Keeps the system and the display awake for the rest of the run. Call on the UI thread.
-void keepAwake();
+// Each request answers whether the system granted it.
+bool setProcessPriority(Priority priority);
+// Asks for a 1 ms system timer resolution for the rest of the run; where it must be given back,
+// it is at exit and restart (quickExit).
+bool requestHighResolutionTimer();
+// Keeps the system and the display awake for the rest of the run. Call on the UI thread, after
+// the window system started (it may reset the thread's request when it starts).
+bool keepAwake();
 // Raises every direct child process of this process to above-normal priority (one pass).
 void raiseChildProcessPriority();
 

@@ -1,8 +1,10 @@
 // Linux: nice values stand in for priority classes (raising needs privileges; refusals are
-// ignored), the kernel's timers are already fine-grained, and the screen saver is held off by SDL.
+// ignored), the kernel's timers are already fine-grained, and the screen saver is held off by the
+// window system's layer (SDL), not here.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,13 +52,32 @@ bool isNumber(const char* name) {
 
 }  // namespace
 
-void setProcessPriority(Priority priority) {
-  setpriority(PRIO_PROCESS, 0, niceFor(priority));
+// A nice value belongs to one thread on Linux, so every thread of the process gets it; granted
+// when every thread took it.
+bool setProcessPriority(Priority priority) {
+  const int nice = niceFor(priority);
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return setpriority(PRIO_PROCESS, 0, nice) == 0;
+  bool granted = true;
+  while (dirent* entry = readdir(tasks)) {
+    if (!isNumber(entry->d_name)) continue;
+    const auto tid = static_cast<id_t>(std::atoi(entry->d_name));
+    if (setpriority(PRIO_PROCESS, tid, nice) != 0) granted = false;
+  }
+  closedir(tasks);
+  return granted;
 }
 
-void requestHighResolutionTimer() {}
+// Nothing to ask: the kernel's high-resolution timers already serve sleeps of 1 ms and less.
+bool requestHighResolutionTimer() {
+  timespec resolution{};
+  if (clock_getres(CLOCK_MONOTONIC, &resolution) != 0) return false;
+  return resolution.tv_sec == 0 && resolution.tv_nsec <= 1'000'000;
+}
 
-void keepAwake() {}
+bool keepAwake() {
+  return false;
+}
 
 void raiseChildProcessPriority() {
   DIR* proc = opendir("/proc");

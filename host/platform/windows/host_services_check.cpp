@@ -9,6 +9,9 @@
 //   - Steam: the client library is looked for beside the executable (there is none: Steam is
 //     absent), then the stand-in built with the check (fake_steam\steam_api64.dll below it) is
 //     loaded through LoadLibrary and its functions, and SteamState connects and pumps through it.
+//   - Performance: the set-up step's requests (above-normal priority, the 1 ms timer, the awake
+//     display) through the real calls; what the system granted is printed as the status record,
+//     and the priority class read back must match what was reported.
 // With the argument "media" only the second part runs (the smoke test runs it again while the
 // game's window is open). Prints one line per part and "ok" at the end; exits with 1 and the
 // reason on the first failure.
@@ -26,6 +29,7 @@
 #include "host/discord_ipc.h"
 #include "host/discord_state.h"
 #include "host/media_controller.h"
+#include "host/performance.h"
 #include "host/platform/platform.h"
 #include "host/platform/windows/media_windows.h"
 #include "host/steam_native.h"
@@ -165,12 +169,25 @@ void checkSteam() {
   std::printf("steam: %s\n", tw::host::steamProfileJson(profile).c_str());
 }
 
+void checkPerformance() {
+  const tw::host::PerformanceGrants grants =
+      tw::host::applyPerformanceSettings(std::make_shared<tw::host::SystemPerformanceRequests>());
+  const bool aboveNormal = GetPriorityClass(GetCurrentProcess()) == ABOVE_NORMAL_PRIORITY_CLASS;
+  if (grants.highPriority != aboveNormal) {
+    fail("the priority was reported as " +
+         std::string(grants.highPriority ? "granted" : "refused") +
+         " but the process runs at another class");
+  }
+  std::printf("performance: %s\n", tw::host::performanceStatusJson(grants, false).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || std::strcmp(argv[1], "media") != 0) {
     checkDiscord();
     checkSteam();
+    checkPerformance();
   }
   checkMedia();
   std::printf("ok\n");

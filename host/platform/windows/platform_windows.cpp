@@ -13,8 +13,10 @@
 #include "host/platform/platform.h"
 #include "host/platform/windows/windows_text.h"
 
-// timeBeginPeriod lives in winmm; declared here so the file needs no mmsystem header order.
+// timeBeginPeriod and timeEndPeriod live in winmm; declared here so the file needs no mmsystem
+// header order.
 extern "C" __declspec(dllimport) UINT WINAPI timeBeginPeriod(UINT period);
+extern "C" __declspec(dllimport) UINT WINAPI timeEndPeriod(UINT period);
 
 namespace tw::host::platform {
 namespace {
@@ -24,17 +26,33 @@ std::vector<void (*)()> quickExitHandlers;
 
 }  // namespace
 
-void setProcessPriority(Priority priority) {
-  SetPriorityClass(GetCurrentProcess(),
-                   priority == Priority::High ? HIGH_PRIORITY_CLASS : ABOVE_NORMAL_PRIORITY_CLASS);
+bool setProcessPriority(Priority priority) {
+  const DWORD wanted =
+      priority == Priority::High ? HIGH_PRIORITY_CLASS : ABOVE_NORMAL_PRIORITY_CLASS;
+  if (!SetPriorityClass(GetCurrentProcess(), wanted)) return false;
+  return GetPriorityClass(GetCurrentProcess()) == wanted;
 }
 
-void requestHighResolutionTimer() {
-  timeBeginPeriod(1);
+namespace {
+
+constexpr UINT kTimerPeriodMs = 1;
+constexpr UINT kTimerNoError = 0;  // TIMERR_NOERROR
+
+void releaseHighResolutionTimer() {
+  timeEndPeriod(kTimerPeriodMs);
 }
 
-void keepAwake() {
-  SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
+}  // namespace
+
+// Each timeBeginPeriod is paired with one timeEndPeriod, made on the way out.
+bool requestHighResolutionTimer() {
+  if (timeBeginPeriod(kTimerPeriodMs) != kTimerNoError) return false;
+  atQuickExit(releaseHighResolutionTimer);
+  return true;
+}
+
+bool keepAwake() {
+  return SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED) != 0;
 }
 
 void raiseChildProcessPriority() {
