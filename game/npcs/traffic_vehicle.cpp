@@ -126,6 +126,9 @@ class DrivingStep {
   void planTurnaround();
   void finishCell();
   void brake() { v_.speed = std::max(0.0, v_.speed - TrafficVehicle::kDeceleration * dt_); }
+  // Turns toward (tx, ty) at most `rate` deg/s and moves by this step's distance (never past the
+  // point) when the new pose is clear; false, with nothing moved, when it is not.
+  bool moveToward(double tx, double ty, double dist, double rate);
   void dropSpecialPath() {
     v_.specialPath.clear();
     v_.specialPathIndex = 0;
@@ -775,20 +778,7 @@ void DrivingStep::steer() {
     }
     const double dist = std::hypot(tx - v_.x, ty - v_.y);
     if (dist > 1e-6) {
-      const double rate = v_.isLong() ? 58 : 82;
-      const double want = headingOf(tx - v_.x, ty - v_.y);
-      const double turn = std::clamp(angleDiff(v_.angle, want), -rate * dt_, rate * dt_);
-      const double heading = v_.angle + turn;
-      const double step = std::min(v_.speed * dt_, dist);
-      const Frame f = Frame::at(v_.x, v_.y, heading);
-      const double nx = v_.x + f.fx * step, ny = v_.y + f.fy * step;
-      if (sys_.isTrafficPoseClear(v_, nx, ny, heading)) {
-        v_.x = nx;
-        v_.y = ny;
-        v_.angle = heading;
-      } else {
-        brake();
-      }
+      if (!moveToward(tx, ty, dist, v_.isLong() ? 58 : 82)) brake();
     }
   }
   targetOf(v_.wpIndex, tx, ty);
@@ -800,6 +790,19 @@ void DrivingStep::steer() {
       finishCell();
     }
   }
+}
+
+bool DrivingStep::moveToward(double tx, double ty, double dist, double rate) {
+  const double want = headingOf(tx - v_.x, ty - v_.y);
+  const double heading = v_.angle + std::clamp(angleDiff(v_.angle, want), -rate * dt_, rate * dt_);
+  const double step = std::min(v_.speed * dt_, dist);
+  const Frame f = Frame::at(v_.x, v_.y, heading);
+  const double nx = v_.x + f.fx * step, ny = v_.y + f.fy * step;
+  if (!sys_.isTrafficPoseClear(v_, nx, ny, heading)) return false;
+  v_.x = nx;
+  v_.y = ny;
+  v_.angle = heading;
+  return true;
 }
 
 void DrivingStep::followPath() {
@@ -815,16 +818,7 @@ void DrivingStep::followPath() {
   const PathPoint& t = p[v_.specialPathIndex];
   const double dist = std::hypot(t.x - v_.x, t.y - v_.y);
   if (dist > 1e-6 && v_.speed > 0) {
-    const double want = headingOf(t.x - v_.x, t.y - v_.y);
-    const double turn = std::clamp(angleDiff(v_.angle, want), -82 * dt_, 82 * dt_);
-    const double heading = v_.angle + turn;
-    const double step = std::min(v_.speed * dt_, dist);
-    const Frame f = Frame::at(v_.x, v_.y, heading);
-    const double nx = v_.x + f.fx * step, ny = v_.y + f.fy * step;
-    if (sys_.isTrafficPoseClear(v_, nx, ny, heading)) {
-      v_.x = nx;
-      v_.y = ny;
-      v_.angle = heading;
+    if (moveToward(t.x, t.y, dist, 82)) {
       v_.detourBlockedTime = 0;
     } else {
       brake();
