@@ -20,6 +20,7 @@
 #include <numbers>
 #include <vector>
 
+#include "bench/percentiles.h"
 #include "common/clock.h"
 #include "common/rng.h"
 #include "game/actors/player_controller.h"
@@ -114,12 +115,7 @@ std::vector<render::Actor> withLocalPlayer(const render::FakeActors& fake, doubl
   return actors;
 }
 
-void reportPercentiles(benchmark::State& state, std::vector<double>& us) {
-  if (us.empty()) return;
-  std::sort(us.begin(), us.end());
-  state.counters["median_us"] = us[us.size() / 2];
-  state.counters["p95_us"] = us[std::min(us.size() - 1, us.size() * 95 / 100)];
-}
+using tw::bench::reportPercentiles;
 
 void BM_UpdateDisplayListSort(benchmark::State& state) {
   City& c = city();
@@ -224,12 +220,8 @@ void BM_LocalPlayerDriving(benchmark::State& state) {
     driven += std::hypot(player.x - x0, player.y - z0);
   }
   reportPercentiles(state, frameUs);
-  std::sort(stepUs.begin(), stepUs.end());
-  if (!stepUs.empty()) {
-    state.counters["step_median_us"] = stepUs[stepUs.size() / 2];
-    state.counters["step_p95_us"] = stepUs[std::min(stepUs.size() - 1, stepUs.size() * 95 / 100)];
-    state.counters["step_max_us"] = stepUs.back();
-  }
+  reportPercentiles(state, stepUs, "step_");
+  if (!stepUs.empty()) state.counters["step_max_us"] = stepUs.back();
   state.counters["mean_speed_px_s"] = frame > 0 ? driven / frame * 60 : 0;
   state.counters["clear_run_px"] = start.clear;
   state.counters["start_from_centre_px"] = std::hypot(start.x - c.denseX, start.z - c.denseZ);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/percentiles.h"
 #include "common/clock.h"
 #include "common/rng.h"
 #include "game/npcs/traffic_catalog.h"
@@ -56,9 +57,7 @@ void runTicks(benchmark::State& state, npcs::TrafficSystem& sys) {
     us.push_back(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::sort(us.begin(), us.end());
-  state.counters["median_us"] = us[us.size() / 2];
-  state.counters["p95_us"] = us[std::min(us.size() - 1, us.size() * 95 / 100)];
+  tw::bench::reportPercentiles(state, us);
   state.counters["cars"] = static_cast<double>(sys.vehicles().size());
   state.counters["road_cells"] = static_cast<double>(sys.graph().size());
 }

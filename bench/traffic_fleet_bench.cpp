@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/percentiles.h"
 #include "common/clock.h"
 #include "common/rng.h"
 #include "game/net/protocol.h"
@@ -103,13 +104,6 @@ struct City {
   }
 };
 
-void report(benchmark::State& state, std::vector<double>& us) {
-  std::sort(us.begin(), us.end());
-  if (us.empty()) return;
-  state.counters["median_us"] = us[us.size() / 2];
-  state.counters["p95_us"] = us[std::min(us.size() - 1, us.size() * 95 / 100)];
-}
-
 void run(benchmark::State& state, bool withSync) {
   City c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<double> us;
@@ -136,7 +130,7 @@ void run(benchmark::State& state, bool withSync) {
     }
     ++k;
   }
-  report(state, us);
+  tw::bench::reportPercentiles(state, us);
   const auto& fleet = c.city->traffic()->counters();
   state.counters["cars"] = static_cast<double>(c.city->traffic()->size());
   state.counters["started"] = static_cast<double>(fleet.started);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/percentiles.h"
 #include "common/clock.h"
 #include "common/rng.h"
 #include "game/net/protocol.h"
@@ -92,13 +93,6 @@ struct Client {
   }
 };
 
-void report(benchmark::State& state, std::vector<double>& us) {
-  std::sort(us.begin(), us.end());
-  if (us.empty()) return;
-  state.counters["median_us"] = us[us.size() / 2];
-  state.counters["p95_us"] = us[std::min(us.size() - 1, us.size() * 95 / 100)];
-}
-
 void run(benchmark::State& state, bool withSync) {
   Client c(static_cast<int>(state.range(0)), state.range(1) != 0);
   std::vector<double> us;
@@ -115,7 +109,7 @@ void run(benchmark::State& state, bool withSync) {
     us.push_back(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  report(state, us);
+  tw::bench::reportPercentiles(state, us);
   state.counters["shown"] = static_cast<double>(c.mirror.cars().size());
 }
 
@@ -132,7 +126,7 @@ void BM_ApplySync(benchmark::State& state) {
     us.push_back(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
-  report(state, us);
+  tw::bench::reportPercentiles(state, us);
 }
 
 void BM_Frame(benchmark::State& state) {
